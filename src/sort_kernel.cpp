@@ -1,0 +1,58 @@
+#include "sort_kernel.h"
+
+#include <chrono>
+
+// The sort body chosen at configure time is compiled into this translation
+// unit, so the optimiser sees it beside mySort(): an empty body leaves nothing
+// between the two clock readings, and the counted primitives inline into it.
+#include SORTBENCH_SORT_BODY
+
+int64_t swapCount = 0;
+int64_t copyCount = 0;
+int64_t compareCount = 0;
+double time_span = 0.0;
+
+int32_t myCompare(int32_t a, int32_t b) {
+  ++compareCount;
+  if (a > b) return 1;
+  if (a < b) return -1;
+  return 0;
+}
+
+void arrSwap(int32_t* arr, int32_t i, int32_t j) {
+  ++swapCount;
+  const int32_t temp = arr[i];
+  arr[i] = arr[j];
+  arr[j] = temp;
+}
+
+void myCopy(int32_t* arr, int32_t i, int32_t j) {
+  ++copyCount;
+  arr[j] = arr[i];
+}
+
+namespace {
+
+// Reads the monotonic clock (clock_gettime with CLOCK_MONOTONIC) in
+// nanoseconds.
+int64_t monotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void mySort(int32_t* a, int32_t N) {
+  const int64_t start_time = monotonicNanoseconds();
+  sortBody(a, N);
+  const int64_t end_time = monotonicNanoseconds();
+  time_span = static_cast<double>(end_time - start_time) / 1e9;
+}
+
+bool isSortedAscending(const int32_t* a, int32_t N) {
+  for (int32_t i = 0; i + 1 < N; ++i) {
+    if (a[i] > a[i + 1]) return false;
+  }
+  return true;
+}

@@ -1,0 +1,42 @@
+// The sort kernel: the run-wide counters and time, the counted primitives
+// through which a sort body does its work, the timed sort routine and the
+// order check.
+//
+// Writing a sort body: a source file that includes this header and defines
+// sortBody() below. The build compiles it into the kernel (CMake option
+// SORT_BODY), so mySort() times exactly that body and nothing else.
+#pragma once
+
+#include <cstdint>
+
+// Run-wide counters, 0 at program start. Each counted primitive adds one to
+// its own counter; printStats() clears swapCount and compareCount after every
+// statistics block, copyCount counts over the whole run.
+extern int64_t swapCount;
+extern int64_t copyCount;
+extern int64_t compareCount;
+
+// Elapsed seconds of the latest mySort() call, 0 before the first.
+extern double time_span;
+
+// Counts one comparison and returns 1 if a > b, -1 if a < b, 0 if equal.
+int32_t myCompare(int32_t a, int32_t b);
+
+// Counts one exchange and swaps arr[i] and arr[j]; i == j still counts.
+void arrSwap(int32_t* arr, int32_t i, int32_t j);
+
+// Counts one copy and sets arr[j] to arr[i]; arr[i] keeps its value.
+void myCopy(int32_t* arr, int32_t i, int32_t j);
+
+// The sort under test: sorts a[0..N-1] into non-decreasing order in place,
+// reporting its work through myCompare(), arrSwap() and myCopy(). Plain reads
+// of a[i] are free; every write should go through arrSwap() or myCopy().
+void sortBody(int32_t* a, int32_t N);
+
+// Runs sortBody(a, N) between two readings of the monotonic clock and stores
+// the elapsed seconds in time_span.
+void mySort(int32_t* a, int32_t N);
+
+// Returns whether a[0..N-1] is in non-decreasing order; true for N <= 1.
+// Reads the array only and counts nothing.
+bool isSortedAscending(const int32_t* a, int32_t N);

@@ -1,0 +1,52 @@
+// Running a built program in a folder of its own and collecting what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sbtest {
+
+// A fresh folder under the system's temporary directory, removed with all
+// its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Where the program's standard output goes.
+enum class StdoutTarget { kCapture, kDevFull, kClosed };
+
+struct RunOptions {
+  std::filesystem::path program;
+  std::filesystem::path workDir;  // the program's current directory
+  StdoutTarget out = StdoutTarget::kCapture;
+  long stackLimitBytes = 0;   // 0 leaves the stack limit as it is
+  bool asUserNobody = false;  // drop root to uid/gid 65534 before exec
+};
+
+struct RunResult {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  std::string out;      // standard output, when captured
+  std::string err;      // standard error
+};
+
+// Runs options.program without arguments and waits for it.
+RunResult runProgram(const RunOptions& options);
+
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
+// The lines of text, without their line feeds; a last line without a line
+// feed counts as a line.
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace sbtest
