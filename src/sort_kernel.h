@@ -2,9 +2,12 @@
 // through which a sort body does its work, the timed sort routine and the
 // order check.
 //
-// Writing a sort body: a source file that includes this header and defines
-// sortBody() below. The build compiles it into the kernel (CMake option
-// SORT_BODY), so mySort() times exactly that body and nothing else.
+// Benchmarking your own sort: write a source file that does
+//   #include "sort_kernel.h"
+// and defines sortBody() as declared below, then configure with
+// -DSORT_BODY=<that file>. The build compiles it into the kernel's
+// translation unit, so mySort() times exactly that body and nothing else, and
+// the counted primitives can inline into it.
 #pragma once
 
 #include <cstdint>

@@ -182,4 +182,55 @@ std::vector<int64_t> sizesReportedCorrupted(const std::string& console) {
   return sizes;
 }
 
+std::vector<DataRow> parseDataRows(const std::string& csv) {
+  std::vector<DataRow> rows;
+  const std::vector<std::string> lines = splitLines(csv);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const size_t first = line.find(", ");
+    const size_t last = line.rfind(", ");
+    if (first == std::string::npos || first == last) continue;
+    rows.push_back({std::stoll(line.substr(0, first)),
+                    line.substr(first + 2, last - first - 2),
+                    line.substr(last + 2)});
+  }
+  return rows;
+}
+
+std::vector<StatsCounts> parseStatsCounts(const std::string& console) {
+  const std::string kN = "For value N = ";
+  const std::string kSwaps = "Total Swaps = ";
+  const std::string kCompares = "Total Compares = ";
+  std::vector<StatsCounts> blocks;
+  for (const std::string& line : splitLines(console)) {
+    if (line.starts_with(kN)) {
+      blocks.push_back({std::stoll(line.substr(kN.size())), -1, -1});
+    } else if (!blocks.empty() && line.starts_with(kSwaps)) {
+      blocks.back().swaps = std::stoll(line.substr(kSwaps.size()));
+    } else if (!blocks.empty() && line.starts_with(kCompares)) {
+      blocks.back().compares = std::stoll(line.substr(kCompares.size()));
+    }
+  }
+  return blocks;
+}
+
+std::vector<std::vector<int32_t>> parseSortedListings(
+    const std::string& console) {
+  std::vector<std::vector<int32_t>> listings;
+  const std::vector<std::string> lines = splitLines(console);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != "Sorted Values: ") continue;
+    std::vector<int32_t> values;
+    const std::string& line = lines[i + 1];
+    for (size_t at = 0; at < line.size();) {
+      const size_t comma = line.find(", ", at);
+      if (comma == std::string::npos) break;
+      values.push_back(std::stoi(line.substr(at, comma - at)));
+      at = comma + 2;
+    }
+    listings.push_back(std::move(values));
+  }
+  return listings;
+}
+
 }  // namespace sbtest

@@ -56,4 +56,24 @@ inline const std::string kAnyTimeLine = "<Time Duration line>";
 std::vector<int64_t> sizesReportedUnsorted(const std::string& console);
 std::vector<int64_t> sizesReportedCorrupted(const std::string& console);
 
+// One row of data.csv, split at its ", " separators.
+struct DataRow {
+  int64_t N = 0;
+  std::string category;
+  std::string value;
+};
+std::vector<DataRow> parseDataRows(const std::string& csv);
+
+// The counts that one statistics block of a console text shows.
+struct StatsCounts {
+  int64_t N = 0;
+  int64_t swaps = 0;
+  int64_t compares = 0;
+};
+std::vector<StatsCounts> parseStatsCounts(const std::string& console);
+
+// The values of every "Sorted Values: " listing of a console text, in order.
+std::vector<std::vector<int32_t>> parseSortedListings(
+    const std::string& console);
+
 }  // namespace sbtest
