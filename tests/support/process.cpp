@@ -65,8 +65,13 @@ namespace {
       _exit(126);
     }
   }
-  execl(options.program.c_str(), options.program.c_str(),
-        static_cast<char*>(nullptr));
+  std::vector<std::string> args{options.program.string()};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (options.emptyPath && setenv("PATH", "", 1) != 0) _exit(126);
+  execv(options.program.c_str(), argv.data());
   _exit(127);
 }
 

@@ -27,10 +27,12 @@ enum class StdoutTarget { kCapture, kDevFull, kClosed };
 
 struct RunOptions {
   std::filesystem::path program;
+  std::vector<std::string> args;  // after the program's name
   std::filesystem::path workDir;  // the program's current directory
   StdoutTarget out = StdoutTarget::kCapture;
   long stackLimitBytes = 0;   // 0 leaves the stack limit as it is
   bool asUserNobody = false;  // drop root to uid/gid 65534 before exec
+  bool emptyPath = false;     // run with a PATH that names no folder
 };
 
 struct RunResult {
@@ -39,7 +41,7 @@ struct RunResult {
   std::string err;      // standard error
 };
 
-// Runs options.program without arguments and waits for it.
+// Runs options.program with options.args and waits for it.
 RunResult runProgram(const RunOptions& options);
 
 // The whole content of a file; empty when it cannot be read.
