@@ -5,9 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,6 +14,7 @@
 
 #include "reports.h"
 #include "sort_kernel.h"
+#include "sweep_data.h"
 
 namespace {
 
@@ -95,15 +94,9 @@ int main() {
   for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
     const auto N = static_cast<int64_t>(std::pow(2.0, pwr));
     const auto n = static_cast<int32_t>(N);  // at most 2^20: exact
-    const auto count = static_cast<size_t>(N);
-    auto a = std::make_unique_for_overwrite<int32_t[]>(count);
-
-    // Sums wrap modulo 2^32; only the two wrapped sums are compared.
-    uint32_t checkSumOrig = 0;
-    for (size_t i = 0; i < count; ++i) {
-      a[i] = static_cast<int32_t>(static_cast<int64_t>(std::rand()) % N + 1);
-      checkSumOrig += static_cast<uint32_t>(a[i]);
-    }
+    auto a = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(N));
+    // Both sums wrap modulo 2^32; only the wrapped sums are compared.
+    const uint32_t checkSumOrig = generateValues(a.get(), N);
 
     if (N < kListingLimit) printValues("Initial Values: ", a.get(), n);
     mySort(a.get(), n);
@@ -118,10 +111,7 @@ int main() {
                 << " is not in ascending order *****" << std::endl
                 << std::endl;
     }
-    uint32_t checkSumAfter = 0;
-    for (size_t i = 0; i < count; ++i) {
-      checkSumAfter += static_cast<uint32_t>(a[i]);
-    }
+    const uint32_t checkSumAfter = wrappedSum(a.get(), N);
     if (checkSumAfter != checkSumOrig) {
       std::cout << kErrorPrefix
                 << "data in the array appears corrupted after the sort "

@@ -5,7 +5,7 @@
 // The sort body chosen at configure time is compiled into this translation
 // unit, so the optimiser sees it beside mySort(): an empty body leaves nothing
 // between the two clock readings, and the counted primitives inline into it.
-#include SORTBENCH_SORT_BODY
+#include SORTBENCH_SORT_BODY  // NOLINT(bugprone-suspicious-include)
 
 int64_t swapCount = 0;
 int64_t copyCount = 0;

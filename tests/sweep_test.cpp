@@ -118,7 +118,7 @@ TEST_F(SweepTest, TruncatesALongerDataFileFromBefore) {
 
 TEST_F(SweepTest, RunsWholeOnASmallStack) {
   RunOptions options;
-  options.stackLimitBytes = 1024 * 1024;
+  options.stackLimitBytes = 1L << 20;
   const RunResult result = run(options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");

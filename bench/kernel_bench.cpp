@@ -1,0 +1,162 @@
+// Micro-benchmarks of the sort kernel and the sweep's checksum, and the
+// timed region of mySort() against two back-to-back clock readings. Prints
+// rows of the benchmark table (medians of repeated runs).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sort_kernel.h"
+#include "sweep_data.h"
+
+namespace {
+
+constexpr int32_t kLargest = 1 << 20;
+constexpr int kRepetitions = 10;
+
+// What the harness reports for the empty body: time_span of mySort().
+void BM_EmptyBodyTimeSpan(benchmark::State& state) {
+  std::vector<int32_t> a(1024, 1);
+  double seconds = 0;
+  for (auto _ : state) {
+    mySort(a.data(), static_cast<int32_t>(a.size()));
+    seconds += time_span;
+  }
+  state.counters["measured_ns"] =
+      benchmark::Counter(seconds * 1e9, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EmptyBodyTimeSpan)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The least any timed region can show: two readings with nothing between.
+void BM_BackToBackClock(benchmark::State& state) {
+  int64_t nanoseconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = std::chrono::steady_clock::now();
+    nanoseconds += std::chrono::nanoseconds(end - start).count();
+  }
+  state.counters["measured_ns"] = benchmark::Counter(
+      static_cast<double>(nanoseconds), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BackToBackClock)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The primitives are called out of line here, from another translation
+// unit; compiled beside a sort body they inline.
+void BM_MyCompare(benchmark::State& state) {
+  int32_t x = 1;
+  int32_t y = 2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    benchmark::DoNotOptimize(myCompare(x, y));
+  }
+}
+BENCHMARK(BM_MyCompare)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+void BM_ArrSwap(benchmark::State& state) {
+  int32_t arr[2] = {1, 2};
+  for (auto _ : state) {
+    arrSwap(arr, 0, 1);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ArrSwap)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+void BM_MyCopy(benchmark::State& state) {
+  int32_t arr[2] = {1, 2};
+  for (auto _ : state) {
+    myCopy(arr, 0, 1);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MyCopy)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// The order check over a sorted array walks it whole.
+void BM_IsSortedAscending(benchmark::State& state) {
+  std::vector<int32_t> a(kLargest);
+  for (int32_t i = 0; i < kLargest; ++i) a[static_cast<size_t>(i)] = i + 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(isSortedAscending(a.data(), kLargest));
+  }
+  state.SetItemsProcessed(state.iterations() * kLargest);
+}
+BENCHMARK(BM_IsSortedAscending)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_ChecksumLoop(benchmark::State& state) {
+  std::vector<int32_t> a(kLargest);
+  generateValues(a.data(), kLargest);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(wrappedSum(a.data(), kLargest));
+  }
+  state.SetItemsProcessed(state.iterations() * kLargest);
+}
+BENCHMARK(BM_ChecksumLoop)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median of every benchmark and prints the table rows at the end.
+class TableReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.function_name] = run;
+      }
+    }
+  }
+  void Finalize() override {
+    const double empty = counter("BM_EmptyBodyTimeSpan", "measured_ns");
+    const double clock = counter("BM_BackToBackClock", "measured_ns");
+    std::printf(
+        "| timed region: time_span of mySort() with the empty body | "
+        "%.1f ns | %.1f ns (two back-to-back clock readings) | "
+        "%.3f× | ≤ 1.1× | %s |\n",
+        empty, clock, empty / clock, empty / clock <= 1.1 ? "yes" : "**no**");
+    for (const auto& [name, label] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"BM_MyCompare", "myCompare, per call"},
+             {"BM_ArrSwap", "arrSwap, per call"},
+             {"BM_MyCopy", "myCopy, per call"}}) {
+      std::printf("| %s | %.2f ns | | | | |\n", label.c_str(),
+                  nanoseconds(name));
+    }
+    std::printf(
+        "| isSortedAscending, sorted 2^20 array | %.2f elements/ns | "
+        "| | | |\n",
+        counter("BM_IsSortedAscending", "items_per_second") / 1e9);
+    std::printf("| checksum loop, 2^20 values | %.2f elements/ns | | | | |\n",
+                counter("BM_ChecksumLoop", "items_per_second") / 1e9);
+  }
+
+ private:
+  double counter(const std::string& name, const std::string& key) const {
+    return medians_.at(name).counters.at(key).value;
+  }
+  double nanoseconds(const std::string& name) const {
+    const Run& run = medians_.at(name);
+    return run.GetAdjustedRealTime() *
+           (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
+  }
+  std::map<std::string, Run> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TableReporter table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,242 @@
+// Whole-run measurements of sortbench against its floor program: wall time
+// over alternating runs, instruction counts under callgrind, and peak
+// resident memory against an empty program. Prints rows of the benchmark
+// table.
+//
+//   whole_run <sortbench> <floor> <empty-program> [pairs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs before the measured pairs, so caches and page tables settle.
+constexpr int kWarmupRuns = 3;
+constexpr int kDefaultPairs = 50;
+
+// Runs args in the current folder with standard output to /dev/null and
+// standard error to errFile; none when it cannot be started or fails.
+std::optional<double> tryRun(const std::vector<std::string>& args,
+                             const char* errFile) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile,
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawnError =
+      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawnError != 0) return std::nullopt;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+[[noreturn]] void fail(const std::string& program) {
+  std::fprintf(stderr, "whole_run: %s did not run to the end\n",
+               program.c_str());
+  std::exit(1);
+}
+
+// Runs the program without arguments and returns its wall time in seconds;
+// ends the benchmark if it fails.
+double run(const std::string& program) {
+  const std::optional<double> seconds = tryRun({program}, "/dev/null");
+  if (!seconds) fail(program);
+  return *seconds;
+}
+
+// The peak resident set of the program's own image, in KiB. The kernel's
+// ru_maxrss of a child also counts the memory of the process that spawned
+// it, which would hide a small program's peak; this reads VmHWM from
+// /proc when the program exits, stopped there under ptrace.
+long peakResidentKiB(const std::string& program) {
+  const pid_t pid = fork();
+  if (pid < 0) fail(program);
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);  // stopped by the exec
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
+  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  long kib = -1;
+  for (;;) {
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+    int signal = WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.starts_with("VmHWM:")) kib = std::stol(line.substr(6));
+      }
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, signal);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kib < 0) fail(program);
+  return kib;
+}
+
+// The largest of a few peaks, in MiB.
+double peakResidentMiB(const std::string& program) {
+  long kib = 0;
+  for (int i = 0; i < 3; ++i) kib = std::max(kib, peakResidentKiB(program));
+  return static_cast<double>(kib) / 1024;
+}
+
+struct WallTimes {
+  double harness = 0;  // median, seconds
+  double floor = 0;    // median, seconds
+  double ratio = 0;    // median of the ratios of the pairs
+};
+
+// Wall times of the harness and the floor over alternating runs in the
+// folder dir. The ratio is taken pair by pair, so that a slow spell of the
+// machine weighs on both sides of a pair alike.
+WallTimes wallTimes(const std::string& dir, const std::string& sortbench,
+                    const std::string& floorProgram, int pairs) {
+  std::filesystem::current_path(dir);
+  for (int i = 0; i < kWarmupRuns; ++i) {
+    run(sortbench);
+    run(floorProgram);
+  }
+  std::vector<double> harness;
+  std::vector<double> floorTimes;
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    harness.push_back(run(sortbench));
+    floorTimes.push_back(run(floorProgram));
+    ratios.push_back(harness.back() / floorTimes.back());
+  }
+  return {median(harness), median(floorTimes), median(ratios)};
+}
+
+// A fresh folder below base.
+std::string scratchFolder(const std::filesystem::path& base) {
+  std::string path = (base / "sortbench-bench-XXXXXX").string();
+  if (mkdtemp(path.data()) == nullptr) {
+    std::fprintf(stderr, "whole_run: cannot make a folder in %s\n",
+                 base.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+// The instructions that callgrind counts for program, or none when valgrind
+// is not installed.
+std::optional<double> instructions(const std::string& program) {
+  const char* log = "callgrind.log";
+  const std::vector<std::string> args{"valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null",
+                                      program};
+  if (!tryRun(args, log)) return std::nullopt;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("Collected : ");
+    if (at != std::string::npos) return std::stod(line.substr(at + 12));
+  }
+  return std::nullopt;
+}
+
+const char* met(bool ok) { return ok ? "yes" : "**no**"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: whole_run <sortbench> <floor> <empty-program> "
+                 "[pairs]\n");
+    return 2;
+  }
+  const std::string sortbench = std::filesystem::absolute(argv[1]).string();
+  const std::string floorProgram = std::filesystem::absolute(argv[2]).string();
+  const std::string empty = std::filesystem::absolute(argv[3]).string();
+  const int pairs = argc > 4 ? std::atoi(argv[4]) : kDefaultPairs;
+
+  // sortbench writes data.csv: run everything in scratch folders, on the
+  // temporary folder's file system and, where there is one, on tmpfs.
+  std::vector<std::pair<std::string, std::string>> places{
+      {scratchFolder(std::filesystem::temp_directory_path()),
+       "data.csv in " + std::filesystem::temp_directory_path().string()}};
+  if (std::filesystem::is_directory("/dev/shm")) {
+    places.emplace_back(scratchFolder("/dev/shm"), "data.csv on tmpfs");
+  }
+  for (const auto& [dir, where] : places) {
+    const WallTimes t = wallTimes(dir, sortbench, floorProgram, pairs);
+    std::printf(
+        "| whole run, wall time, medians of %d alternating pairs (%s) "
+        "| %.2f ms | %.2f ms (floor) | %.3f× | ≤ 1.05× | %s |\n",
+        pairs, where.c_str(), t.harness * 1e3, t.floor * 1e3, t.ratio,
+        met(t.ratio <= 1.05));
+  }
+  std::filesystem::current_path(places.front().first);
+
+  const std::optional<double> harnessInstr = instructions(sortbench);
+  const std::optional<double> floorInstr = instructions(floorProgram);
+  if (harnessInstr && floorInstr) {
+    const double ratio = *harnessInstr / *floorInstr;
+    std::printf(
+        "| whole run, instructions (callgrind) | %.0f | %.0f (floor) | "
+        "%.4f× | ≤ 1.01× | %s |\n",
+        *harnessInstr, *floorInstr, ratio, met(ratio <= 1.01));
+  } else {
+    std::printf(
+        "| whole run, instructions (callgrind) | valgrind not found | "
+        "| | ≤ 1.01× | not measured |\n");
+  }
+
+  const double harnessMiB = peakResidentMiB(sortbench);
+  const double emptyMiB = peakResidentMiB(empty);
+  const double floorMiB = peakResidentMiB(floorProgram);
+  std::printf(
+      "| peak memory (VmHWM) | %.2f MiB | %.2f MiB (empty C++ "
+      "program) | +%.2f MiB | ≤ +4.5 MiB | %s |\n",
+      harnessMiB, emptyMiB, harnessMiB - emptyMiB,
+      met(harnessMiB - emptyMiB <= 4.5));
+  std::printf(
+      "| peak memory of the floor, for comparison (VmHWM) | %.2f MiB "
+      "(floor) | %.2f MiB (empty C++ program) | +%.2f MiB | | |\n",
+      floorMiB, emptyMiB, floorMiB - emptyMiB);
+
+  std::filesystem::current_path("/");
+  for (const auto& place : places) std::filesystem::remove_all(place.first);
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The data of one pass of the sweep: generation and the checksum.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// Fills a[0..N-1] with values in 1..N, one rand() draw each (the remainder
+// taken on 64-bit values), and returns their sum modulo 2^32.
+inline uint32_t generateValues(int32_t* a, int64_t N) {
+  uint32_t sum = 0;
+  for (int64_t i = 0; i < N; ++i) {
+    a[i] = static_cast<int32_t>(static_cast<int64_t>(std::rand()) % N + 1);
+    sum += static_cast<uint32_t>(a[i]);
+  }
+  return sum;
+}
+
+// Returns the sum of a[0..N-1] modulo 2^32.
+inline uint32_t wrappedSum(const int32_t* a, int64_t N) {
+  uint32_t sum = 0;
+  for (int64_t i = 0; i < N; ++i) sum += static_cast<uint32_t>(a[i]);
+  return sum;
+}
