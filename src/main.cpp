@@ -5,13 +5,16 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <ostream>
+#include <string_view>
 
+#include "program_identity.h"
 #include "reports.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
@@ -40,6 +43,10 @@ constexpr const char* kCubicRow = ", (CUBIC)________________________, ";
 // Every report of a failed sort starts with this.
 constexpr const char* kErrorPrefix = "****  ERROR: mySort() failed - ";
 
+// Exit statuses besides 0.
+constexpr int kLostOutput = 1;
+constexpr int kBadUsage = 2;
+
 // Makes sure descriptors 0, 1 and 2 are open, so that the data file never
 // takes the place of a closed standard stream. A closed one gets /dev/null
 // opened read-only, on which writes still fail (EBADF) as on a closed
@@ -52,7 +59,8 @@ void reserveStandardDescriptors() {
 }
 
 // Keeps in firstError the system's reason for the first failure of out; 0
-// while out has not failed.
+// while out has not failed. Called right after every write sequence to out,
+// before anything else can overwrite errno.
 void noteFailure(const std::ostream& out, int& firstError) {
   if (firstError == 0 && out.fail()) firstError = errno != 0 ? errno : EIO;
 }
@@ -61,9 +69,56 @@ void noteFailure(const std::ostream& out, int& firstError) {
 // says one was; returns whether it did.
 bool reportLostOutput(const char* what, int error) {
   if (error == 0) return false;
-  std::cerr << "sortbench: cannot write " << what << ": "
+  std::cerr << kProgramName << ": cannot write " << what << ": "
             << std::strerror(error) << std::endl;
   return true;
+}
+
+// Answers the command line of a run that was given arguments: --help and
+// --version print to standard output, anything else is a usage error. Never
+// touches the data file. Returns the exit status.
+int answerArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg != "--help" && arg != "-h" && arg != "--version") {
+      std::cerr << kProgramName << ": unrecognized argument '" << arg
+                << "'\nTry '" << kProgramName << " --help'" << std::endl;
+      return kBadUsage;
+    }
+  }
+  const std::string_view first = argv[1];
+  if (first == "--version") {
+    std::cout << kProgramName << " " << kVersion << "\n"
+              << "sort body: " << kSortBodyName << std::endl;
+  } else {
+    std::cout
+        << "Usage: " << kProgramName << " [--help | --version]\n"
+        << "Benchmarks and validates the in-place sort of 32-bit integers "
+           "built into\nthis program (sort body: "
+        << kSortBodyName
+        << ").\n\n"
+           "Run without arguments, it sorts fresh pseudo-random arrays of "
+           "N = 2, 4, ...,\n1048576 values, times each sort, prints a "
+           "statistics block per size on\nstandard output and writes the "
+           "counts and growth references to data.csv\nin the current folder "
+           "(created, or truncated if it exists). A sort that\nleaves an "
+           "array out of order or with other values is reported there too.\n"
+           "\nTo time your own sort, write a C++ file that defines\n"
+           "  void sortBody(int32_t* a, int32_t N)\n"
+           "through the counted primitives myCompare(), arrSwap() and "
+           "myCopy(), and build\nwith cmake -DSORT_BODY=<that file>.\n\n"
+           "  -h, --help     show this help and exit\n"
+           "      --version  show the version and the sort body, and exit\n\n"
+           "Exit status: 0 after a complete run, also when the sort failed "
+           "its checks;\n1 when data.csv or standard output could not be "
+           "written, or memory for an\narray ran out; 2 for a bad argument.\n"
+           "\nMore: README.md in the source tree, installed in "
+           "share/doc/sortbench.\n";
+    std::cout.flush();
+  }
+  int consoleError = 0;
+  noteFailure(std::cout, consoleError);
+  return reportLostOutput("standard output", consoleError) ? kLostOutput : 0;
 }
 
 // Appends the seven data file rows of the pass of size N: the counters as
@@ -81,10 +136,18 @@ void writeDataRows(std::ostream& myFile, int64_t N) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   reserveStandardDescriptors();
+  // A reader that closes the pipe, or a file size limit, must not kill the
+  // run: the write fails instead (EPIPE, EFBIG) and is reported like any
+  // other lost output.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (argc > 1) return answerArguments(argc, argv);
+
   int dataFileError = 0;
   int consoleError = 0;
+  bool outOfMemory = false;
 
   std::cout << "KV7:  mySort() \n";
   std::ofstream myFile(kDataFileName);
@@ -94,24 +157,41 @@ int main() {
   for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
     const auto N = static_cast<int64_t>(std::pow(2.0, pwr));
     const auto n = static_cast<int32_t>(N);  // at most 2^20: exact
-    auto a = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(N));
+    // malloc() rather than new: when memory runs out it returns null
+    // without throwing, which itself may need memory.
+    auto* const a = static_cast<int32_t*>(
+        std::malloc(static_cast<size_t>(N) * sizeof(int32_t)));
+    if (a == nullptr) {
+      // Every later pass is larger: the run stops here, and the data file
+      // keeps the whole rows of the passes before.
+      std::cerr << kProgramName
+                << ": cannot allocate the work array of N = " << N << " ("
+                << N * int64_t{sizeof(int32_t)} << " bytes)" << std::endl;
+      outOfMemory = true;
+      break;
+    }
     // Both sums wrap modulo 2^32; only the wrapped sums are compared.
-    const uint32_t checkSumOrig = generateValues(a.get(), N);
+    const uint32_t checkSumOrig = generateValues(a, N);
 
-    if (N < kListingLimit) printValues("Initial Values: ", a.get(), n);
-    mySort(a.get(), n);
-    if (N < kListingLimit) printValues("\nSorted Values: ", a.get(), n);
+    if (N < kListingLimit) printValues("Initial Values: ", a, n);
+    noteFailure(std::cout, consoleError);
+    mySort(a, n);
+    if (N < kListingLimit) printValues("\nSorted Values: ", a, n);
+    noteFailure(std::cout, consoleError);
 
+    // The rows hold this pass's counters: they are written before
+    // printStats() clears compareCount and swapCount.
     writeDataRows(myFile, N);
     noteFailure(myFile, dataFileError);
     printStats(n);
+    noteFailure(std::cout, consoleError);
 
-    if (!isSortedAscending(a.get(), n)) {
+    if (!isSortedAscending(a, n)) {
       std::cout << kErrorPrefix << "the array of size " << N
                 << " is not in ascending order *****" << std::endl
                 << std::endl;
     }
-    const uint32_t checkSumAfter = wrappedSum(a.get(), N);
+    const uint32_t checkSumAfter = wrappedSum(a, N);
     if (checkSumAfter != checkSumOrig) {
       std::cout << kErrorPrefix
                 << "data in the array appears corrupted after the sort "
@@ -119,14 +199,17 @@ int main() {
                 << std::endl;
     }
     noteFailure(std::cout, consoleError);
+    std::free(a);
   }
 
   myFile.close();
   noteFailure(myFile, dataFileError);
-  std::cout << "DONE" << std::endl;
-  noteFailure(std::cout, consoleError);
+  if (!outOfMemory) {
+    std::cout << "DONE" << std::endl;
+    noteFailure(std::cout, consoleError);
+  }
 
   const bool lostData = reportLostOutput(kDataFileName, dataFileError);
   const bool lostConsole = reportLostOutput("standard output", consoleError);
-  return lostData || lostConsole ? 1 : 0;
+  return lostData || lostConsole || outOfMemory ? kLostOutput : 0;
 }

@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 const fs::path kGrowthTool = SORTBENCH_GROWTH;
 const fs::path kHeapSortProgram = SORTBENCH_HEAP_SORT_PROGRAM;
 const fs::path kGoldenDataFile = SORTBENCH_GOLDEN_DATA;
+const std::string kUsage =
+    "usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]\n"
+    "Try 'sortbench-growth --help'";
 
 // Width and height of a PNG file, or {0, 0} when it is not one.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
@@ -131,13 +134,19 @@ TEST_F(GrowthToolTest, BadInputFailsWithStatusTwoAndLeavesNoFile) {
       {"unknown option",
        golden,
        {"data.csv", "--svg"},
-       "usage: sortbench-growth data.csv [console-report.txt] [-o "
-       "growth.png]"},
+       "sortbench-growth: unknown option '--svg'\n" + kUsage},
       {"no input",
        golden,
        {},
-       "usage: sortbench-growth data.csv [console-report.txt] [-o "
-       "growth.png]"},
+       "sortbench-growth: no data file given\n" + kUsage},
+      {"no chart name",
+       golden,
+       {"data.csv", "-o"},
+       "sortbench-growth: -o needs a file name\n" + kUsage},
+      {"three inputs",
+       golden,
+       {"data.csv", "data.csv", "data.csv"},
+       "sortbench-growth: unexpected argument 'data.csv'\n" + kUsage},
   };
   for (const Case& c : cases) {
     fs::remove(dir() / "data.csv");
@@ -148,6 +157,22 @@ TEST_F(GrowthToolTest, BadInputFailsWithStatusTwoAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(dir() / "growth.png")) << c.what;
     EXPECT_EQ(entries().size(), c.data.empty() ? 0u : 1u) << c.what;
   }
+}
+
+TEST_F(GrowthToolTest, AnswersHelpAndVersionOnStandardOutput) {
+  const sbtest::RunResult help = growthTool({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with(
+      "usage: sortbench-growth data.csv [console-report.txt] [-o "
+      "growth.png]\n"))
+      << help.out;
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  const sbtest::RunResult version = growthTool({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out,
+            std::string("sortbench-growth ") + SORTBENCH_VERSION + "\n");
+  EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(GrowthToolTest, SaysSoWhenGnuplotIsMissing) {

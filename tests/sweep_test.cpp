@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "process.h"
 #include "sweep_oracle.h"
@@ -134,7 +136,8 @@ struct LostOutputCase {
   std::function<void(const fs::path& dir)> prepare;
   StdoutTarget out;
   bool asNobody;
-  const char* error;
+  long fileSizeLimit;
+  const char* errors;  // all of standard error
   bool dataFileWhole;
 };
 
@@ -150,6 +153,7 @@ TEST_P(LostOutputTest, KeepsTheOtherOutputAndFailsWithOneLine) {
   RunOptions options;
   options.out = c.out;
   options.asUserNobody = c.asNobody;
+  options.fileSizeLimitBytes = c.fileSizeLimit;
   if (c.asNobody) {
     // The folder is root's and not writable by others; nobody runs a copy
     // of the program kept inside it.
@@ -161,9 +165,11 @@ TEST_P(LostOutputTest, KeepsTheOtherOutputAndFailsWithOneLine) {
 
   const RunResult result = run(options);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, std::string(c.error) + "\n");
+  EXPECT_EQ(result.err, c.errors);
   if (c.out == StdoutTarget::kCapture) {
     EXPECT_TRUE(sbtest::consoleMatches(result.out, expectedConsole()));
+  } else if (c.out == StdoutTarget::kFirstLineOnly) {
+    EXPECT_EQ(result.out, "KV7:  mySort() \n");
   }
   if (c.dataFileWhole) {
     EXPECT_EQ(sbtest::readFile(dataFile()), sbtest::readFile(kGoldenDataFile));
@@ -176,28 +182,167 @@ INSTANTIATE_TEST_SUITE_P(
         LostOutputCase{
             "DataFileIsAFolder",
             [](const fs::path& d) { fs::create_directory(d / "data.csv"); },
-            StdoutTarget::kCapture, false,
-            "sortbench: cannot write data.csv: Is a directory", false},
+            StdoutTarget::kCapture, false, 0,
+            "sortbench: cannot write data.csv: Is a directory\n", false},
         LostOutputCase{
             "DataFileIsFull",
             [](const fs::path& d) {
               fs::create_symlink("/dev/full", d / "data.csv");
             },
-            StdoutTarget::kCapture, false,
-            "sortbench: cannot write data.csv: No space left on device", false},
+            StdoutTarget::kCapture, false, 0,
+            "sortbench: cannot write data.csv: No space left on device\n",
+            false},
         LostOutputCase{
-            "FolderNotWritable", nullptr, StdoutTarget::kCapture, true,
-            "sortbench: cannot write data.csv: Permission denied", false},
-        LostOutputCase{
-            "StdoutIsFull", nullptr, StdoutTarget::kDevFull, false,
-            "sortbench: cannot write standard output: No space left on device",
-            true},
-        LostOutputCase{
-            "StdoutIsClosed", nullptr, StdoutTarget::kClosed, false,
-            "sortbench: cannot write standard output: Bad file descriptor",
-            true}),
+            "FolderNotWritable", nullptr, StdoutTarget::kCapture, true, 0,
+            "sortbench: cannot write data.csv: Permission denied\n", false},
+        LostOutputCase{"DataFileOverTheFileSizeLimit", nullptr,
+                       StdoutTarget::kCapture, false, 2000,
+                       "sortbench: cannot write data.csv: File too large\n",
+                       false},
+        LostOutputCase{"StdoutIsFull", nullptr, StdoutTarget::kDevFull, false,
+                       0,
+                       "sortbench: cannot write standard output: No space "
+                       "left on device\n",
+                       true},
+        LostOutputCase{"StdoutIsClosed", nullptr, StdoutTarget::kClosed, false,
+                       0,
+                       "sortbench: cannot write standard output: Bad file "
+                       "descriptor\n",
+                       true},
+        LostOutputCase{"ReaderClosesThePipeAfterTheFirstLine", nullptr,
+                       StdoutTarget::kFirstLineOnly, false, 0,
+                       "sortbench: cannot write standard output: Broken "
+                       "pipe\n",
+                       true},
+        // Each lost output keeps its own reason.
+        LostOutputCase{"BothOutputsFail", nullptr, StdoutTarget::kDevFull,
+                       false, 2000,
+                       "sortbench: cannot write data.csv: File too large\n"
+                       "sortbench: cannot write standard output: No space "
+                       "left on device\n",
+                       false}),
     [](const ::testing::TestParamInfo<LostOutputCase>& param) {
       return std::string(param.param.name);
     });
+
+// With arguments the program runs no sweep: --help and --version answer on
+// standard output, anything else is a usage error, and data.csv is neither
+// created nor touched.
+TEST_F(SweepTest, AnswersArgumentsWithoutTouchingTheDataFile) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // standard output starts with this
+    std::string err;
+  };
+  const std::string version = std::string("sortbench ") + SORTBENCH_VERSION +
+                              "\nsort body: src/sort_body_empty.cpp\n";
+  const std::string usage = "Usage: sortbench [--help | --version]\n";
+  const std::vector<Case> cases{
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, version, ""},
+      {{"--svg"},
+       2,
+       "",
+       "sortbench: unrecognized argument '--svg'\nTry 'sortbench --help'\n"},
+      {{"data.csv"},
+       2,
+       "",
+       "sortbench: unrecognized argument 'data.csv'\nTry 'sortbench "
+       "--help'\n"},
+      {{"--help", "x"},
+       2,
+       "",
+       "sortbench: unrecognized argument 'x'\nTry 'sortbench --help'\n"},
+  };
+  const std::string oldData = "a data file from before\n";
+  const auto oldTime =
+      fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  for (const bool withDataFile : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what = ::testing::PrintToString(c.args);
+      if (withDataFile) {
+        std::ofstream(dataFile()) << oldData;
+        fs::last_write_time(dataFile(), oldTime);
+      } else {
+        fs::remove(dataFile());
+      }
+      RunOptions options;
+      options.args = c.args;
+      const RunResult result = run(options);
+      EXPECT_EQ(result.exitStatus, c.status) << what;
+      EXPECT_TRUE(result.out.starts_with(c.outStart)) << what << result.out;
+      if (c.status != 0) {
+        EXPECT_EQ(result.out, "") << what;
+      }
+      EXPECT_EQ(result.err, c.err) << what;
+      if (withDataFile) {
+        EXPECT_EQ(sbtest::readFile(dataFile()), oldData) << what;
+        EXPECT_EQ(fs::last_write_time(dataFile()), oldTime) << what;
+      } else {
+        EXPECT_TRUE(fs::is_empty(dir())) << what;
+      }
+    }
+  }
+  // The help says what the program does, what it writes, how to plug in a
+  // sort, the exit statuses and where to read more.
+  RunOptions help;
+  help.args = {"--help"};
+  const std::string text = run(help).out;
+  for (const char* part : {"data.csv", "sortBody",
+                           "-DSORT_BODY=", "Exit status: 0", "README.md"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+// With too little address space for an array, the run stops at that size
+// with one line on standard error; whatever it wrote before is whole. The
+// limit is raised step by step, from one too small to start the program,
+// until the first at which only the last array fails. (Under the smallest
+// limits the data file's buffer cannot be had either: a second line.)
+TEST_F(SweepTest, StopsWithOneLineWhenAnArrayCannotBeAllocated) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so "
+                  "an address-space limit cannot run under it";
+#endif
+  const std::regex message(
+      R"(sortbench: cannot allocate the work array of N = ([0-9]+) \(([0-9]+) bytes\)\n)"
+      R"((sortbench: cannot write data.csv: Cannot allocate memory\n)?)");
+  const std::vector<std::string> golden =
+      sbtest::splitLines(sbtest::readFile(kGoldenDataFile));
+  int64_t failedAt = 0;
+  std::string lastErrors;
+  for (long limit = 2L << 20; limit <= 64L << 20 && failedAt != 1 << 20;
+       limit += 256L << 10) {
+    RunOptions options;
+    options.addressSpaceLimitBytes = limit;
+    const RunResult result = run(options);
+    if (!result.out.starts_with("KV7:  mySort() \n")) continue;  // too small
+    ASSERT_EQ(result.exitStatus, 1) << "limit " << limit << ": " << result.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(result.err, match, message)) << result.err;
+    failedAt = std::stoll(match[1]);
+    lastErrors = result.err;
+    EXPECT_EQ(std::stoll(match[2]), 4 * failedAt);
+
+    // The passes before failedAt, whole in both outputs, and no later one.
+    std::vector<sbtest::PassOutcome> before;
+    for (const sbtest::PassOutcome& p : passes()) {
+      if (p.N < failedAt) before.push_back(p);
+    }
+    ASSERT_EQ(int64_t{2} << before.size(), failedAt) << "not a size";
+    EXPECT_TRUE(sbtest::consoleMatches(result.out,
+                                       sbtest::expectedConsole(before, false)));
+    if (match[3].matched) continue;
+    std::string rows;
+    for (size_t i = 0; i < 1 + 7 * before.size(); ++i) rows += golden[i] + "\n";
+    EXPECT_EQ(sbtest::readFile(dataFile()), rows) << "N = " << failedAt;
+  }
+  EXPECT_EQ(failedAt, 1 << 20) << "no limit left only the last array short";
+  EXPECT_EQ(lastErrors,
+            "sortbench: cannot allocate the work array of N = 1048576 "
+            "(4194304 bytes)\n");
+}
 
 }  // namespace

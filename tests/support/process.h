@@ -22,22 +22,29 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Where the program's standard output goes.
-enum class StdoutTarget { kCapture, kDevFull, kClosed };
+// Where the program's standard output goes: a pipe read to its end, a pipe
+// whose reader closes it after the first line, /dev/full, or nowhere.
+enum class StdoutTarget { kCapture, kFirstLineOnly, kDevFull, kClosed };
 
 struct RunOptions {
   std::filesystem::path program;
   std::vector<std::string> args;  // after the program's name
   std::filesystem::path workDir;  // the program's current directory
   StdoutTarget out = StdoutTarget::kCapture;
-  long stackLimitBytes = 0;   // 0 leaves the stack limit as it is
+  // Resource limits of the program; 0 leaves a limit as it is.
+  long stackLimitBytes = 0;
+  long fileSizeLimitBytes = 0;
+  long addressSpaceLimitBytes = 0;
   bool asUserNobody = false;  // drop root to uid/gid 65534 before exec
   bool emptyPath = false;     // run with a PATH that names no folder
+  // Variables set in the program's environment, as "NAME=value".
+  std::vector<std::string> environment;
 };
 
 struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
-  std::string out;      // standard output, when captured
+  int signal = 0;       // the signal that ended it, if one did
+  std::string out;      // standard output, as far as it was read
   std::string err;      // standard error
 };
 

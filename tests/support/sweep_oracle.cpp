@@ -105,8 +105,8 @@ std::string expectedDataFile(const std::vector<PassOutcome>& passes) {
   return csv;
 }
 
-std::vector<std::string> expectedConsole(
-    const std::vector<PassOutcome>& passes) {
+std::vector<std::string> expectedConsole(const std::vector<PassOutcome>& passes,
+                                         bool done) {
   std::vector<std::string> lines{"KV7:  mySort() "};
   for (const PassOutcome& p : passes) {
     if (p.N < kListingLimit) {
@@ -129,7 +129,7 @@ std::vector<std::string> expectedConsole(
     }
     if (p.sumChanged) lines.insert(lines.end(), {kCorrupted, ""});
   }
-  lines.emplace_back("DONE");
+  if (done) lines.emplace_back("DONE");
   return lines;
 }
 

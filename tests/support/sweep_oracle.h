@@ -40,9 +40,10 @@ std::vector<PassOutcome> predictSweep();
 // The exact content of data.csv for these outcomes.
 std::string expectedDataFile(const std::vector<PassOutcome>& passes);
 
-// The expected console lines; each time line holds kAnyTimeLine.
-std::vector<std::string> expectedConsole(
-    const std::vector<PassOutcome>& passes);
+// The expected console lines of these passes, then "DONE" if done; each
+// time line holds kAnyTimeLine.
+std::vector<std::string> expectedConsole(const std::vector<PassOutcome>& passes,
+                                         bool done = true);
 inline const std::string kAnyTimeLine = "<Time Duration line>";
 
 // Compares the console text with the expected lines: every line exactly,

@@ -1,0 +1,58 @@
+// cmake --install into a fresh prefix: the programs land in <prefix>/bin and
+// the documentation in <prefix>/share/doc/sortbench, and the installed
+// programs work from any other folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+sbtest::RunResult runIn(const fs::path& dir, const fs::path& program,
+                        std::vector<std::string> args = {}) {
+  sbtest::RunOptions options;
+  options.program = program;
+  options.args = std::move(args);
+  options.workDir = dir;
+  return sbtest::runProgram(options);
+}
+
+TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
+  const sbtest::TempDir prefix;
+  const sbtest::RunResult install = runIn(
+      prefix.path(), SORTBENCH_CMAKE,
+      {"--install", SORTBENCH_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
+
+  const fs::path bin = prefix.path() / "bin";
+  const fs::path doc = prefix.path() / "share" / "doc" / "sortbench";
+  for (const fs::path& file :
+       {bin / "sortbench", bin / "sortbench-growth", doc / "README.md",
+        doc / "docs" / "growth-heap-sort.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  }
+
+  const sbtest::TempDir elsewhere;
+  const sbtest::RunResult version =
+      runIn(elsewhere.path(), bin / "sortbench", {"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(
+      version.out,
+      runIn(elsewhere.path(), SORTBENCH_BUILT_PROGRAM, {"--version"}).out);
+  const sbtest::RunResult sweep = runIn(elsewhere.path(), bin / "sortbench");
+  EXPECT_EQ(sweep.exitStatus, 0) << sweep.err;
+  EXPECT_TRUE(sweep.out.ends_with("\nDONE\n"));
+  EXPECT_EQ(sbtest::splitLines(sbtest::readFile(elsewhere.path() / "data.csv"))
+                .size(),
+            141u);
+  const sbtest::RunResult growth =
+      runIn(elsewhere.path(), bin / "sortbench-growth",
+            {"data.csv", "-o", "chart.png"});
+  EXPECT_EQ(growth.exitStatus, 0) << growth.err;
+  EXPECT_TRUE(fs::is_regular_file(elsewhere.path() / "chart.png"));
+}
+
+}  // namespace
