@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "sweep_data.h"
+#include "sweep_format.h"
 
 int main() {
   uint32_t combined = 0;
-  for (int32_t pwr = 1; pwr <= 20; ++pwr) {
-    const int64_t N = int64_t{1} << pwr;
+  for (int k = 0; k < sweep::kPasses; ++k) {
+    const int64_t N = sweep::sizeOfPass(k);
     auto a = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(N));
     const uint32_t before = generateValues(a.get(), N);
     // The stores must reach memory, as the sweep's do: the array escapes.

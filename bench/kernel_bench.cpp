@@ -11,10 +11,12 @@
 
 #include "sort_kernel.h"
 #include "sweep_data.h"
+#include "sweep_format.h"
 
 namespace {
 
-constexpr int32_t kLargest = 1 << 20;
+constexpr auto kLargest =
+    static_cast<int32_t>(sweep::sizeOfPass(sweep::kPasses - 1));
 constexpr int kRepetitions = 10;
 
 // What the harness reports for the empty body: time_span of mySort().

@@ -18,30 +18,9 @@
 #include "reports.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
+#include "sweep_format.h"
 
 namespace {
-
-// One pass for each N = 2^pwr with pwr from kFirstPower to kLastPower.
-constexpr int32_t kFirstPower = 1;
-constexpr int32_t kLastPower = 20;
-// Passes with N below this list their values before and after the sort.
-constexpr int64_t kListingLimit = 100;
-// Created or truncated in the current working directory at every run.
-constexpr const char* kDataFileName = "data.csv";
-
-// The data file's header, then the text between N and the value of each of
-// the seven rows that a pass appends, in their order.
-constexpr const char* kDataHeader = "N, Category, Count";
-constexpr const char* kComparesRow = ", compares, ";
-constexpr const char* kSwapsRow = ", swaps, ";
-constexpr const char* kCopiesRow = ", copies, ";
-constexpr const char* kLogRow = ", (LOGARITHMIC), ";
-constexpr const char* kLinearithmicRow = ", (LINEARITHMIC), ";
-constexpr const char* kQuadraticRow = ", (QUADRATIC)________________________, ";
-constexpr const char* kCubicRow = ", (CUBIC)________________________, ";
-
-// Every report of a failed sort starts with this.
-constexpr const char* kErrorPrefix = "****  ERROR: mySort() failed - ";
 
 // Exit statuses besides 0.
 constexpr int kLostOutput = 1;
@@ -124,14 +103,15 @@ int answerArguments(int argc, char** argv) {
 // Appends the seven data file rows of the pass of size N: the counters as
 // they stand after its sort, then the growth references.
 void writeDataRows(std::ostream& myFile, int64_t N) {
-  const double logN = std::log2(static_cast<double>(N));
-  myFile << N << kComparesRow << compareCount << std::endl;
-  myFile << N << kSwapsRow << swapCount << std::endl;
-  myFile << N << kCopiesRow << copyCount << std::endl;
-  myFile << N << kLogRow << logN << std::endl;
-  myFile << N << kLinearithmicRow << logN * static_cast<double>(N) << std::endl;
-  myFile << N << kQuadraticRow << N * N << std::endl;
-  myFile << N << kCubicRow << N * N * N << std::endl;
+  using namespace sweep;
+  const auto literal = [](Row row) { return kRowLiterals[row]; };
+  myFile << N << literal(kComparesRow) << compareCount << std::endl;
+  myFile << N << literal(kSwapsRow) << swapCount << std::endl;
+  myFile << N << literal(kCopiesRow) << copyCount << std::endl;
+  myFile << N << literal(kLogRow) << logReference(N) << std::endl;
+  myFile << N << literal(kLinearithmicRow) << nLogNReference(N) << std::endl;
+  myFile << N << literal(kQuadraticRow) << squareReference(N) << std::endl;
+  myFile << N << literal(kCubicRow) << cubeReference(N) << std::endl;
 }
 
 }  // namespace
@@ -149,7 +129,8 @@ int main(int argc, char** argv) {
   int consoleError = 0;
   bool outOfMemory = false;
 
-  std::cout << "KV7:  mySort() \n";
+  using namespace sweep;
+  std::cout << kBanner << '\n';
   std::ofstream myFile(kDataFileName);
   myFile << kDataHeader << std::endl;
   noteFailure(myFile, dataFileError);
@@ -173,10 +154,10 @@ int main(int argc, char** argv) {
     // Both sums wrap modulo 2^32; only the wrapped sums are compared.
     const uint32_t checkSumOrig = generateValues(a, N);
 
-    if (N < kListingLimit) printValues("Initial Values: ", a, n);
+    if (N < kListingLimit) printValues(kInitialCaption, a, n);
     noteFailure(std::cout, consoleError);
     mySort(a, n);
-    if (N < kListingLimit) printValues("\nSorted Values: ", a, n);
+    if (N < kListingLimit) printValues(kSortedCaption, a, n);
     noteFailure(std::cout, consoleError);
 
     // The rows hold this pass's counters: they are written before
@@ -187,16 +168,13 @@ int main(int argc, char** argv) {
     noteFailure(std::cout, consoleError);
 
     if (!isSortedAscending(a, n)) {
-      std::cout << kErrorPrefix << "the array of size " << N
-                << " is not in ascending order *****" << std::endl
+      std::cout << kErrorPrefix << kUnsortedStart << N << kUnsortedEnd
+                << std::endl
                 << std::endl;
     }
     const uint32_t checkSumAfter = wrappedSum(a, N);
     if (checkSumAfter != checkSumOrig) {
-      std::cout << kErrorPrefix
-                << "data in the array appears corrupted after the sort "
-                << std::endl
-                << std::endl;
+      std::cout << kErrorPrefix << kCorrupted << std::endl << std::endl;
     }
     noteFailure(std::cout, consoleError);
     std::free(a);
@@ -205,7 +183,7 @@ int main(int argc, char** argv) {
   myFile.close();
   noteFailure(myFile, dataFileError);
   if (!outOfMemory) {
-    std::cout << "DONE" << std::endl;
+    std::cout << kDone << std::endl;
     noteFailure(std::cout, consoleError);
   }
 

@@ -1,38 +1,29 @@
 #include "reports.h"
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 
 #include "sort_kernel.h"
-
-namespace {
-
-// Digits after the decimal point of every floating value on the console.
-constexpr int kConsoleDecimals = 10;
-
-}  // namespace
+#include "sweep_format.h"
 
 void printValues(std::string_view msg, const int32_t* a, int32_t N) {
   std::cout << msg << std::endl;
-  for (int32_t i = 0; i < N; ++i) std::cout << a[i] << ", ";
+  for (int32_t i = 0; i < N; ++i) std::cout << a[i] << sweep::kValueSeparator;
   std::cout << std::endl;
 }
 
 void printStats(int32_t N) {
-  const double logN = std::log2(static_cast<double>(N));
-  std::cout << "\nPrint Stats" << std::endl;
-  std::cout << "--------------------------------------" << std::endl;
-  std::cout << "For value N = " << N << std::endl;
-  std::cout << "Total Swaps = " << swapCount << std::endl;
-  std::cout << "Total Compares = " << compareCount << std::endl;
-  std::cout << "Time Duration " << std::fixed
-            << std::setprecision(kConsoleDecimals) << time_span << " seconds."
-            << std::endl;
-  std::cout << "Log(n) = " << logN << "(for reference)" << std::endl;
-  std::cout << "nLog(n) = " << logN * static_cast<double>(N)
-            << "(for reference)" << std::endl;
-  std::cout << "N^2 = " << static_cast<int64_t>(N) * N << "(for reference)"
+  using namespace sweep;
+  std::cout << kStatsTitle << std::endl;
+  std::cout << kStatsRule << std::endl;
+  std::cout << kSizeLabel << N << std::endl;
+  std::cout << kSwapsLabel << swapCount << std::endl;
+  std::cout << kComparesLabel << compareCount << std::endl;
+  std::cout << kTimeLabel << std::fixed << std::setprecision(kConsoleDecimals)
+            << time_span << kTimeUnit << std::endl;
+  std::cout << kLogLabel << logReference(N) << kReferenceNote << std::endl;
+  std::cout << kNLogNLabel << nLogNReference(N) << kReferenceNote << std::endl;
+  std::cout << kSquareLabel << squareReference(N) << kReferenceNote
             << std::endl;
   compareCount = 0;
   swapCount = 0;

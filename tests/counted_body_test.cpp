@@ -2,6 +2,7 @@
 // number of counted calls per element and leaves the data alone.
 #include <gtest/gtest.h>
 
+#include "run_data.h"
 #include "variant_run.h"
 
 namespace {
@@ -15,20 +16,14 @@ TEST_F(CountedBodyTest, ReportsExactlyTheCountsOfTheBody) {
 TEST_F(CountedBodyTest, DataFileCountsArePerPassExceptTheRunWideCopies) {
   // Two compares, one swap and three copies per element; copies are never
   // cleared, so after the pass of size N they add up over 2 + 4 + ... + N.
-  int rows = 0;
-  for (const sbtest::DataRow& row : sbtest::parseDataRows(run().dataFile)) {
-    if (row.category == "compares") {
-      EXPECT_EQ(row.value, std::to_string(2 * row.N));
-    } else if (row.category == "swaps") {
-      EXPECT_EQ(row.value, std::to_string(row.N));
-    } else if (row.category == "copies") {
-      EXPECT_EQ(row.value, std::to_string(3 * (2 * row.N - 2)));
-    } else {
-      continue;
-    }
-    ++rows;
+  std::vector<growth::DataPass> passes;
+  ASSERT_EQ(growth::readDataFile(run().dataFile, "data.csv", {}, passes), "");
+  ASSERT_EQ(passes.size(), 20u);
+  for (const growth::DataPass& pass : passes) {
+    EXPECT_EQ(pass.compares, 2 * pass.N);
+    EXPECT_EQ(pass.swaps, pass.N);
+    EXPECT_EQ(pass.copies, 3 * (2 * pass.N - 2));
   }
-  EXPECT_EQ(rows, 60);
 }
 
 TEST_F(CountedBodyTest, StatisticsBlocksShowThePassCounts) {

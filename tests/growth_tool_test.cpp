@@ -1,9 +1,12 @@
 // End-to-end runs of sortbench-growth on what real runs wrote.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "gnuplot.h"
 #include "process.h"
 
 namespace {
@@ -11,20 +14,30 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGrowthTool = SORTBENCH_GROWTH;
-const fs::path kHeapSortProgram = SORTBENCH_HEAP_SORT_PROGRAM;
-const fs::path kGoldenDataFile = SORTBENCH_GOLDEN_DATA;
 const std::string kUsage =
     "usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]\n"
-    "Try 'sortbench-growth --help'";
+    "Try 'sortbench-growth --help'\n";
 
-// Width and height of a PNG file, or {0, 0} when it is not one.
+// The files of one real run of a program: data.csv and the console report.
+struct RunFiles {
+  std::string data;
+  std::string report;
+};
+
+RunFiles runOnce(const fs::path& program) {
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = program;
+  options.workDir = dir.path();
+  const sbtest::RunResult result = sbtest::runProgram(options);
+  EXPECT_EQ(result.exitStatus, 0) << program;
+  return {sbtest::readFile(dir.path() / "data.csv"), result.out};
+}
+
+// Width and height of a PNG file, or {0, 0} when it is not a whole one.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
   const std::string data = sbtest::readFile(file);
-  const std::string signature = "\x89PNG\r\n\x1a\n";
-  if (data.size() < 24 || data.compare(0, 8, signature) != 0 ||
-      data.compare(12, 4, "IHDR") != 0) {
-    return {0, 0};
-  }
+  if (!growth::checkPng(data).empty()) return {0, 0};
   auto bigEndian = [&](size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) {
@@ -35,16 +48,43 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
   return {bigEndian(16), bigEndian(20)};
 }
 
+sbtest::RunOptions withEmptyPath() {
+  sbtest::RunOptions options;
+  options.emptyPath = true;
+  return options;
+}
+
+sbtest::RunOptions withFileSizeLimit(long bytes) {
+  sbtest::RunOptions options;
+  options.fileSizeLimitBytes = bytes;
+  return options;
+}
+
 class GrowthToolTest : public ::testing::Test {
- protected:
+ public:
+  static void SetUpTestSuite() {
+    heap_ = new RunFiles(runOnce(SORTBENCH_HEAP_SORT_PROGRAM));
+    quick_ = new RunFiles(runOnce(SORTBENCH_QUICK_SORT_PROGRAM));
+    empty_ = new RunFiles(runOnce(SORTBENCH_SHIPPED_PROGRAM));
+  }
+  static void TearDownTestSuite() {
+    delete heap_;
+    delete quick_;
+    delete empty_;
+  }
+  static const RunFiles& heap() { return *heap_; }
+  static const RunFiles& quick() { return *quick_; }
+  static const RunFiles& empty() { return *empty_; }
+
   sbtest::RunResult growthTool(std::vector<std::string> args,
-                               bool emptyPath = false) const {
-    sbtest::RunOptions options;
+                               sbtest::RunOptions options = {}) const {
     options.program = kGrowthTool;
     options.args = std::move(args);
     options.workDir = dir_.path();
-    options.emptyPath = emptyPath;
     return sbtest::runProgram(options);
+  }
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(dir() / name) << content;
   }
   const fs::path& dir() const { return dir_.path(); }
   // The names in the folder, so that a test sees what a run left behind.
@@ -58,17 +98,15 @@ class GrowthToolTest : public ::testing::Test {
   }
 
  private:
+  inline static RunFiles* heap_ = nullptr;
+  inline static RunFiles* quick_ = nullptr;
+  inline static RunFiles* empty_ = nullptr;
   sbtest::TempDir dir_;
 };
 
 TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
-  sbtest::RunOptions run;
-  run.program = kHeapSortProgram;
-  run.workDir = dir();
-  const sbtest::RunResult sweep = sbtest::runProgram(run);
-  ASSERT_EQ(sweep.exitStatus, 0);
-  std::ofstream(dir() / "console-report.txt") << sweep.out;
-
+  write("data.csv", heap().data);
+  write("console-report.txt", heap().report);
   const sbtest::RunResult result =
       growthTool({"data.csv", "console-report.txt", "-o", "chart.png"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -81,8 +119,7 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
   EXPECT_TRUE(lines[1].starts_with("swaps     ~ 0.9")) << lines[1];
   EXPECT_TRUE(lines[1].find(" N log N   (rms ") != std::string::npos)
       << lines[1];
-  EXPECT_EQ(lines[2],
-            "copies    all zero: the sort body made no counted calls");
+  EXPECT_EQ(lines[2], "copies    none: no counted copies (myCopy)");
   EXPECT_TRUE(lines[3].starts_with("time      ")) << lines[3];
   EXPECT_EQ(lines[4], "chart: chart.png");
   EXPECT_EQ(pngSize(dir() / "chart.png"),
@@ -91,72 +128,201 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
                            "chart.png", "console-report.txt", "data.csv"}));
 }
 
-TEST_F(GrowthToolTest, ChartsTheEmptyBodyWithoutAReport) {
-  fs::copy_file(kGoldenDataFile, dir() / "data.csv");
-  const sbtest::RunResult result = growthTool({"data.csv"});
+// The empty body's run: every order check failed, which is said before the
+// fits, and no primitive was called.
+TEST_F(GrowthToolTest, SaysWhenTheSortFailedItsChecks) {
+  write("data.csv", empty().data);
+  write("report.txt", empty().report);
+  const sbtest::RunResult result = growthTool({"data.csv", "report.txt"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "compares  all zero: the sort body made no counted calls\n"
-            "swaps     all zero: the sort body made no counted calls\n"
-            "copies    all zero: the sort body made no counted calls\n"
-            "chart: growth.png\n");
+  const std::vector<std::string> lines = sbtest::splitLines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_TRUE(
+      lines[0].starts_with("the sort failed its checks: out of order at N = "))
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(", 1048576")) << lines[0];
+  EXPECT_EQ(lines[1], "compares  none: no counted comparisons (myCompare)");
+  EXPECT_EQ(lines[2], "swaps     none: no counted exchanges (arrSwap)");
+  EXPECT_EQ(lines[3], "copies    none: no counted copies (myCopy)");
+  EXPECT_EQ(lines[5], "chart: growth.png");
   EXPECT_EQ(pngSize(dir() / "growth.png"),
             (std::pair<uint32_t, uint32_t>{1200, 900}));
 }
 
-TEST_F(GrowthToolTest, BadInputFailsWithStatusTwoAndLeavesNoFile) {
+// A run stopped with Ctrl-C while sorting N = 65536: both files end after
+// the whole pass of N = 32768.
+TEST_F(GrowthToolTest, ReadsARunThatEndedEarly) {
+  const std::vector<std::string> data = sbtest::splitLines(heap().data);
+  std::string partial;
+  for (size_t i = 0; i < 1 + 7 * 15; ++i) partial += data[i] + "\n";
+  write("data.csv", partial);
+  write("report.txt",
+        heap().report.substr(
+            0, heap().report.find("\nPrint Stats\n-",
+                                  heap().report.find("N = 32768")) +
+                   1));
+  const sbtest::RunResult result = growthTool({"data.csv", "report.txt"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with(
+      "run ended after N = 32768 (15 of 20 sizes)\ncompares  ~ "))
+      << result.out;
+}
+
+// Every way the tool can fail: the status, the start of standard error,
+// and that no chart is left (a chart from before stays as it was) and no
+// temporary file either.
+TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
   struct Case {
     const char* what;
-    std::string data;  // written as data.csv unless empty
+    std::function<void(GrowthToolTest&)> prepare;
     std::vector<std::string> args;
-    std::string error;
+    int status;
+    std::string error;  // standard error starts with this
+    sbtest::RunOptions options = {};
   };
-  const std::string golden = sbtest::readFile(kGoldenDataFile);
+  const std::string oldChart = "a chart from before";
   const std::vector<Case> cases{
-      {"missing file",
-       "",
+      {"missing input",
+       nullptr,
        {"nothing.csv"},
-       "sortbench-growth: cannot open nothing.csv: No such file or directory"},
-      {"bad header",
-       "N, Category\n",
-       {"data.csv"},
-       "sortbench-growth: data.csv:1: expected the header \"N, Category, "
-       "Count\""},
-      {"truncated",
-       golden.substr(0, golden.find("8, compares")),
-       {"data.csv"},
-       "sortbench-growth: data.csv:16: truncated: the file ends before the "
-       "compares row of N = 8"},
-      {"bad report",
-       golden,
-       {"data.csv", "data.csv"},
-       "sortbench-growth: data.csv:142: truncated: no time for N = 2"},
+       2,
+       "sortbench-growth: cannot read nothing.csv: No such file or "
+       "directory\n"},
+      {"a folder as input",
+       [](GrowthToolTest& t) { fs::create_directory(t.dir() / "folder"); },
+       {"folder"},
+       2,
+       "sortbench-growth: cannot read folder: Is a directory\n"},
+      {"bad data file",
+       [](GrowthToolTest& t) { t.write("bad.csv", "N, Category\n"); },
+       {"bad.csv"},
+       2,
+       "sortbench-growth: bad.csv:1: expected the header \"N, Category, "
+       "Count\", found \"N, Category\"\n"},
+      {"bad console report",
+       [](GrowthToolTest& t) { t.write("report.txt", heap().data); },
+       {"data.csv", "report.txt"},
+       2,
+       "sortbench-growth: report.txt:1: expected the banner"},
+      {"two runs mixed",
+       [](GrowthToolTest& t) { t.write("report.txt", quick().report); },
+       {"data.csv", "report.txt"},
+       2,
+       "sortbench-growth: data.csv and report.txt are not of one run: at N = "},
       {"unknown option",
-       golden,
+       nullptr,
        {"data.csv", "--svg"},
+       2,
        "sortbench-growth: unknown option '--svg'\n" + kUsage},
       {"no input",
-       golden,
+       nullptr,
        {},
+       2,
        "sortbench-growth: no data file given\n" + kUsage},
       {"no chart name",
-       golden,
+       nullptr,
        {"data.csv", "-o"},
+       2,
        "sortbench-growth: -o needs a file name\n" + kUsage},
       {"three inputs",
-       golden,
+       nullptr,
        {"data.csv", "data.csv", "data.csv"},
+       2,
        "sortbench-growth: unexpected argument 'data.csv'\n" + kUsage},
+      {"chart is the input",
+       nullptr,
+       {"data.csv", "-o", "data.csv"},
+       2,
+       "sortbench-growth: the chart data.csv would overwrite the input "
+       "data.csv\n"},
+      {"chart is the input by another path",
+       nullptr,
+       {"data.csv", "report.txt", "-o", "./report.txt"},
+       2,
+       "sortbench-growth: the chart ./report.txt would overwrite the input "
+       "report.txt\n"},
+      {"chart is a link to the input",
+       [](GrowthToolTest& t) {
+         fs::create_symlink("data.csv", t.dir() / "link.png");
+       },
+       {"data.csv", "-o", "link.png"},
+       2,
+       "sortbench-growth: the chart link.png would overwrite the input "
+       "data.csv\n"},
+      {"chart is a folder",
+       [](GrowthToolTest& t) { fs::create_directory(t.dir() / "charts"); },
+       {"data.csv", "-o", "charts"},
+       2,
+       "sortbench-growth: the chart charts is a folder\n"},
+      {"gnuplot missing",
+       nullptr,
+       {"data.csv"},
+       1,
+       "sortbench-growth: no chart drawn: gnuplot not found on PATH (Debian "
+       "package gnuplot-nox)\n",
+       withEmptyPath()},
+      {"script over the file size limit",
+       nullptr,
+       {"data.csv"},
+       1,
+       "sortbench-growth: no chart drawn: cannot write the chart's script: "
+       "File too large\n",
+       withFileSizeLimit(100)},
+      {"chart cut by the file size limit",
+       nullptr,
+       {"data.csv"},
+       1,
+       "sortbench-growth: no chart drawn: gnuplot did not write a whole "
+       "chart: it ends inside a chunk, at byte ",
+       withFileSizeLimit(40000)},
+      {"chart folder missing",
+       nullptr,
+       {"data.csv", "-o", "no/such.png"},
+       1,
+       "sortbench-growth: no chart drawn: cannot create a temporary folder in "
+       "no: No such file or directory\n"},
   };
   for (const Case& c : cases) {
-    fs::remove(dir() / "data.csv");
-    if (!c.data.empty()) std::ofstream(dir() / "data.csv") << c.data;
-    const sbtest::RunResult result = growthTool(c.args);
-    EXPECT_EQ(result.exitStatus, 2) << c.what;
-    EXPECT_EQ(result.err, c.error + "\n") << c.what;
-    EXPECT_FALSE(fs::exists(dir() / "growth.png")) << c.what;
-    EXPECT_EQ(entries().size(), c.data.empty() ? 0u : 1u) << c.what;
+    for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e);
+    write("data.csv", heap().data);
+    write("report.txt", heap().report);
+    write("growth.png", oldChart);
+    if (c.prepare) c.prepare(*this);
+    const std::vector<std::string> before = entries();
+
+    const sbtest::RunResult result = growthTool(c.args, c.options);
+    EXPECT_EQ(result.exitStatus, c.status) << c.what;
+    EXPECT_TRUE(result.err.starts_with(c.error))
+        << c.what << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+              c.status == 2 && c.error.ends_with(kUsage) ? 3 : 1)
+        << c.what << ": " << result.err;
+    EXPECT_EQ(entries(), before) << c.what;
+    EXPECT_EQ(sbtest::readFile(dir() / "growth.png"), oldChart) << c.what;
+    EXPECT_EQ(sbtest::readFile(dir() / "data.csv"), heap().data) << c.what;
   }
+}
+
+// The chart's temporary files go beside the chart, so no TMPDIR is needed;
+// a lost standard output is a failure, though the chart is drawn.
+TEST_F(GrowthToolTest, NeedsNoTemporaryFolderAndReportsALostStandardOutput) {
+  write("data.csv", heap().data);
+  sbtest::RunOptions noTmp;
+  noTmp.environment = {"TMPDIR=/nonexistent"};
+  const sbtest::RunResult result = growthTool({"data.csv"}, noTmp);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(pngSize(dir() / "growth.png"),
+            (std::pair<uint32_t, uint32_t>{1200, 900}));
+
+  sbtest::RunOptions full;
+  full.out = sbtest::StdoutTarget::kDevFull;
+  const sbtest::RunResult lost = growthTool({"data.csv", "-o", "b.png"}, full);
+  EXPECT_EQ(lost.exitStatus, 1);
+  EXPECT_EQ(lost.err,
+            "sortbench-growth: cannot write standard output: No space left on "
+            "device\n");
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"b.png", "data.csv", "growth.png"}));
 }
 
 TEST_F(GrowthToolTest, AnswersHelpAndVersionOnStandardOutput) {
@@ -173,16 +339,6 @@ TEST_F(GrowthToolTest, AnswersHelpAndVersionOnStandardOutput) {
   EXPECT_EQ(version.out,
             std::string("sortbench-growth ") + SORTBENCH_VERSION + "\n");
   EXPECT_TRUE(entries().empty());
-}
-
-TEST_F(GrowthToolTest, SaysSoWhenGnuplotIsMissing) {
-  fs::copy_file(kGoldenDataFile, dir() / "data.csv");
-  const sbtest::RunResult result = growthTool({"data.csv"}, true);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "sortbench-growth: no chart drawn: gnuplot not found on PATH "
-            "(Debian package gnuplot-nox)\n");
-  EXPECT_EQ(entries(), std::vector<std::string>{"data.csv"});
 }
 
 }  // namespace

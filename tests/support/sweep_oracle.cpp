@@ -182,21 +182,6 @@ std::vector<int64_t> sizesReportedCorrupted(const std::string& console) {
   return sizes;
 }
 
-std::vector<DataRow> parseDataRows(const std::string& csv) {
-  std::vector<DataRow> rows;
-  const std::vector<std::string> lines = splitLines(csv);
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const size_t first = line.find(", ");
-    const size_t last = line.rfind(", ");
-    if (first == std::string::npos || first == last) continue;
-    rows.push_back({std::stoll(line.substr(0, first)),
-                    line.substr(first + 2, last - first - 2),
-                    line.substr(last + 2)});
-  }
-  return rows;
-}
-
 std::vector<StatsCounts> parseStatsCounts(const std::string& console) {
   const std::string kN = "For value N = ";
   const std::string kSwaps = "Total Swaps = ";

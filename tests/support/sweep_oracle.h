@@ -1,5 +1,10 @@
 // The expected output of a whole sweep, predicted by running the linked sort
 // body directly on the data that the program generates.
+//
+// The oracle states the output formats itself, on purpose, apart from the
+// program's shared format header: a wrong shared constant would make the
+// program and the tools' readers agree with each other, and only an
+// independent statement of the formats catches it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,14 +61,6 @@ inline const std::string kAnyTimeLine = "<Time Duration line>";
 // console text.
 std::vector<int64_t> sizesReportedUnsorted(const std::string& console);
 std::vector<int64_t> sizesReportedCorrupted(const std::string& console);
-
-// One row of data.csv, split at its ", " separators.
-struct DataRow {
-  int64_t N = 0;
-  std::string category;
-  std::string value;
-};
-std::vector<DataRow> parseDataRows(const std::string& csv);
 
 // The counts that one statistics block of a console text shows.
 struct StatsCounts {

@@ -105,4 +105,36 @@ std::string describeSeries(std::string_view name, std::span<const double> n,
   return line + text;
 }
 
+std::string fitLines(const Run& run) {
+  std::vector<double> n;
+  std::vector<double> compares;
+  std::vector<double> swaps;
+  std::vector<double> copies;
+  std::vector<double> seconds;
+  for (const Pass& p : run.passes) {
+    n.push_back(static_cast<double>(p.N));
+    compares.push_back(static_cast<double>(p.compares));
+    swaps.push_back(static_cast<double>(p.swaps));
+    copies.push_back(static_cast<double>(p.copies));
+    seconds.push_back(p.seconds.value_or(0));
+  }
+  std::string lines =
+      describeSeries("compares", n, compares, 0,
+                     "none: no counted comparisons (myCompare)") +
+      "\n" +
+      describeSeries("swaps", n, swaps, 0,
+                     "none: no counted exchanges (arrSwap)") +
+      "\n" +
+      describeSeries("copies", n, copies, 0,
+                     "none: no counted copies (myCopy)") +
+      "\n";
+  if (run.withReport) {
+    lines +=
+        describeSeries("time", n, seconds, kMinFittedSeconds,
+                       "all under a microsecond: clock noise, not fitted") +
+        "\n";
+  }
+  return lines;
+}
+
 }  // namespace growth

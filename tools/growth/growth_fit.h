@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run_data.h"
+
 namespace growth {
 
 enum class Growth { kLogN, kN, kNLogN, kNSquared, kNCubed };
@@ -36,5 +38,13 @@ GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
 std::string describeSeries(std::string_view name, std::span<const double> n,
                            std::span<const double> y, double minValue,
                            std::string_view emptyReason);
+
+// Times below this are clock noise and stay out of a fit.
+inline constexpr double kMinFittedSeconds = 1e-6;
+
+// The fit lines of a run, each ended by a line feed: compares, swaps,
+// copies and, when the console report was read, the time. A series that
+// is 0 everywhere names the primitive that was never called.
+std::string fitLines(const Run& run);
 
 }  // namespace growth

@@ -4,22 +4,28 @@
 //
 //   sortbench-growth data.csv [console-report.txt] [-o growth.png]
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <fstream>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "chart.h"
+#include "gnuplot.h"
 #include "growth_fit.h"
 #include "run_data.h"
 
 namespace {
 
-constexpr int kBadInput = 2;
-constexpr int kChartFailed = 1;
-// Times below this are clock noise and stay out of the fit.
-constexpr double kMinFittedSeconds = 1e-6;
+namespace fs = std::filesystem;
+
+// Exit statuses besides 0.
+constexpr int kFailed = 1;     // the chart or standard output was lost
+constexpr int kBadInput = 2;   // bad usage or input
+constexpr int kStopped = 130;  // interrupted
+
 constexpr const char* kUsage =
     "usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]";
 constexpr const char* kHelp =
@@ -31,10 +37,12 @@ constexpr const char* kHelp =
     "  -o growth.png        where to write the chart (default growth.png)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n\n"
+    "Both files are read strictly, as sortbench writes them; a run stopped\n"
+    "early is read when it holds at least three whole sizes.\n"
     "Drawing needs gnuplot with the pngcairo terminal (Debian: "
     "gnuplot-nox).\n"
     "Exit status: 0; 1 when the chart or standard output could not be "
-    "written;\n2 for bad usage or bad input.\n\n"
+    "written;\n2 for bad usage or bad input; 130 when interrupted.\n\n"
     "More: README.md in the source tree, installed in share/doc/sortbench.\n";
 
 // Reports a usage error: what was wrong, the usage line, where to read more.
@@ -44,88 +52,142 @@ int usageError(const std::string& what) {
   return kBadInput;
 }
 
-// Flushes standard output; reports and returns false when it failed.
-bool flushStandardOutput() {
+// The system's reason for the first failed write to standard output.
+int standardOutputError = 0;
+
+// Flushes standard output, keeping the reason of a first failure before
+// anything else can overwrite errno.
+void flushStandardOutput() {
   std::cout.flush();
-  if (!std::cout.fail()) return true;
+  if (standardOutputError == 0 && std::cout.fail()) {
+    standardOutputError = errno != 0 ? errno : EIO;
+  }
+}
+
+// Flushes standard output; says so and returns false when it has failed.
+bool standardOutputWhole() {
+  flushStandardOutput();
+  if (standardOutputError == 0) return true;
   std::cerr << "sortbench-growth: cannot write standard output: "
-            << std::strerror(errno) << "\n";
+            << std::strerror(standardOutputError) << "\n";
   return false;
 }
 
-// Opens and reads one input file with read; prints the problem and returns
-// false when the file cannot be read or is not as expected.
-template <typename Read>
-bool readInput(const std::string& path, growth::RunData& run, Read read) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "sortbench-growth: cannot open " << path << ": "
-              << std::strerror(errno) << "\n";
-    return false;
+struct Arguments {
+  std::vector<std::string> inputs;
+  std::string output = "growth.png";
+};
+
+// Reads and joins the run's files; prints the problem and returns false.
+bool readRun(const Arguments& args, growth::Run& run) {
+  const growth::ReadOptions options;
+  std::vector<std::string> contents(args.inputs.size());
+  for (size_t i = 0; i < args.inputs.size(); ++i) {
+    const std::string error =
+        growth::readFileContent(args.inputs[i], contents[i]);
+    if (!error.empty()) {
+      std::cerr << "sortbench-growth: cannot read " << args.inputs[i] << ": "
+                << error << "\n";
+      return false;
+    }
   }
-  const std::string error = read(in, path, run);
+  std::vector<growth::DataPass> data;
+  std::string error =
+      growth::readDataFile(contents[0], args.inputs[0], options, data);
+  growth::ConsoleReport report;
+  if (error.empty() && args.inputs.size() == 2) {
+    error =
+        growth::readConsoleReport(contents[1], args.inputs[1], options, report);
+  }
+  if (error.empty()) {
+    error = growth::joinRun(
+        data, args.inputs[0], args.inputs.size() == 2 ? &report : nullptr,
+        args.inputs.size() == 2 ? args.inputs[1] : "", false, run);
+  }
   if (!error.empty()) std::cerr << "sortbench-growth: " << error << "\n";
   return error.empty();
+}
+
+int run(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage << "\n" << kHelp;
+      return standardOutputWhole() ? 0 : kFailed;
+    }
+    if (arg == "--version") {
+      std::cout << "sortbench-growth " << SORTBENCH_VERSION << "\n";
+      return standardOutputWhole() ? 0 : kFailed;
+    }
+    if (arg == "-o") {
+      if (i + 1 == argc || argv[i + 1][0] == '\0') {
+        return usageError("-o needs a file name");
+      }
+      args.output = argv[++i];
+    } else if (arg.starts_with("-")) {
+      return usageError("unknown option '" + arg + "'");
+    } else if (args.inputs.size() == 2) {
+      return usageError("unexpected argument '" + arg + "'");
+    } else {
+      args.inputs.push_back(arg);
+    }
+  }
+  if (args.inputs.empty()) return usageError("no data file given");
+  // The chart must never take the place of an input, by any path to it.
+  for (const std::string& input : args.inputs) {
+    std::error_code ec;
+    if (fs::equivalent(args.output, input, ec)) {
+      std::cerr << "sortbench-growth: the chart " << args.output
+                << " would overwrite the input " << input << "\n";
+      return kBadInput;
+    }
+  }
+  if (std::error_code ec; fs::is_directory(args.output, ec)) {
+    std::cerr << "sortbench-growth: the chart " << args.output
+              << " is a folder\n";
+    return kBadInput;
+  }
+
+  growth::Run run;
+  if (!readRun(args, run)) return kBadInput;
+
+  // What the tool says about the run comes before the fits.
+  std::string notes;
+  const std::string end = growth::describeEnd(run);
+  const std::string failed = growth::describeFailedChecks(run);
+  if (!end.empty()) notes += end + "\n";
+  if (!failed.empty()) notes += failed + "\n";
+  std::cout << notes << growth::fitLines(run);
+  flushStandardOutput();
+
+  growth::catchInterrupts();
+  const std::string error = growth::drawPng(
+      growth::chartScript(run, failed), growth::chartData(run), args.output);
+  if (growth::interrupted()) {
+    std::cerr << "sortbench-growth: interrupted, no chart drawn\n";
+    return kStopped;
+  }
+  if (!error.empty()) {
+    standardOutputWhole();
+    std::cerr << "sortbench-growth: no chart drawn: " << error << "\n";
+    return kFailed;
+  }
+  std::cout << "chart: " << args.output << "\n";
+  return standardOutputWhole() ? 0 : kFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> inputs;
-  std::string output = "growth.png";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage << "\n" << kHelp;
-      return flushStandardOutput() ? 0 : kChartFailed;
-    }
-    if (arg == "--version") {
-      std::cout << "sortbench-growth " << SORTBENCH_VERSION << "\n";
-      return flushStandardOutput() ? 0 : kChartFailed;
-    }
-    if (arg == "-o") {
-      if (i + 1 == argc) return usageError("-o needs a file name");
-      output = argv[++i];
-      if (output.empty()) return usageError("-o needs a file name");
-    } else if (arg.starts_with("-")) {
-      return usageError("unknown option '" + arg + "'");
-    } else if (inputs.size() == 2) {
-      return usageError("unexpected argument '" + arg + "'");
-    } else {
-      inputs.push_back(arg);
-    }
+  // A reader that closes the pipe, or a file size limit, makes a write fail
+  // (and be reported) instead of killing the tool or gnuplot.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "sortbench-growth: " << e.what() << "\n";
+    return kFailed;
   }
-  if (inputs.empty()) return usageError("no data file given");
-
-  growth::RunData run;
-  if (!readInput(inputs[0], run, growth::readDataFile)) return kBadInput;
-  if (inputs.size() == 2 &&
-      !readInput(inputs[1], run, growth::readConsoleTimes)) {
-    return kBadInput;
-  }
-
-  constexpr const char* kNoCalls =
-      "all zero: the sort body made no counted calls";
-  const growth::PerPass copies = growth::copiesPerPass(run);
-  std::cout << growth::describeSeries("compares", run.N, run.compares, 0,
-                                      kNoCalls)
-            << "\n"
-            << growth::describeSeries("swaps", run.N, run.swaps, 0, kNoCalls)
-            << "\n"
-            << growth::describeSeries("copies", run.N, copies, 0, kNoCalls)
-            << "\n";
-  if (run.seconds) {
-    std::cout << growth::describeSeries(
-                     "time", run.N, *run.seconds, kMinFittedSeconds,
-                     "all under a microsecond: clock noise, not fitted")
-              << "\n";
-  }
-
-  const std::string error = growth::drawChart(run, output);
-  if (!error.empty()) {
-    std::cerr << "sortbench-growth: no chart drawn: " << error << "\n";
-    return kChartFailed;
-  }
-  std::cout << "chart: " << output << "\n";
-  return flushStandardOutput() ? 0 : kChartFailed;
 }

@@ -1,44 +1,99 @@
-// What one sortbench run wrote: data.csv and, optionally, the console report
-// that gives the measured time of each size.
+// What one sortbench run wrote, read back: data.csv and, optionally, its
+// saved console report. The readers accept exactly what sortbench writes,
+// also after an editor has been through it (CRLF line endings, a UTF-8
+// byte-order mark, trailing empty lines), and name anything else as
+// "<file>:<line>: <what>".
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace growth {
 
-// data.csv holds one pass for each N = 2^1 ... 2^20, in that order.
-inline constexpr int kPasses = 20;
-using PerPass = std::array<double, kPasses>;
-
-struct RunData {
-  PerPass N{};
-  PerPass compares{};  // of each pass
-  PerPass swaps{};     // of each pass
-  PerPass copies{};    // since the start of the run, as the file holds them
-  PerPass logN{};
-  PerPass nLogN{};
-  PerPass nSquared{};
-  PerPass nCubed{};
-  std::optional<PerPass> seconds;  // from the console report, when read
+struct ReadOptions {
+  // A run that ended early (stopped with Ctrl-C, or out of memory) ends
+  // after a whole pass; it is accepted when it holds this many passes.
+  int minPasses = 3;
+  // The run was stopped from outside at an unknown moment (a time limit, a
+  // crash): a cut last line and a cut last pass are dropped, not reported.
+  bool stopped = false;
 };
 
-// The copies of each pass alone: the increase of the run-wide count.
-PerPass copiesPerPass(const RunData& run);
+// One pass of data.csv.
+struct DataPass {
+  int64_t N = 0;
+  int64_t compares = 0;  // of this pass
+  int64_t swaps = 0;     // of this pass
+  int64_t copies = 0;    // since the start of the run, as the file holds it
+};
 
-// Reads data.csv exactly as sortbench writes it (header, then the seven rows
-// of each size in order) into run. Returns "" on success, otherwise the
-// problem as "<name>:<line>: <what>".
-[[nodiscard]] std::string readDataFile(std::istream& in,
-                                       const std::string& name, RunData& run);
+// One pass of the console report.
+struct ReportPass {
+  int64_t N = 0;
+  int64_t swaps = 0;
+  int64_t compares = 0;
+  double seconds = 0;
+  bool unsorted = false;   // the order message followed its block
+  bool corrupted = false;  // the corruption message followed its block
+};
 
-// Reads the time of each size from a saved console report into
-// run.seconds. Returns "" on success, otherwise "<name>:<line>: <what>".
-[[nodiscard]] std::string readConsoleTimes(std::istream& in,
-                                           const std::string& name,
-                                           RunData& run);
+struct ConsoleReport {
+  std::vector<ReportPass> passes;
+  bool done = false;  // the report ends with DONE
+};
+
+// A pass as the tools use it: the counts of the pass alone, and the time
+// and the checks when the console report was read.
+struct Pass {
+  int64_t N = 0;
+  int64_t compares = 0;
+  int64_t swaps = 0;
+  int64_t copies = 0;  // the increase of the run-wide count in this pass
+  std::optional<double> seconds;
+  bool unsorted = false;
+  bool corrupted = false;
+};
+
+struct Run {
+  std::vector<Pass> passes;  // in increasing N, from N = 2
+  bool withReport = false;   // seconds and the checks are known
+};
+
+// Reads the file at path into content; returns "" or the system's reason.
+[[nodiscard]] std::string readFileContent(const std::string& path,
+                                          std::string& content);
+
+// Reads data.csv (header, then the seven rows of each size in order) from
+// content into passes. Returns "" or "<name>:<line>: <what>".
+[[nodiscard]] std::string readDataFile(std::string_view content,
+                                       const std::string& name,
+                                       const ReadOptions& options,
+                                       std::vector<DataPass>& passes);
+
+// Reads a saved console report from content into report. Returns "" or
+// "<name>:<line>: <what>".
+[[nodiscard]] std::string readConsoleReport(std::string_view content,
+                                            const std::string& name,
+                                            const ReadOptions& options,
+                                            ConsoleReport& report);
+
+// Joins the two files of one run into run; report may be null. Returns ""
+// or, when they cannot be of one run, the first size where they differ.
+// A stopped run keeps the sizes that both files hold.
+[[nodiscard]] std::string joinRun(const std::vector<DataPass>& data,
+                                  const std::string& dataName,
+                                  const ConsoleReport* report,
+                                  const std::string& reportName, bool stopped,
+                                  Run& run);
+
+// "run ended after N = 32768 (15 of 20 sizes)", or "" for a whole run.
+std::string describeEnd(const Run& run);
+
+// "the sort failed its checks: out of order at N = 16, 32; values changed
+// at N = 64", or "" when no check failed (or none is known).
+std::string describeFailedChecks(const Run& run);
 
 }  // namespace growth
