@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -15,7 +16,9 @@ std::vector<double> sweepSizes() {
   return n;
 }
 
-TEST(GrowthFitTest, PicksTheClassOfASyntheticSeriesAndItsCoefficient) {
+// Series of every class under multiplicative log-normal noise of 20%: the
+// relative fit names the class in at least 99% of the trials.
+TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
   struct Case {
     Growth growth;
     double coefficient;
@@ -25,36 +28,77 @@ TEST(GrowthFitTest, PicksTheClassOfASyntheticSeriesAndItsCoefficient) {
                                 {Growth::kNLogN, 1.85},
                                 {Growth::kNSquared, 0.25},
                                 {Growth::kNCubed, 2e-9}};
+  constexpr int kTrials = 1000;
   const std::vector<double> n = sweepSizes();
   for (const Case& c : cases) {
-    // Noise of +-0.5%, alternating, so the fit is not exact.
-    std::vector<double> y;
-    for (size_t i = 0; i < n.size(); ++i) {
-      const double noise = i % 2 == 0 ? 1.005 : 0.995;
-      y.push_back(c.coefficient * growth::growthValue(c.growth, n[i]) * noise);
+    std::mt19937 random(20261221);
+    std::normal_distribution<double> noise(0.0, 0.2);
+    int right = 0;
+    double coefficients = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+      std::vector<double> y;
+      for (const double v : n) {
+        y.push_back(c.coefficient * growth::growthValue(c.growth, v) *
+                    std::exp(noise(random)));
+      }
+      const growth::GrowthFit fit = growth::fitBest(n, y);
+      right += fit.growth == c.growth ? 1 : 0;
+      coefficients += fit.coefficient;
     }
-    const growth::GrowthFit fit = growth::fitBest(n, y);
-    EXPECT_EQ(fit.growth, c.growth) << growth::growthName(c.growth);
-    EXPECT_NEAR(fit.coefficient, c.coefficient, 0.01 * c.coefficient)
+    EXPECT_GE(right, kTrials * 99 / 100) << growth::growthName(c.growth);
+    // The relative fit's coefficient sits a little below the median of the
+    // noise (e^{-sigma^2}, about 4% here), never far off.
+    EXPECT_NEAR(coefficients / kTrials, c.coefficient, 0.06 * c.coefficient)
         << growth::growthName(c.growth);
-    EXPECT_LT(fit.rms, 0.02) << growth::growthName(c.growth);
   }
 }
 
-TEST(GrowthFitTest, DescribesAFitZerosAndNoise) {
+TEST(GrowthFitTest, MeasuresTheExponentOnTheLargerSizes) {
+  const std::vector<double> n = sweepSizes();
+  std::vector<double> y;
+  for (const double v : n) y.push_back(3 * std::pow(v, 1.25));
+  const growth::GrowthFit fit = growth::fitBest(n, y);
+  ASSERT_TRUE(fit.slope.has_value());
+  EXPECT_NEAR(*fit.slope, 1.25, 0.02);
+
+  // Too few sizes for a slope: four are needed.
+  const std::vector<double> three(n.begin(), n.begin() + 3);
+  const std::vector<double> y3(y.begin(), y.begin() + 3);
+  EXPECT_FALSE(growth::fitBest(three, y3).slope.has_value());
+}
+
+TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
   const std::vector<double> n = sweepSizes();
   std::vector<double> nLogN;
+  std::vector<double> between;  // N^1.08: as near N as N log N here
+  for (const double v : n) {
+    nLogN.push_back(2 * v * std::log2(v));
+    between.push_back(std::pow(v, 1.08));
+  }
+  const growth::GrowthFit clear = growth::fitBest(n, nLogN);
+  EXPECT_EQ(clear.growth, Growth::kNLogN);
+  EXPECT_FALSE(clear.ambiguous());
+  const std::string one = growth::describeSeries("compares", n, nLogN, 0, "-");
+  // N log2 N grows as N^(1 + 1/ln N): a slope near 1.1 at these sizes.
+  EXPECT_EQ(one, "compares  ~ 2 N log N   (rms 0.0%, slope 1.10)");
+
+  const growth::GrowthFit close = growth::fitBest(n, between);
+  EXPECT_TRUE(close.ambiguous());
+  EXPECT_LE(close.runnerUpRms, 1.1 * close.rms);
+  EXPECT_EQ(growth::describeSeries("time", n, between, 0, "-"),
+            "time      ~ N or N log N (cannot tell apart at these sizes; "
+            "slope 1.08)");
+}
+
+TEST(GrowthFitTest, DescribesZerosNoiseAndTooFewSizes) {
+  const std::vector<double> n = sweepSizes();
   std::vector<double> zeros(n.size(), 0.0);
   std::vector<double> tiny(n.size(), 3e-8);
   std::vector<double> mostlyZero(n.size(), 0.0);
-  for (const double v : n) nLogN.push_back(2 * v * std::log2(v));
   mostlyZero[5] = 7;
   mostlyZero[9] = 9;
-
-  EXPECT_EQ(growth::describeSeries("compares", n, nLogN, 0, "-"),
-            "compares  ~ 2 N log N   (rms 0.0%)");
-  EXPECT_EQ(growth::describeSeries("swaps", n, zeros, 0, "all zero: why"),
-            "swaps     all zero: why");
+  EXPECT_EQ(growth::describeSeries("swaps", n, zeros, 0, "none: why"),
+            "swaps     none: why");
   EXPECT_EQ(growth::describeSeries("time", n, tiny, 1e-6, "under a us"),
             "time      under a us");
   EXPECT_EQ(growth::describeSeries("copies", n, mostlyZero, 0, "-"),
@@ -63,13 +107,14 @@ TEST(GrowthFitTest, DescribesAFitZerosAndNoise) {
 
 TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {
   // A quadratic series whose small sizes read 0 or sit under the floor: the
-  // fit over the rest is still exact.
+  // fit over the rest is still exact, its slope that of N^2.
   const std::vector<double> n = sweepSizes();
   std::vector<double> y;
-  for (const double v : n)
+  for (const double v : n) {
     y.push_back(v < 64 ? (v < 8 ? 0.0 : 1e-9) : 4 * v * v);
-  const std::string line = growth::describeSeries("time", n, y, 1e-6, "-");
-  EXPECT_EQ(line, "time      ~ 4 N^2   (rms 0.0%)");
+  }
+  EXPECT_EQ(growth::describeSeries("time", n, y, 1e-6, "-"),
+            "time      ~ 4 N^2   (rms 0.0%, slope 2.00)");
 }
 
 }  // namespace

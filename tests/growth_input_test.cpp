@@ -391,8 +391,12 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   const std::vector<std::string> rows =
       sbtest::splitLines(growth::chartData(run));
   ASSERT_EQ(rows.size(), 21u);
-  EXPECT_EQ(rows[1], "2 2 NaN 3 NaN 1 2 4 8");
-  EXPECT_EQ(rows[20].substr(0, 23), "1048576 20971520 NaN 3 ");
+  // Then the fitted curves: compares are exactly 1 N log N, swaps have none,
+  // and there is no time.
+  EXPECT_TRUE(rows[1].starts_with("2 2 NaN 3 NaN 1 2 4 8 2 NaN ")) << rows[1];
+  EXPECT_TRUE(rows[1].ends_with(" NaN")) << rows[1];
+  EXPECT_TRUE(rows[20].starts_with("1048576 20971520 NaN 3 ")) << rows[20];
+  EXPECT_NE(script.find("title \"fit: 1 N log N\""), std::string::npos);
 
   // A note goes under the title.
   EXPECT_NE(growth::chartScript(run, "the sort failed its checks: x")

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "gnuplot.h"
 #include "process.h"
@@ -113,12 +114,11 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
   EXPECT_EQ(result.err, "");
   const std::vector<std::string> lines = sbtest::splitLines(result.out);
   ASSERT_EQ(lines.size(), 5u) << result.out;
-  EXPECT_TRUE(lines[0].starts_with("compares  ~ 1.8")) << lines[0];
-  EXPECT_TRUE(lines[0].find(" N log N   (rms ") != std::string::npos)
-      << lines[0];
-  EXPECT_TRUE(lines[1].starts_with("swaps     ~ 0.9")) << lines[1];
-  EXPECT_TRUE(lines[1].find(" N log N   (rms ") != std::string::npos)
-      << lines[1];
+  // Heapsort: N log N comparisons and exchanges, a slope a little over 1.
+  const std::regex nLogN(
+      R"((compares|swaps   )  ~ [0-9.]+ N log N   \(rms [0-9.]+%, slope 1\.[0-9]{2}\))");
+  EXPECT_TRUE(std::regex_match(lines[0], nLogN)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], nLogN)) << lines[1];
   EXPECT_EQ(lines[2], "copies    none: no counted copies (myCopy)");
   EXPECT_TRUE(lines[3].starts_with("time      ")) << lines[3];
   EXPECT_EQ(lines[4], "chart: chart.png");
@@ -254,6 +254,13 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        {"data.csv", "-o", "charts"},
        2,
        "sortbench-growth: the chart charts is a folder\n"},
+      {"chart is not a regular file",
+       [](GrowthToolTest& t) {
+         ASSERT_EQ(mkfifo((t.dir() / "fifo").c_str(), 0600), 0);
+       },
+       {"data.csv", "-o", "fifo"},
+       2,
+       "sortbench-growth: the chart fifo is not a regular file\n"},
       {"gnuplot missing",
        nullptr,
        {"data.csv"},

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "growth_fit.h"
 #include "sweep_format.h"
 
 namespace growth {
@@ -19,7 +22,8 @@ struct Series {
   const char* colour;
 };
 
-// The columns of chartData(), from 1.
+// The columns of chartData(), from 1: the measured series, the references,
+// then the fitted curve of each measured series.
 enum Column {
   kN = 1,
   kCompares,
@@ -29,8 +33,20 @@ enum Column {
   kLogN,
   kNLogN,
   kNSquared,
-  kNCubed
+  kNCubed,
+  kFirstFit
 };
+constexpr int kMeasured = kSeconds - kCompares + 1;
+
+// The fit of each measured series, in column order, as the fit lines fit
+// them.
+std::array<std::optional<GrowthFit>, kMeasured> fits(const Run& run) {
+  const RunSeries s = runSeries(run);
+  return {fitSeries(s.n, s.compares, 0), fitSeries(s.n, s.swaps, 0),
+          fitSeries(s.n, s.copies, 0),
+          run.withReport ? fitSeries(s.n, s.seconds, kMinFittedSeconds)
+                         : std::nullopt};
+}
 
 // The value of column c in pass p; 0 where it is unknown.
 double value(const Pass& p, int c) {
@@ -91,6 +107,7 @@ std::pair<double, double> positiveRange(const Run& run,
 void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
                 const Run& run, double scale,
                 std::pair<double, double> yrange) {
+  const auto fitted = fits(run);
   constexpr std::array<Series, 4> kReferences{{{kLogN, "log N", "#56b4e9"},
                                                {kNLogN, "N log N", "#e69f00"},
                                                {kNSquared, "N^2", "#d55e00"},
@@ -104,9 +121,21 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
            << " with linespoints lw 2 pt 7 ps 0.8 lc rgb \"" << s.colour
            << "\" title \"" << s.title << "\"";
     separator = ", \\\n     ";
+    const std::optional<GrowthFit>& fit =
+        fitted[static_cast<size_t>(s.column - kCompares)];
+    if (fit) {
+      char coefficient[32];
+      std::snprintf(coefficient, sizeof coefficient, "%.3g", fit->coefficient);
+      script << separator
+             << "ARG2 using 1:" << kFirstFit + (s.column - kCompares)
+             << " with lines lw 1.5 dt 3 lc rgb \"" << s.colour
+             << "\" title \"fit: " << coefficient << " "
+             << growthName(fit->growth) << "\"";
+    }
   }
   for (const Series& r : kReferences) {
     const double factor = scale / value(run.passes.back(), r.column);
+    if (!std::isfinite(factor)) continue;
     script << separator << "ARG2 using 1:($" << r.column << "*"
            << number(factor) << ") with lines lw 1 dt 2 lc rgb \"" << r.colour
            << "\" title \"" << r.title << " (reference)\"";
@@ -118,12 +147,20 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
 }  // namespace
 
 std::string chartData(const Run& run) {
+  const auto fitted = fits(run);
   std::ostringstream data;
-  data << "# N compares swaps copies_per_pass seconds logN NlogN N^2 N^3\n";
+  data << "# N compares swaps copies_per_pass seconds logN NlogN N^2 N^3, "
+          "then the fit of compares, swaps, copies and seconds\n";
   for (const Pass& p : run.passes) {
     for (int c = kN; c <= kNCubed; ++c) {
       const double v = value(p, c);
       data << (c == kN ? "" : " ") << (v > 0 ? number(v) : "NaN");
+    }
+    for (const std::optional<GrowthFit>& fit : fitted) {
+      data << " "
+           << (fit ? number(fit->coefficient *
+                            growthValue(fit->growth, value(p, kN)))
+                   : "NaN");
     }
     data << "\n";
   }

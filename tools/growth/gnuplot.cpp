@@ -130,6 +130,21 @@ void catchInterrupts() {
 
 bool interrupted() { return interruptSignal != 0; }
 
+std::string chartTargetProblem(const std::filesystem::path& output) {
+  std::error_code ec;
+  const std::filesystem::file_status status =
+      std::filesystem::symlink_status(output, ec);
+  if (ec || !std::filesystem::exists(status) ||
+      std::filesystem::is_regular_file(status)) {
+    return "";
+  }
+  if (std::filesystem::is_symlink(status)) {
+    return std::filesystem::is_directory(output, ec) ? "is a folder" : "";
+  }
+  return std::filesystem::is_directory(status) ? "is a folder"
+                                               : "is not a regular file";
+}
+
 std::string checkPng(std::string_view content) {
   constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
   if (!content.starts_with(kSignature)) return "not a PNG file";
@@ -159,6 +174,9 @@ std::string checkPng(std::string_view content) {
 
 std::string drawPng(const std::string& script, const std::string& data,
                     const std::filesystem::path& output) {
+  if (std::string problem = chartTargetProblem(output); !problem.empty()) {
+    return output.string() + " " + problem;
+  }
   const std::filesystem::path folder =
       output.has_parent_path() ? output.parent_path() : ".";
   std::string work = (folder / ".sortbench-chart-XXXXXX").string();

@@ -1,9 +1,9 @@
 #include "growth_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace growth {
 
@@ -13,8 +13,39 @@ constexpr std::array<Growth, 5> kClasses{Growth::kLogN, Growth::kN,
                                          Growth::kNLogN, Growth::kNSquared,
                                          Growth::kNCubed};
 
-// A fit needs at least this many sizes to tell the classes apart.
+// A fit needs at least this many sizes to tell the classes apart, and the
+// slope at least kMinSlopePoints of the largest ones.
 constexpr size_t kMinPoints = 3;
+constexpr size_t kMinSlopePoints = 4;
+
+// Two classes whose errors differ by less than this factor cannot be told
+// apart.
+constexpr double kAmbiguity = 1.1;
+
+// The least-squares slope of log y over log n on the upper half of the
+// sizes, or none with fewer than kMinSlopePoints of them.
+std::optional<double> upperSlope(std::span<const double> n,
+                                 std::span<const double> y) {
+  if (n.size() < kMinSlopePoints) return std::nullopt;
+  const size_t count = std::max(kMinSlopePoints, (n.size() + 1) / 2);
+  const size_t first = n.size() - count;
+  double meanX = 0;
+  double meanY = 0;
+  for (size_t i = first; i < n.size(); ++i) {
+    meanX += std::log(n[i]);
+    meanY += std::log(y[i]);
+  }
+  meanX /= static_cast<double>(count);
+  meanY /= static_cast<double>(count);
+  double sxy = 0;
+  double sxx = 0;
+  for (size_t i = first; i < n.size(); ++i) {
+    const double dx = std::log(n[i]) - meanX;
+    sxy += dx * (std::log(y[i]) - meanY);
+    sxx += dx * dx;
+  }
+  return sxy / sxx;
+}
 
 }  // namespace
 
@@ -50,38 +81,47 @@ double growthValue(Growth g, double n) {
   return 0;
 }
 
-GrowthFit fitBest(std::span<const double> n, std::span<const double> y) {
-  double meanY = 0;
-  for (const double v : y) meanY += v;
-  meanY /= static_cast<double>(y.size());
+bool GrowthFit::ambiguous() const { return runnerUpRms <= kAmbiguity * rms; }
 
-  GrowthFit best;
-  bool first = true;
+GrowthFit fitBest(std::span<const double> n, std::span<const double> y) {
+  struct Candidate {
+    Growth growth;
+    double coefficient;
+    double rms;
+  };
+  std::vector<Candidate> candidates;
   for (const Growth g : kClasses) {
-    double sumYG = 0;
-    double sumGG = 0;
-    for (size_t i = 0; i < n.size(); ++i) {
-      const double gi = growthValue(g, n[i]);
-      sumYG += y[i] * gi;
-      sumGG += gi * gi;
-    }
-    const double c = sumYG / sumGG;
+    double sumRatio = 0;
     double sumSquares = 0;
     for (size_t i = 0; i < n.size(); ++i) {
-      const double residual = y[i] - c * growthValue(g, n[i]);
-      sumSquares += residual * residual;
+      const double ratio = growthValue(g, n[i]) / y[i];
+      sumRatio += ratio;
+      sumSquares += ratio * ratio;
     }
-    const double rms =
-        std::sqrt(sumSquares / static_cast<double>(n.size())) / meanY;
-    if (first || rms < best.rms) best = {g, c, rms};
-    first = false;
+    const double c = sumRatio / sumSquares;
+    double sumResiduals = 0;
+    for (size_t i = 0; i < n.size(); ++i) {
+      const double residual = 1 - c * growthValue(g, n[i]) / y[i];
+      sumResiduals += residual * residual;
+    }
+    candidates.push_back(
+        {g, c, std::sqrt(sumResiduals / static_cast<double>(n.size()))});
   }
-  return best;
+  std::sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& a, const Candidate& b) { return a.rms < b.rms; });
+  GrowthFit fit;
+  fit.growth = candidates[0].growth;
+  fit.coefficient = candidates[0].coefficient;
+  fit.rms = candidates[0].rms;
+  fit.runnerUp = candidates[1].growth;
+  fit.runnerUpRms = candidates[1].rms;
+  fit.slope = upperSlope(n, y);
+  return fit;
 }
 
-std::string describeSeries(std::string_view name, std::span<const double> n,
-                           std::span<const double> y, double minValue,
-                           std::string_view emptyReason) {
+std::optional<GrowthFit> fitSeries(std::span<const double> n,
+                                   std::span<const double> y, double minValue) {
   std::vector<double> fitN;
   std::vector<double> fitY;
   for (size_t i = 0; i < n.size(); ++i) {
@@ -90,47 +130,69 @@ std::string describeSeries(std::string_view name, std::span<const double> n,
       fitY.push_back(y[i]);
     }
   }
+  if (fitN.size() < kMinPoints) return std::nullopt;
+  return fitBest(fitN, fitY);
+}
+
+std::string describeSeries(std::string_view name, std::span<const double> n,
+                           std::span<const double> y, double minValue,
+                           std::string_view emptyReason) {
+  size_t fitted = 0;
+  for (const double v : y) fitted += v != 0 && v >= minValue ? 1 : 0;
   char label[16];
   std::snprintf(label, sizeof label, "%-9.*s", static_cast<int>(name.size()),
                 name.data());
-  std::string line = label;
-  if (fitN.empty()) return line + " " + std::string(emptyReason);
-  if (fitN.size() < kMinPoints) {
-    return line + " too few sizes to fit (" + std::to_string(fitN.size()) + ")";
+  const std::string line = label;
+  if (fitted == 0) return line + " " + std::string(emptyReason);
+  const std::optional<GrowthFit> fit = fitSeries(n, y, minValue);
+  if (!fit) {
+    return line + " too few sizes to fit (" + std::to_string(fitted) + ")";
   }
-  const GrowthFit fit = fitBest(fitN, fitY);
-  char text[96];
-  std::snprintf(text, sizeof text, " ~ %.3g %s   (rms %.1f%%)", fit.coefficient,
-                std::string(growthName(fit.growth)).c_str(), fit.rms * 100);
+  char slope[32] = "";
+  if (fit->slope) std::snprintf(slope, sizeof slope, "slope %.2f", *fit->slope);
+  char text[160];
+  if (fit->ambiguous()) {
+    std::snprintf(text, sizeof text,
+                  " ~ %s or %s (cannot tell apart at these sizes%s%s)",
+                  std::string(growthName(fit->growth)).c_str(),
+                  std::string(growthName(fit->runnerUp)).c_str(),
+                  fit->slope ? "; " : "", slope);
+  } else {
+    std::snprintf(text, sizeof text, " ~ %.3g %s   (rms %.1f%%%s%s)",
+                  fit->coefficient,
+                  std::string(growthName(fit->growth)).c_str(), fit->rms * 100,
+                  fit->slope ? ", " : "", slope);
+  }
   return line + text;
 }
 
-std::string fitLines(const Run& run) {
-  std::vector<double> n;
-  std::vector<double> compares;
-  std::vector<double> swaps;
-  std::vector<double> copies;
-  std::vector<double> seconds;
+RunSeries runSeries(const Run& run) {
+  RunSeries s;
   for (const Pass& p : run.passes) {
-    n.push_back(static_cast<double>(p.N));
-    compares.push_back(static_cast<double>(p.compares));
-    swaps.push_back(static_cast<double>(p.swaps));
-    copies.push_back(static_cast<double>(p.copies));
-    seconds.push_back(p.seconds.value_or(0));
+    s.n.push_back(static_cast<double>(p.N));
+    s.compares.push_back(static_cast<double>(p.compares));
+    s.swaps.push_back(static_cast<double>(p.swaps));
+    s.copies.push_back(static_cast<double>(p.copies));
+    s.seconds.push_back(p.seconds.value_or(0));
   }
+  return s;
+}
+
+std::string fitLines(const Run& run) {
+  const RunSeries s = runSeries(run);
   std::string lines =
-      describeSeries("compares", n, compares, 0,
+      describeSeries("compares", s.n, s.compares, 0,
                      "none: no counted comparisons (myCompare)") +
       "\n" +
-      describeSeries("swaps", n, swaps, 0,
+      describeSeries("swaps", s.n, s.swaps, 0,
                      "none: no counted exchanges (arrSwap)") +
       "\n" +
-      describeSeries("copies", n, copies, 0,
+      describeSeries("copies", s.n, s.copies, 0,
                      "none: no counted copies (myCopy)") +
       "\n";
   if (run.withReport) {
     lines +=
-        describeSeries("time", n, seconds, kMinFittedSeconds,
+        describeSeries("time", s.n, s.seconds, kMinFittedSeconds,
                        "all under a microsecond: clock noise, not fitted") +
         "\n";
   }

@@ -1,11 +1,12 @@
 // Fitting a measured series to the growth classes log N, N, N log N, N^2
-// and N^3 by least squares, the way micro-benchmark libraries report
-// complexity.
+// and N^3 by relative least squares, and measuring its growth exponent.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_data.h"
 
@@ -21,26 +22,46 @@ double growthValue(Growth g, double n);
 
 struct GrowthFit {
   Growth growth = Growth::kN;
-  double coefficient = 0;  // y is about coefficient * g(N)
-  double rms = 0;          // RMS of the residuals divided by the mean of y
+  double coefficient = 0;        // y is about coefficient * g(N)
+  double rms = 0;                // RMS of the relative residuals (y - c g) / y
+  Growth runnerUp = Growth::kN;  // the class with the next smallest error
+  double runnerUpRms = 0;
+  // The least-squares slope of log y over log N on the upper half of the
+  // sizes (at least four of them); none with fewer than four sizes.
+  std::optional<double> slope;
+
+  // Whether the runner-up's error is within 10% of the winner's, so that
+  // these sizes cannot tell the two classes apart.
+  bool ambiguous() const;
 };
 
-// The best fit of y over n among the five classes: for each class g the
-// least-squares coefficient is sum(y g(n)) / sum(g(n)^2), and the class with
-// the smallest normalised RMS error wins. Assumes n.size() == y.size() and
-// at least one n > 1.
+// The best fit of y over n among the five classes. For each class g the
+// coefficient c minimises sum(((y - c g(n)) / y)^2), so that every size
+// weighs the same: c = sum(g / y) / sum((g / y)^2); the class with the
+// smallest RMS relative error wins. Assumes n.size() == y.size() >= 2, and
+// every n > 1 and y > 0.
 GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
 
-// One line about a series: its best fit, as "compares  ~ 1.85 N log N   (rms
-// 2.1%)", fitted over the sizes whose value is at least minValue and not 0;
-// or why it was not fitted. emptyReason says why a series has no such
-// value.
+// The fit of y over the sizes whose value is at least minValue and not 0;
+// none when fewer than three sizes are left.
+std::optional<GrowthFit> fitSeries(std::span<const double> n,
+                                   std::span<const double> y, double minValue);
+
+// One line about a series: its best fit, as "compares  ~ 1.85 N log N
+// (rms 2.1%, slope 1.08)", fitted as fitSeries() does; or why it was not
+// fitted. emptyReason says why a series has no value to fit.
 std::string describeSeries(std::string_view name, std::span<const double> n,
                            std::span<const double> y, double minValue,
                            std::string_view emptyReason);
 
 // Times below this are clock noise and stay out of a fit.
 inline constexpr double kMinFittedSeconds = 1e-6;
+
+// The series of a run that the tools fit and draw, pass by pass.
+struct RunSeries {
+  std::vector<double> n, compares, swaps, copies, seconds;
+};
+RunSeries runSeries(const Run& run);
 
 // The fit lines of a run, each ended by a line feed: compares, swaps,
 // copies and, when the console report was read, the time. A series that

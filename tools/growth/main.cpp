@@ -143,9 +143,10 @@ int run(int argc, char** argv) {
       return kBadInput;
     }
   }
-  if (std::error_code ec; fs::is_directory(args.output, ec)) {
-    std::cerr << "sortbench-growth: the chart " << args.output
-              << " is a folder\n";
+  if (const std::string problem = growth::chartTargetProblem(args.output);
+      !problem.empty()) {
+    std::cerr << "sortbench-growth: the chart " << args.output << " " << problem
+              << "\n";
     return kBadInput;
   }
 
