@@ -1,8 +1,9 @@
 // Shell sort with Ciura's gaps, extended by a factor of 2.25 beyond 701:
-// gapped insertion sorts that end with gap 1. Each element is held aside
-// while the larger ones before it move up one gap with myCopy(), so this
-// example fills the copies row. Comparisons grow a little faster than
-// N log N on random data; no exchanges.
+// gapped insertion sorts that end with gap 1. Each element that moves is
+// held aside, while the larger ones before it move up one gap, and put back
+// into the gap: all three kinds of move are counted copies, so this example
+// fills the copies row. Comparisons grow a little faster than N log N on
+// random data; no exchanges.
 #include <vector>
 
 #include "sort_kernel.h"
@@ -25,14 +26,15 @@ std::vector<int32_t> gapsBelow(int32_t N) {
 void sortBody(int32_t* a, int32_t N) {
   for (const int32_t gap : gapsBelow(N)) {
     for (int32_t i = gap; i < N; ++i) {
-      const int32_t held = a[i];
+      if (myCompare(a[i - gap], a[i]) <= 0) continue;  // already in place
+      int32_t held = 0;
+      myCopy(a, i, &held, 0);
       int32_t j = i;
-      while (j >= gap && myCompare(a[j - gap], held) > 0) {
+      do {
         myCopy(a, j - gap, j);
         j -= gap;
-      }
-      // The one plain write: the held element goes back into the gap.
-      if (j != i) a[j] = held;
+      } while (j >= gap && myCompare(a[j - gap], held) > 0);
+      myCopy(&held, 0, a, j);
     }
   }
 }

@@ -2,9 +2,8 @@
 // through which a sort body does its work, the timed sort routine and the
 // order check.
 //
-// Benchmarking your own sort: write a source file that does
-//   #include "sort_kernel.h"
-// and defines sortBody() as declared below, then configure with
+// Benchmarking your own sort: write a source file that defines sortBody() as
+// declared below (including this header is optional), then configure with
 // -DSORT_BODY=<that file>. The build compiles it into the kernel's
 // translation unit, so mySort() times exactly that body and nothing else, and
 // the counted primitives can inline into it.
@@ -30,6 +29,10 @@ void arrSwap(int32_t* arr, int32_t i, int32_t j);
 
 // Counts one copy and sets arr[j] to arr[i]; arr[i] keeps its value.
 void myCopy(int32_t* arr, int32_t i, int32_t j);
+
+// Counts one copy and sets to[j] to from[i]: a copy between two arrays,
+// such as the work array and a sort's buffer (or a single held value).
+void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j);
 
 // The sort under test: sorts a[0..N-1] into non-decreasing order in place,
 // reporting its work through myCompare(), arrSwap() and myCopy(). Plain reads

@@ -1,0 +1,169 @@
+// The verdict on every example and test body: run over the sweep's own
+// data, each body gets the verdict it deserves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "process.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> lines;  // each is part of a line of the output
+  std::string lastStart;           // the last line starts with this
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class VerdictTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
+  const Case& c = GetParam();
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = c.program;
+  options.args = c.args;
+  options.workDir = dir.path();
+  const sbtest::RunResult result = sbtest::runProgram(options);
+  EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
+  const std::vector<std::string> lines = sbtest::splitLines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("verdict on the sort body ")) << lines[0];
+  for (const std::string& wanted : c.lines) {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.find(wanted) != std::string::npos;
+                            }))
+        << "no line holds \"" << wanted << "\" in\n"
+        << result.out;
+  }
+  EXPECT_TRUE(lines.back().starts_with(c.lastStart)) << result.out;
+  if (c.status == 0) {
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return line.find(": ok (") != std::string::npos;
+                            }),
+              20);
+  }
+}
+
+const std::string kPassed = "verdict: passed at all 20 sizes";
+const std::string kFewerCompares =
+    "fewer counted comparisons than any comparison sort needs: comparisons "
+    "outside myCompare, or not a comparison sort (0 counted, at least ";
+const std::string kFailed = "verdict: FAILED at N = ";
+const std::string kAllFrom64 =
+    "verdict: FAILED at N = 64, 128, 256, 512, 1024, 2048, 4096, 8192, "
+    "16384, 32768, 65536, 131072, 262144, 524288, 1048576";
+
+// Which sizes a broken body fails at depends in part on the data, that is
+// on the C library's rand(); the rows name only what the body guarantees.
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, VerdictTest,
+    ::testing::Values(
+        Case{"HeapSort",
+             SORTBENCH_VERDICT_heap_sort,
+             {},
+             0,
+             {"N = 1048576: ok ("},
+             kPassed},
+        Case{"QuickSort", SORTBENCH_VERDICT_quick_sort, {}, 0, {}, kPassed},
+        Case{"ShellSort", SORTBENCH_VERDICT_shell_sort, {}, 0, {}, kPassed},
+        Case{"MergeSort", SORTBENCH_VERDICT_merge_sort, {}, 0, {}, kPassed},
+        Case{"StudentMergeSort",
+             SORTBENCH_VERDICT_student_merge_sort,
+             {},
+             0,
+             {},
+             kPassed},
+        // std::sort counts nothing: both honesty rules fail, by design.
+        Case{"StdSort",
+             SORTBENCH_VERDICT_std_sort,
+             {},
+             1,
+             {"N = 1048576: writes outside arrSwap/myCopy: ",
+              "N = 1048576: " + kFewerCompares},
+             kFailed},
+        Case{"OutOfOrderAtOneSize",
+             SORTBENCH_VERDICT_out_of_order_once,
+             {},
+             1,
+             {"N = 4096: out of order: a[0] = ", "N = 2048: ok ("},
+             "verdict: FAILED at N = 4096"},
+        // The checksum cannot see this; the verdict can.
+        Case{"KeepsTheSum",
+             SORTBENCH_VERDICT_keeps_the_sum,
+             {},
+             1,
+             {"N = 32: ok (", "N = 64: values changed: the result has a["},
+             kAllFrom64},
+        Case{"LosesAValue",
+             SORTBENCH_VERDICT_loses_value,
+             {},
+             1,
+             {": values changed: the result has a[0] = "},
+             kFailed},
+        Case{"LeavesTheDataUnsorted",
+             SORTBENCH_VERDICT_counted_only,
+             {},
+             1,
+             {"N = 1048576: out of order: a["},
+             kFailed},
+        Case{"SortedThenSwapped",
+             SORTBENCH_VERDICT_sorted_wrongly,
+             {},
+             1,
+             {"N = 16: out of order: a[0] = "},
+             kFailed},
+        Case{"UncountedSwaps",
+             SORTBENCH_VERDICT_uncounted_swaps,
+             {},
+             1,
+             {"N = 1048576: writes outside arrSwap/myCopy: "},
+             kFailed},
+        Case{"UncountedCompares",
+             SORTBENCH_VERDICT_uncounted_compares,
+             {},
+             1,
+             {"N = 1048576: " + kFewerCompares},
+             kFailed},
+        Case{"DrawsFromRand",
+             SORTBENCH_VERDICT_draws_rand,
+             {},
+             1,
+             {"N = 2: the body drew from rand() (or seeded it): that changes "
+              "the data of every later size",
+              "N = 1048576: ok ("},
+             "verdict: FAILED at N = 2"},
+        Case{"NeverReturns",
+             SORTBENCH_VERDICT_never_returns,
+             {"--time-limit", "2"},
+             1,
+             {"N = 2: ok (", "time limit of 2 s passed while sorting N = "},
+             "verdict: FAILED: the body did not finish within the limit"}),
+    [](const ::testing::TestParamInfo<Case>& param) {
+      return std::string(param.param.name);
+    });
+
+#ifdef SORTBENCH_VERDICT_writes_past_end
+// Under AddressSanitizer only: a write one past the end of the array is
+// reported with the body's file and line.
+TEST(VerdictUnderSanitizersTest, NamesTheLineOfAWritePastTheEnd) {
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = SORTBENCH_VERDICT_writes_past_end;
+  options.workDir = dir.path();
+  const sbtest::RunResult result = sbtest::runProgram(options);
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_NE(result.err.find("heap-buffer-overflow"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("writes_past_end.cpp:8"), std::string::npos)
+      << result.err;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Two rules that every correct, honestly counted sort obeys, checked on
+// one pass of the sweep: a sort's reported counts cannot lie about its
+// writes or its comparisons.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace verdict {
+
+// Comparisons a correct comparison sort may make fewer of than the bound
+// with a probability of about 3^-kComparisonMargin or less, on data drawn
+// independently.
+inline constexpr double kComparisonMargin = 64;
+
+// The number of positions at which after differs from before.
+int64_t changedPositions(std::span<const int32_t> before,
+                         std::span<const int32_t> after);
+
+// log3 of the number of distinct orderings of values: N! divided by the
+// factorials of the values' multiplicities, computed with lgamma.
+double log3Orderings(std::span<const int32_t> values);
+
+// The fewest comparisons with which a three-way comparison sort can have
+// turned values into sorted order, less margin: ceil(log3Orderings - margin),
+// and never below 0.
+int64_t comparisonsNeeded(std::span<const int32_t> values, double margin);
+
+// Writes rule: a pass changes at most 2 positions per exchange and one per
+// copy. Returns "" or "writes outside arrSwap/myCopy (...)".
+std::string checkWrites(std::span<const int32_t> before,
+                        std::span<const int32_t> after, int64_t swaps,
+                        int64_t copies);
+
+// Comparisons rule, for a pass that turned unsorted data into its sorted
+// order: at least comparisonsNeeded(before, margin) counted comparisons.
+// Returns "" (also when the rule does not apply) or the message.
+std::string checkComparisons(std::span<const int32_t> before,
+                             std::span<const int32_t> after, int64_t compares,
+                             double margin = kComparisonMargin);
+
+}  // namespace verdict
