@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,38 +118,54 @@ class TableReporter : public benchmark::BenchmarkReporter {
       }
     }
   }
+  // Prints a row for each measure whose benchmarks ran (a filter may have
+  // left some out).
   void Finalize() override {
-    const double empty = counter("BM_EmptyBodyTimeSpan", "measured_ns");
-    const double clock = counter("BM_BackToBackClock", "measured_ns");
-    std::printf(
-        "| timed region: time_span of mySort() with the empty body | "
-        "%.1f ns | %.1f ns (two back-to-back clock readings) | "
-        "%.3f× | ≤ 1.1× | %s |\n",
-        empty, clock, empty / clock, empty / clock <= 1.1 ? "yes" : "**no**");
+    const auto empty = counter("BM_EmptyBodyTimeSpan", "measured_ns");
+    const auto clock = counter("BM_BackToBackClock", "measured_ns");
+    if (empty && clock) {
+      std::printf(
+          "| timed region: time_span of mySort() with the empty body | "
+          "%.1f ns | %.1f ns (two back-to-back clock readings) | "
+          "%.3f× | ≤ 1.1× | %s |\n",
+          *empty, *clock, *empty / *clock,
+          *empty / *clock <= 1.1 ? "yes" : "**no**");
+    }
     for (const auto& [name, label] :
          std::vector<std::pair<std::string, std::string>>{
              {"BM_MyCompare", "myCompare, per call"},
              {"BM_ArrSwap", "arrSwap, per call"},
              {"BM_MyCopy", "myCopy, per call"}}) {
-      std::printf("| %s | %.2f ns | | | | |\n", label.c_str(),
-                  nanoseconds(name));
+      if (const auto ns = nanoseconds(name)) {
+        std::printf("| %s | %.2f ns | | | | |\n", label.c_str(), *ns);
+      }
     }
-    std::printf(
-        "| isSortedAscending, sorted 2^20 array | %.2f elements/ns | "
-        "| | | |\n",
-        counter("BM_IsSortedAscending", "items_per_second") / 1e9);
-    std::printf("| checksum loop, 2^20 values | %.2f elements/ns | | | | |\n",
-                counter("BM_ChecksumLoop", "items_per_second") / 1e9);
+    if (const auto rate = counter("BM_IsSortedAscending", "items_per_second")) {
+      std::printf(
+          "| isSortedAscending, sorted 2^20 array | %.2f elements/ns | "
+          "| | | |\n",
+          *rate / 1e9);
+    }
+    if (const auto rate = counter("BM_ChecksumLoop", "items_per_second")) {
+      std::printf("| checksum loop, 2^20 values | %.2f elements/ns | | | | |\n",
+                  *rate / 1e9);
+    }
   }
 
  private:
-  double counter(const std::string& name, const std::string& key) const {
-    return medians_.at(name).counters.at(key).value;
+  std::optional<double> counter(const std::string& name,
+                                const std::string& key) const {
+    const auto run = medians_.find(name);
+    if (run == medians_.end()) return std::nullopt;
+    const auto value = run->second.counters.find(key);
+    if (value == run->second.counters.end()) return std::nullopt;
+    return value->second.value;
   }
-  double nanoseconds(const std::string& name) const {
-    const Run& run = medians_.at(name);
-    return run.GetAdjustedRealTime() *
-           (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
+  std::optional<double> nanoseconds(const std::string& name) const {
+    const auto run = medians_.find(name);
+    if (run == medians_.end()) return std::nullopt;
+    return run->second.GetAdjustedRealTime() *
+           (1e9 / benchmark::GetTimeUnitMultiplier(run->second.time_unit));
   }
   std::map<std::string, Run> medians_;
 };

@@ -189,7 +189,15 @@ int main(int argc, char** argv) {
   const std::string sortbench = std::filesystem::absolute(argv[1]).string();
   const std::string floorProgram = std::filesystem::absolute(argv[2]).string();
   const std::string empty = std::filesystem::absolute(argv[3]).string();
-  const int pairs = argc > 4 ? std::atoi(argv[4]) : kDefaultPairs;
+  char* end = nullptr;
+  const long pairs = argc > 4 ? std::strtol(argv[4], &end, 10) : kDefaultPairs;
+  if (argc > 4 && (*end != '\0' || pairs < 1 || pairs > 100000)) {
+    std::fprintf(stderr,
+                 "whole_run: pairs must be a number from 1 to 100000, "
+                 "not '%s'\n",
+                 argv[4]);
+    return 2;
+  }
 
   // sortbench writes data.csv: run everything in scratch folders, on the
   // temporary folder's file system and, where there is one, on tmpfs.
@@ -200,12 +208,13 @@ int main(int argc, char** argv) {
     places.emplace_back(scratchFolder("/dev/shm"), "data.csv on tmpfs");
   }
   for (const auto& [dir, where] : places) {
-    const WallTimes t = wallTimes(dir, sortbench, floorProgram, pairs);
+    const WallTimes t =
+        wallTimes(dir, sortbench, floorProgram, static_cast<int>(pairs));
     std::printf(
         "| whole run, wall time, medians of %d alternating pairs (%s) "
         "| %.2f ms | %.2f ms (floor) | %.3f× | ≤ 1.05× | %s |\n",
-        pairs, where.c_str(), t.harness * 1e3, t.floor * 1e3, t.ratio,
-        met(t.ratio <= 1.05));
+        static_cast<int>(pairs), where.c_str(), t.harness * 1e3, t.floor * 1e3,
+        t.ratio, met(t.ratio <= 1.05));
   }
   std::filesystem::current_path(places.front().first);
 

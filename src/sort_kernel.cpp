@@ -27,27 +27,40 @@ int64_t copyCount = 0;
 int64_t compareCount = 0;
 double time_span = 0.0;
 
+namespace {
+
+// A program's timing twin is built with SORTBENCH_UNCOUNTED: its primitives
+// do the same operations without counting them, so that its times are
+// those of the sort alone.
+#ifdef SORTBENCH_UNCOUNTED
+constexpr bool kCounting = false;
+#else
+constexpr bool kCounting = true;
+#endif
+
+}  // namespace
+
 int32_t myCompare(int32_t a, int32_t b) {
-  ++compareCount;
+  if constexpr (kCounting) ++compareCount;
   if (a > b) return 1;
   if (a < b) return -1;
   return 0;
 }
 
 void arrSwap(int32_t* arr, int32_t i, int32_t j) {
-  ++swapCount;
+  if constexpr (kCounting) ++swapCount;
   const int32_t temp = arr[i];
   arr[i] = arr[j];
   arr[j] = temp;
 }
 
 void myCopy(int32_t* arr, int32_t i, int32_t j) {
-  ++copyCount;
+  if constexpr (kCounting) ++copyCount;
   arr[j] = arr[i];
 }
 
 void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
-  ++copyCount;
+  if constexpr (kCounting) ++copyCount;
   to[j] = from[i];
 }
 

@@ -1,6 +1,7 @@
-// cmake --install into a fresh prefix: the programs land in <prefix>/bin and
-// the documentation in <prefix>/share/doc/sortbench, and the installed
-// programs work from any other folder.
+// cmake --install into a fresh prefix: the programs land in <prefix>/bin,
+// their timing twins and verdicts in <prefix>/libexec/sortbench, the
+// documentation in <prefix>/share/doc/sortbench, and the installed programs
+// work from any other folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,8 +30,11 @@ TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
 
   const fs::path bin = prefix.path() / "bin";
   const fs::path doc = prefix.path() / "share" / "doc" / "sortbench";
+  const fs::path libexec = prefix.path() / "libexec" / "sortbench";
   for (const fs::path& file :
-       {bin / "sortbench", bin / "sortbench-growth", doc / "README.md",
+       {bin / "sortbench", bin / "sortbench-growth", bin / "sortbench-compare",
+        bin / "sortbench-heap_sort", libexec / "timing" / "sortbench-heap_sort",
+        libexec / "verdict" / "sortbench-heap_sort", doc / "README.md",
         doc / "docs" / "growth-heap-sort.png"}) {
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
   }
@@ -53,6 +57,14 @@ TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
             {"data.csv", "-o", "chart.png"});
   EXPECT_EQ(growth.exitStatus, 0) << growth.err;
   EXPECT_TRUE(fs::is_regular_file(elsewhere.path() / "chart.png"));
+  // The installed compare tool finds the installed twins and verdicts.
+  const sbtest::RunResult compared =
+      runIn(elsewhere.path(), bin / "sortbench-compare",
+            {(bin / "sortbench-heap_sort").string(), "-r", "1"});
+  EXPECT_EQ(compared.exitStatus, 0) << compared.err;
+  EXPECT_NE(compared.out.find("- verdict: passed at all 20 sizes"),
+            std::string::npos)
+      << compared.out;
 }
 
 }  // namespace

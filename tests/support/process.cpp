@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -93,7 +96,8 @@ void limit(int resource, long bytes) {
 // it then reads in small pieces from a pipe of one page, so that the child
 // has more to write after the close whenever its output is longer than
 // that page.
-void readPipes(int outFd, int errFd, bool firstLineOnly, RunResult& result) {
+void readPipes(int outFd, int errFd, bool firstLineOnly,
+               const std::function<int()>& untilSignal, RunResult& result) {
   constexpr int kOnePage = 4096;
   constexpr size_t kSmallRead = 64;
   if (firstLineOnly && fcntl(outFd, F_SETPIPE_SZ, kOnePage) < 0) {
@@ -104,7 +108,7 @@ void readPipes(int outFd, int errFd, bool firstLineOnly, RunResult& result) {
   int open = 2;
   char buffer[65536];
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, untilSignal()) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
     }
@@ -140,8 +144,24 @@ RunResult runProgram(const RunOptions& options) {
   close(err[1]);
 
   RunResult result;
+  // The milliseconds until the signal is due (-1 when none is); sends it
+  // when it is.
+  const auto start = std::chrono::steady_clock::now();
+  bool signalled = options.signal == 0;
+  const auto untilSignal = [&]() -> int {
+    if (signalled) return -1;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    if (waited < options.signalAfterMilliseconds) {
+      return static_cast<int>(options.signalAfterMilliseconds - waited);
+    }
+    kill(pid, options.signal);
+    signalled = true;
+    return -1;
+  };
   readPipes(out[0], err[0], options.out == StdoutTarget::kFirstLineOnly,
-            result);
+            untilSignal, result);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) {
     throw std::runtime_error("waitpid failed");

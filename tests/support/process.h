@@ -39,6 +39,9 @@ struct RunOptions {
   bool emptyPath = false;     // run with a PATH that names no folder
   // Variables set in the program's environment, as "NAME=value".
   std::vector<std::string> environment;
+  // A signal sent to the program this long after it started (0: none).
+  int signal = 0;
+  int signalAfterMilliseconds = 0;
 };
 
 struct RunResult {

@@ -13,36 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "run_data.h"
+#include "tool_support.h"
 
 extern char** environ;
 
 namespace growth {
 
 namespace {
-
-volatile std::sig_atomic_t interruptSignal = 0;
-
-void noteInterrupt(int signal) { interruptSignal = signal; }
-
-// Writes content to a new file at path; returns "" or the system's reason.
-std::string writeNewFile(const std::filesystem::path& path,
-                         std::string_view content) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::strerror(errno);
-  while (!content.empty()) {
-    const ssize_t wrote = write(fd, content.data(), content.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      const int error = errno;
-      close(fd);
-      return std::strerror(error);
-    }
-    content.remove_prefix(static_cast<size_t>(wrote));
-  }
-  return close(fd) == 0 ? "" : std::strerror(errno);
-}
 
 // The CRC-32 of PNG chunks (ISO 3309, polynomial 0xedb88320).
 uint32_t crc32(std::string_view bytes) {
@@ -118,33 +95,6 @@ std::string runGnuplot(const std::string& script, const std::string& arg1,
 
 }  // namespace
 
-void catchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = noteInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait returns EINTR
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(signal, &action, nullptr);
-  }
-}
-
-bool interrupted() { return interruptSignal != 0; }
-
-std::string chartTargetProblem(const std::filesystem::path& output) {
-  std::error_code ec;
-  const std::filesystem::file_status status =
-      std::filesystem::symlink_status(output, ec);
-  if (ec || !std::filesystem::exists(status) ||
-      std::filesystem::is_regular_file(status)) {
-    return "";
-  }
-  if (std::filesystem::is_symlink(status)) {
-    return std::filesystem::is_directory(output, ec) ? "is a folder" : "";
-  }
-  return std::filesystem::is_directory(status) ? "is a folder"
-                                               : "is not a regular file";
-}
-
 std::string checkPng(std::string_view content) {
   constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
   if (!content.starts_with(kSignature)) return "not a PNG file";
@@ -174,7 +124,7 @@ std::string checkPng(std::string_view content) {
 
 std::string drawPng(const std::string& script, const std::string& data,
                     const std::filesystem::path& output) {
-  if (std::string problem = chartTargetProblem(output); !problem.empty()) {
+  if (std::string problem = targetProblem(output); !problem.empty()) {
     return output.string() + " " + problem;
   }
   const std::filesystem::path folder =

@@ -18,20 +18,9 @@ namespace growth {
                                   const std::string& data,
                                   const std::filesystem::path& output);
 
-// Why a chart cannot be written at output ("is a folder", "is not a
-// regular file"), or "" when it can: output does not exist, or is a
-// regular file or a symbolic link, which the chart replaces.
-std::string chartTargetProblem(const std::filesystem::path& output);
-
 // Whether content is a whole PNG file: the signature, then chunks whose
 // CRCs match, from IHDR through IEND, and nothing after. Returns "" or
 // what is wrong.
 std::string checkPng(std::string_view content);
-
-// From now on SIGINT, SIGTERM and SIGHUP only set a flag, which
-// interrupted() reads; the work in progress then stops at the next
-// opportunity, removing its temporary files.
-void catchInterrupts();
-bool interrupted();
 
 }  // namespace growth

@@ -16,6 +16,7 @@
 #include "gnuplot.h"
 #include "growth_fit.h"
 #include "run_data.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -50,27 +51,6 @@ int usageError(const std::string& what) {
   std::cerr << "sortbench-growth: " << what << "\n"
             << kUsage << "\nTry 'sortbench-growth --help'\n";
   return kBadInput;
-}
-
-// The system's reason for the first failed write to standard output.
-int standardOutputError = 0;
-
-// Flushes standard output, keeping the reason of a first failure before
-// anything else can overwrite errno.
-void flushStandardOutput() {
-  std::cout.flush();
-  if (standardOutputError == 0 && std::cout.fail()) {
-    standardOutputError = errno != 0 ? errno : EIO;
-  }
-}
-
-// Flushes standard output; says so and returns false when it has failed.
-bool standardOutputWhole() {
-  flushStandardOutput();
-  if (standardOutputError == 0) return true;
-  std::cerr << "sortbench-growth: cannot write standard output: "
-            << std::strerror(standardOutputError) << "\n";
-  return false;
 }
 
 struct Arguments {
@@ -114,11 +94,11 @@ int run(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage << "\n" << kHelp;
-      return standardOutputWhole() ? 0 : kFailed;
+      return growth::standardOutputWhole("sortbench-growth") ? 0 : kFailed;
     }
     if (arg == "--version") {
       std::cout << "sortbench-growth " << SORTBENCH_VERSION << "\n";
-      return standardOutputWhole() ? 0 : kFailed;
+      return growth::standardOutputWhole("sortbench-growth") ? 0 : kFailed;
     }
     if (arg == "-o") {
       if (i + 1 == argc || argv[i + 1][0] == '\0') {
@@ -143,7 +123,7 @@ int run(int argc, char** argv) {
       return kBadInput;
     }
   }
-  if (const std::string problem = growth::chartTargetProblem(args.output);
+  if (const std::string problem = growth::targetProblem(args.output);
       !problem.empty()) {
     std::cerr << "sortbench-growth: the chart " << args.output << " " << problem
               << "\n";
@@ -160,7 +140,7 @@ int run(int argc, char** argv) {
   if (!end.empty()) notes += end + "\n";
   if (!failed.empty()) notes += failed + "\n";
   std::cout << notes << growth::fitLines(run);
-  flushStandardOutput();
+  growth::flushStandardOutput();
 
   growth::catchInterrupts();
   const std::string error = growth::drawPng(
@@ -170,21 +150,18 @@ int run(int argc, char** argv) {
     return kStopped;
   }
   if (!error.empty()) {
-    standardOutputWhole();
+    growth::standardOutputWhole("sortbench-growth");
     std::cerr << "sortbench-growth: no chart drawn: " << error << "\n";
     return kFailed;
   }
   std::cout << "chart: " << args.output << "\n";
-  return standardOutputWhole() ? 0 : kFailed;
+  return growth::standardOutputWhole("sortbench-growth") ? 0 : kFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe, or a file size limit, makes a write fail
-  // (and be reported) instead of killing the tool or gnuplot.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  growth::reportFailedWritesInsteadOfDying();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

@@ -549,26 +549,6 @@ class ReportReader {
 
 }  // namespace
 
-std::string readFileContent(const std::string& path, std::string& content) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      return std::strerror(error);
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return "";
-}
-
 std::string readDataFile(std::string_view content, const std::string& name,
                          const ReadOptions& options,
                          std::vector<DataPass>& passes) {

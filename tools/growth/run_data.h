@@ -62,10 +62,6 @@ struct Run {
   bool withReport = false;   // seconds and the checks are known
 };
 
-// Reads the file at path into content; returns "" or the system's reason.
-[[nodiscard]] std::string readFileContent(const std::string& path,
-                                          std::string& content);
-
 // Reads data.csv (header, then the seven rows of each size in order) from
 // content into passes. Returns "" or "<name>:<line>: <what>".
 [[nodiscard]] std::string readDataFile(std::string_view content,

@@ -1,0 +1,261 @@
+// End-to-end runs of sortbench-compare on test programs whose counts are
+// known, that are broken, slow, quadratic or crash. Nothing here asserts on
+// a measured time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gnuplot.h"
+#include "process.h"
+#include "sweep_oracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCompare = SORTBENCH_COMPARE;
+const fs::path kCompared = SORTBENCH_COMPARED;
+
+std::string program(const std::string& body) {
+  return (kCompared / ("sortbench-" + body)).string();
+}
+
+// The rows of a CSV text, split at its commas (the test programs' names
+// and checks hold none).
+std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : sbtest::splitLines(csv)) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    if (line.ends_with(",")) fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Whether some line of text starts with start.
+bool hasLine(const std::string& text, const std::string& start) {
+  const std::vector<std::string> lines = sbtest::splitLines(text);
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with(start);
+  });
+}
+
+class CompareToolTest : public ::testing::Test {
+ protected:
+  sbtest::RunResult compareTool(std::vector<std::string> args,
+                                sbtest::RunOptions options = {}) const {
+    options.program = kCompare;
+    options.args = std::move(args);
+    options.workDir = dir_.path();
+    options.environment.push_back("TMPDIR=" + tmp_.path().string());
+    return sbtest::runProgram(options);
+  }
+  const fs::path& dir() const { return dir_.path(); }
+  // Whether the tool left anything in its temporary folder.
+  bool temporaryFilesLeft() const { return !fs::is_empty(tmp_.path()); }
+
+ private:
+  sbtest::TempDir dir_;
+  sbtest::TempDir tmp_;
+};
+
+// Counts known in closed form, a broken sort and a slowed one: the CSV
+// holds every program and size with the counts, checks and time columns,
+// and the report its tables.
+TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
+  const sbtest::RunResult result = compareTool(
+      {program("counted_only"), program("sorted_wrongly"), program("slowed"),
+       "-r", "3", "--csv", "out.csv", "-o", "chart.png"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 1u + 3 * 20);
+  EXPECT_EQ(sbtest::splitLines(sbtest::readFile(dir() / "out.csv"))[0],
+            "program,N,compares,swaps,copies,checks,runs,time_median_s,"
+            "time_min_s,time_max_s,counted_time_median_s,ratio_to_first,"
+            "p_value,significant");
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i];
+    ASSERT_EQ(row.size(), 14u) << i;
+    const size_t k = (i - 1) % 20;
+    const int64_t N = int64_t{2} << k;
+    EXPECT_EQ(row[1], std::to_string(N));
+    EXPECT_EQ(row[6], "3") << "timing runs";
+    for (const size_t time : {7u, 8u, 9u, 10u, 11u, 12u}) {
+      EXPECT_GE(std::stod(row[time]), 0) << row[0] << " " << N;
+    }
+    EXPECT_TRUE(row[13] == "yes" || row[13] == "no");
+    const bool sortedData = std::is_sorted(
+        sbtest::generatedValues(static_cast<int32_t>(k) + 1).begin(),
+        sbtest::generatedValues(static_cast<int32_t>(k) + 1).end());
+    if (row[0] == "sortbench-counted_only" || row[0] == "sortbench-slowed") {
+      // Two compares, one swap and three copies per element; the data are
+      // left as they came, which the checks and the verdict see.
+      EXPECT_EQ(row[2], std::to_string(2 * N));
+      EXPECT_EQ(row[3], std::to_string(N));
+      EXPECT_EQ(row[4], std::to_string(3 * N));
+      EXPECT_EQ(row[5], sortedData ? "ok" : "unsorted verdict:order") << N;
+    } else {
+      EXPECT_EQ(row[0], "sortbench-sorted_wrongly");
+      EXPECT_TRUE(row[5].starts_with(N >= 16 ? "unsorted" : "ok"))
+          << N << ": " << row[5];
+    }
+    if (row[0] == "sortbench-counted_only") {
+      EXPECT_EQ(row[11], "1");
+      EXPECT_EQ(row[12], "1");
+      EXPECT_EQ(row[13], "no");
+    }
+  }
+
+  // Tables with a row per size and a column per program, then a section
+  // per program with its fits.
+  EXPECT_TRUE(hasLine(result.out, "### compares per pass"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "| N | sortbench-counted_only | sortbench-sorted_wrongly "
+                      "| sortbench-slowed |"));
+  EXPECT_TRUE(hasLine(result.out, "| 1048576 | 2097152 | 0 | 2097152 |"));
+  EXPECT_TRUE(hasLine(result.out, "### time ratio to sortbench-counted_only"));
+  EXPECT_TRUE(hasLine(result.out, "### sortbench-slowed"));
+  EXPECT_TRUE(
+      hasLine(result.out, "    compares  ~ 2 N   (rms 0.0%, slope 1.00)"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- runs: 3 of the timing twin, 2 of the "
+                      "counted program"));
+  EXPECT_TRUE(hasLine(result.out, "- verdict: FAILED at N = "));
+  // Progress, a line per finished run when standard error is no terminal.
+  EXPECT_TRUE(hasLine(
+      result.err, "sortbench-compare: sortbench-slowed: timing run 3 of 3: "));
+  EXPECT_EQ(growth::checkPng(sbtest::readFile(dir() / "chart.png")), "");
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// A quadratic sort under a time limit: the sizes it reached count, the
+// others say that they were not reached.
+TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
+  const sbtest::RunResult result =
+      compareTool({program("insertion_sort"), "-r", "1", "--time-limit", "1",
+                   "--csv", "out.csv"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "| 2 | 1 |"));
+  EXPECT_TRUE(hasLine(result.out, "| 1048576 | not reached in 1 s |"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 2 runs stopped at the time limit of 1 s after N = "));
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
+  EXPECT_EQ(rows[20], (std::vector<std::string>{"sortbench-insertion_sort",
+                                                "1048576", "", "", "", "", "",
+                                                "", "", "", "", "", "", ""}));
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// A program that crashes keeps the sizes it completed and says how it
+// ended.
+TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
+  const sbtest::RunResult result = compareTool({program("crashes"), "-r", "1"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "| 1024 | 17276 |"));
+  EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached: crashed |"));
+  EXPECT_TRUE(hasLine(
+      result.out, "- 2 runs crashed with SIGABRT (Aborted) after N = 1024"));
+  EXPECT_TRUE(hasLine(result.out, "- verdict: the verdict program crashed"));
+}
+
+// What is not a sortbench program stops the comparison before any long run.
+TEST_F(CompareToolTest, RefusesWhatIsNotASortbenchProgramAtOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{program("counted_only"), "/bin/echo"},
+       "sortbench-compare: /bin/echo is not a sortbench program (its --version "
+       "names no sort body)\n"},
+      {{(kCompared / "timing" / "sortbench-counted_only").string()},
+       "sortbench-compare: " +
+           (kCompared / "timing" / "sortbench-counted_only").string() +
+           " is a timing twin: name the counted program, and the tool finds "
+           "its twin\n"},
+      {{"no-such-sort"},
+       "sortbench-compare: cannot run no-such-sort: no such program\n"},
+      {{program("counted_only") + "-missing"},
+       "sortbench-compare: cannot run " + program("counted_only") +
+           "-missing: no such program\n"},
+  };
+  for (const Case& c : cases) {
+    const sbtest::RunResult result = compareTool(c.args);
+    EXPECT_EQ(result.exitStatus, 2) << c.error;
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(temporaryFilesLeft());
+  }
+}
+
+TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
+  const std::string usage =
+      "usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
+      "[--csv FILE] [-o CHART.png]\nTry 'sortbench-compare --help'\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{}, "sortbench-compare: no program given\n" + usage},
+      {{program("counted_only"), "-r", "0"},
+       "sortbench-compare: -r takes a number of runs from 1 to 1000, not "
+       "'0'\n" +
+           usage},
+      {{program("counted_only"), "--time-limit", "soon"},
+       "sortbench-compare: --time-limit takes seconds above 0, not 'soon'\n" +
+           usage},
+      {{program("counted_only"), "--svg"},
+       "sortbench-compare: unknown option '--svg'\n" + usage},
+      {{program("counted_only"), "-o"},
+       "sortbench-compare: -o needs a value\n" + usage},
+  };
+  for (const Case& c : cases) {
+    const sbtest::RunResult result = compareTool(c.args);
+    EXPECT_EQ(result.exitStatus, 2) << c.error;
+    EXPECT_EQ(result.err, c.error);
+  }
+  const sbtest::RunResult help = compareTool({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_TRUE(help.out.starts_with(usage.substr(0, usage.find('\n') + 1)));
+  EXPECT_NE(help.out.find("Mann-Whitney"), std::string::npos);
+  const sbtest::RunResult version = compareTool({"--version"});
+  EXPECT_EQ(version.out,
+            std::string("sortbench-compare ") + SORTBENCH_VERSION + "\n");
+}
+
+// The same program twice is how a user sees the noise floor.
+TEST_F(CompareToolTest, TakesTheSameProgramTwice) {
+  const sbtest::RunResult result = compareTool(
+      {program("counted_only"), program("counted_only"), "-r", "2"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out,
+                      "| N | sortbench-counted_only | sortbench-counted_only "
+                      "(2) |"));
+}
+
+// Ctrl-C in the middle of a run: the run is stopped and every temporary
+// file removed.
+TEST_F(CompareToolTest, LeavesNoTemporaryFolderWhenInterrupted) {
+  sbtest::RunOptions options;
+  options.signal = SIGINT;
+  options.signalAfterMilliseconds = 1500;
+  const sbtest::RunResult result =
+      compareTool({program("insertion_sort"), "-r", "1"}, options);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.ends_with("sortbench-compare: interrupted\n"))
+      << result.err;
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+}  // namespace
