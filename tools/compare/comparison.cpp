@@ -467,6 +467,7 @@ std::string chartScript(const std::vector<ProgramResult>& results) {
          << "set format y \"%g\"\n"
          << "set ylabel \"ratio\"\n"
          << "set yrange [0:" << number(ratioPanelTop(results)) << "]\n"
+         << "set key bottom left box opaque\n"
          << panel(
                 "time ratio to the first program (ratio of the medians; "
                 "the height fits the sizes from " +
