@@ -218,12 +218,27 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
        "sortbench-compare: unknown option '--svg'\n" + usage},
       {{program("counted_only"), "-o"},
        "sortbench-compare: -o needs a value\n" + usage},
+      {{program("counted_only"), "--csv", "no/such/out.csv"},
+       "sortbench-compare: no/such/out.csv cannot be written: its folder "
+       "no/such "
+       "does not exist\n"},
+      {{program("counted_only"), "-o", "."},
+       "sortbench-compare: . is a folder\n"},
   };
   for (const Case& c : cases) {
     const sbtest::RunResult result = compareTool(c.args);
     EXPECT_EQ(result.exitStatus, 2) << c.error;
     EXPECT_EQ(result.err, c.error);
   }
+  // A chart that could not be drawn is said before the runs.
+  sbtest::RunOptions noPath;
+  noPath.emptyPath = true;
+  const sbtest::RunResult noGnuplot =
+      compareTool({program("counted_only"), "-o", "chart.png"}, noPath);
+  EXPECT_EQ(noGnuplot.exitStatus, 1);
+  EXPECT_EQ(noGnuplot.err,
+            "sortbench-compare: no chart can be drawn: gnuplot not found on "
+            "PATH (Debian package gnuplot-nox)\n");
   const sbtest::RunResult help = compareTool({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.out.starts_with(usage.substr(0, usage.find('\n') + 1)));

@@ -89,6 +89,26 @@ struct Arguments {
   std::string chart;
 };
 
+// The executable file that program names: a path, or a name looked up in
+// PATH; "" when there is none.
+std::string findProgram(const std::string& program) {
+  const auto runnable = [](const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+  };
+  if (program.find('/') != std::string::npos) {
+    return runnable(program) ? fs::absolute(program).string() : "";
+  }
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate =
+        fs::path(folder.empty() ? "." : folder) / program;
+    if (runnable(candidate)) return fs::absolute(candidate).string();
+  }
+  return "";
+}
+
 // Parses the command line into args; returns the exit status when the
 // tool is done with it (help, version, a usage error).
 std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
@@ -132,13 +152,26 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     }
   }
   if (args.programs.empty()) return usageError("no program given");
+  // What would make an output fail is found now, not after the runs.
   for (const std::string* output : {&args.csv, &args.chart}) {
     if (output->empty()) continue;
-    if (const std::string problem = growth::targetProblem(*output);
-        !problem.empty()) {
+    std::string problem = growth::targetProblem(*output);
+    const fs::path folder = fs::path(*output).parent_path();
+    std::error_code ec;
+    if (problem.empty() && !folder.empty() && !fs::is_directory(folder, ec)) {
+      problem = "cannot be written: its folder " + folder.string() +
+                " does not exist";
+    }
+    if (!problem.empty()) {
       std::cerr << kTool << ": " << *output << " " << problem << "\n";
       return kBadInput;
     }
+  }
+  if (!args.chart.empty() && findProgram("gnuplot").empty()) {
+    std::cerr << kTool
+              << ": no chart can be drawn: gnuplot not found on PATH "
+                 "(Debian package gnuplot-nox)\n";
+    return kFailed;
   }
   std::error_code ec;
   if (!args.csv.empty() && !args.chart.empty() &&
@@ -146,26 +179,6 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& args) {
     return usageError("--csv and -o name the same file");
   }
   return std::nullopt;
-}
-
-// The executable file that program names: a path, or a name looked up in
-// PATH; "" when there is none.
-std::string findProgram(const std::string& program) {
-  const auto runnable = [](const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
-  };
-  if (program.find('/') != std::string::npos) {
-    return runnable(program) ? fs::absolute(program).string() : "";
-  }
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate =
-        fs::path(folder.empty() ? "." : folder) / program;
-    if (runnable(candidate)) return fs::absolute(candidate).string();
-  }
-  return "";
 }
 
 // The per-run folders live in one private folder, removed on every path.
