@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -36,10 +35,9 @@ using compare::RunOutcome;
 
 constexpr const char* kTool = "sortbench-compare";
 
-// Exit statuses besides 0.
-constexpr int kFailed = 1;     // an output was lost, or no work folder
-constexpr int kBadInput = 2;   // bad usage, or a program that is not one
-constexpr int kStopped = 130;  // interrupted
+using growth::kBadInput;
+using growth::kFailed;
+using growth::kStopped;
 
 constexpr int kDefaultRuns = 10;
 // Counted runs per program: two, so that their counts can be compared.
@@ -599,16 +597,11 @@ int run(int argc, char** argv) {
     }
   }
   if (!args.chart.empty()) {
-    const std::string why = growth::drawPng(
-        compare::chartScript(results), compare::chartData(results), args.chart);
-    if (growth::interrupted()) {
-      std::cerr << kTool << ": interrupted, no chart drawn\n";
-      return kStopped;
-    }
-    if (!why.empty()) {
-      std::cerr << kTool << ": no chart drawn: " << why << "\n";
-      status = kFailed;
-    }
+    const int drawn =
+        growth::drawChartFor(kTool, compare::chartScript(results),
+                             compare::chartData(results), args.chart);
+    if (drawn == kStopped) return kStopped;
+    if (drawn != 0) status = kFailed;
   }
   return growth::standardOutputWhole(kTool) ? status : kFailed;
 }
@@ -616,11 +609,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  growth::reportFailedWritesInsteadOfDying();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << kTool << ": " << e.what() << "\n";
-    return kFailed;
-  }
+  return growth::runTool(kTool, run, argc, argv);
 }

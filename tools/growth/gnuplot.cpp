@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 #include "tool_support.h"
@@ -159,6 +160,18 @@ std::string drawPng(const std::string& script, const std::string& data,
   std::error_code ignored;
   std::filesystem::remove_all(workDir, ignored);
   return error;
+}
+
+int drawChartFor(std::string_view tool, const std::string& script,
+                 const std::string& data, const std::filesystem::path& output) {
+  const std::string why = drawPng(script, data, output);
+  if (interrupted()) {
+    std::cerr << tool << ": interrupted, no chart drawn\n";
+    return kStopped;
+  }
+  if (why.empty()) return 0;
+  std::cerr << tool << ": no chart drawn: " << why << "\n";
+  return kFailed;
 }
 
 }  // namespace growth

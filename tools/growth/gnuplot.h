@@ -18,6 +18,13 @@ namespace growth {
                                   const std::string& data,
                                   const std::filesystem::path& output);
 
+// Draws the chart as drawPng() does, and says on standard error when it
+// did not: "<tool>: no chart drawn: <why>" (returns kFailed), or
+// "<tool>: interrupted, no chart drawn" (returns kStopped). Returns 0 when
+// the chart is whole at output.
+int drawChartFor(std::string_view tool, const std::string& script,
+                 const std::string& data, const std::filesystem::path& output);
+
 // Whether content is a whole PNG file: the signature, then chunks whose
 // CRCs match, from IHDR through IEND, and nothing after. Returns "" or
 // what is wrong.

@@ -3,10 +3,6 @@
 // each series best and draws a log-log chart of them.
 //
 //   sortbench-growth data.csv [console-report.txt] [-o growth.png]
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -22,10 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Exit statuses besides 0.
-constexpr int kFailed = 1;     // the chart or standard output was lost
-constexpr int kBadInput = 2;   // bad usage or input
-constexpr int kStopped = 130;  // interrupted
+using growth::kBadInput;
+using growth::kFailed;
 
 constexpr const char* kUsage =
     "usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]";
@@ -143,16 +137,12 @@ int run(int argc, char** argv) {
   growth::flushStandardOutput();
 
   growth::catchInterrupts();
-  const std::string error = growth::drawPng(
-      growth::chartScript(run, failed), growth::chartData(run), args.output);
-  if (growth::interrupted()) {
-    std::cerr << "sortbench-growth: interrupted, no chart drawn\n";
-    return kStopped;
-  }
-  if (!error.empty()) {
+  const int drawn =
+      growth::drawChartFor("sortbench-growth", growth::chartScript(run, failed),
+                           growth::chartData(run), args.output);
+  if (drawn != 0) {
     growth::standardOutputWhole("sortbench-growth");
-    std::cerr << "sortbench-growth: no chart drawn: " << error << "\n";
-    return kFailed;
+    return drawn;
   }
   std::cout << "chart: " << args.output << "\n";
   return growth::standardOutputWhole("sortbench-growth") ? 0 : kFailed;
@@ -161,11 +151,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  growth::reportFailedWritesInsteadOfDying();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "sortbench-growth: " << e.what() << "\n";
-    return kFailed;
-  }
+  return growth::runTool("sortbench-growth", run, argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 namespace growth {
@@ -132,6 +133,17 @@ bool standardOutputWhole(std::string_view tool) {
   std::cerr << tool << ": cannot write standard output: "
             << std::strerror(standardOutputError) << "\n";
   return false;
+}
+
+int runTool(std::string_view tool, int (*run)(int, char**), int argc,
+            char** argv) {
+  reportFailedWritesInsteadOfDying();
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << tool << ": " << e.what() << "\n";
+    return kFailed;
+  }
 }
 
 }  // namespace growth

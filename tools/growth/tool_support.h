@@ -9,6 +9,11 @@
 
 namespace growth {
 
+// The tools' exit statuses besides 0.
+inline constexpr int kFailed = 1;     // an output was lost
+inline constexpr int kBadInput = 2;   // bad usage or input
+inline constexpr int kStopped = 130;  // interrupted
+
 // Reads the file at path into content; returns "" or the system's reason.
 [[nodiscard]] std::string readFileContent(const std::string& path,
                                           std::string& content);
@@ -47,5 +52,11 @@ void flushStandardOutput();
 // standard error as "<tool>: cannot write standard output: <reason>" and
 // returns false.
 bool standardOutputWhole(std::string_view tool);
+
+// Runs a tool's work, run(argc, argv), after
+// reportFailedWritesInsteadOfDying(); an exception that escapes it is
+// reported as "<tool>: <what>" with status kFailed. Returns the status.
+int runTool(std::string_view tool, int (*run)(int, char**), int argc,
+            char** argv);
 
 }  // namespace growth
