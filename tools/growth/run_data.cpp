@@ -1,12 +1,7 @@
 #include "run_data.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -24,8 +19,8 @@ using sweep::sizeOfPass;
 // The lines of a file, with their numbers, as a cursor. A byte-order mark
 // at the start and a carriage return before a line feed are not part of a
 // line, and trailing empty lines are not read at all. A last line without
-// its line feed (the writer was cut off) is not read either: cutLine() has
-// its number.
+// its line feed (the writer was cut off) is not read either: cutError()
+// names it.
 class Lines {
  public:
   Lines(std::string_view content, std::string name) : name_(std::move(name)) {
@@ -52,7 +47,6 @@ class Lines {
   std::string_view peek() const { return atEnd() ? "" : lines_[next_]; }
   int number() const { return static_cast<int>(next_) + 1; }
   std::string_view take() { return lines_[next_++]; }
-  int cutLine() const { return cut_; }
 
   // "<name>:<line>: " for the line at the cursor, or for an earlier one.
   std::string where() const { return where(number()); }

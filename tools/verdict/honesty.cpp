@@ -15,9 +15,11 @@ int64_t changedPositions(std::span<const int32_t> before,
   return changed;
 }
 
-double log3Orderings(std::span<const int32_t> values) {
-  std::vector<int32_t> sorted(values.begin(), values.end());
-  std::sort(sorted.begin(), sorted.end());
+namespace {
+
+// log3Orderings() of values already in sorted order: equal values are
+// neighbours.
+double log3OrderingsOfSorted(const std::vector<int32_t>& sorted) {
   double logOrderings = std::lgamma(static_cast<double>(sorted.size()) + 1);
   for (size_t run = 0; run < sorted.size();) {
     size_t end = run;
@@ -28,10 +30,27 @@ double log3Orderings(std::span<const int32_t> values) {
   return std::max(0.0, logOrderings / std::log(3.0));
 }
 
-int64_t comparisonsNeeded(std::span<const int32_t> values, double margin) {
+int64_t comparisonsNeededOfSorted(const std::vector<int32_t>& sorted,
+                                  double margin) {
   // A hair below each whole number still needs it: lgamma rounds.
-  const double bound = std::ceil(log3Orderings(values) - margin - 1e-9);
+  const double bound = std::ceil(log3OrderingsOfSorted(sorted) - margin - 1e-9);
   return bound > 0 ? static_cast<int64_t>(bound) : 0;
+}
+
+std::vector<int32_t> sortedCopy(std::span<const int32_t> values) {
+  std::vector<int32_t> sorted(values.begin(), values.end());
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
+}  // namespace
+
+double log3Orderings(std::span<const int32_t> values) {
+  return log3OrderingsOfSorted(sortedCopy(values));
+}
+
+int64_t comparisonsNeeded(std::span<const int32_t> values, double margin) {
+  return comparisonsNeededOfSorted(sortedCopy(values), margin);
 }
 
 std::string checkWrites(std::span<const int32_t> before,
@@ -47,13 +66,12 @@ std::string checkWrites(std::span<const int32_t> before,
 std::string checkComparisons(std::span<const int32_t> before,
                              std::span<const int32_t> after, int64_t compares,
                              double margin) {
-  std::vector<int32_t> sorted(before.begin(), before.end());
-  std::sort(sorted.begin(), sorted.end());
+  const std::vector<int32_t> sorted = sortedCopy(before);
   const bool turnedIntoOrder =
       !std::is_sorted(before.begin(), before.end()) &&
       std::equal(sorted.begin(), sorted.end(), after.begin(), after.end());
   if (!turnedIntoOrder) return "";
-  const int64_t needed = comparisonsNeeded(before, margin);
+  const int64_t needed = comparisonsNeededOfSorted(sorted, margin);
   if (compares >= needed) return "";
   return "fewer counted comparisons than any comparison sort needs: "
          "comparisons outside myCompare, or not a comparison sort (" +
