@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "comparison.h"
+#include "files.h"
+#include "process.h"
 #include "run_data.h"
-#include "runner.h"
-#include "tool_support.h"
+#include "statistics.h"
+#include "sweep_format.h"
 
 namespace {
 
@@ -40,30 +41,23 @@ constexpr double kCompareGoal = 1.05;
   std::exit(1);
 }
 
-// A fresh folder below the system's temporary folder.
-fs::path scratchFolder() {
-  std::string path =
-      (fs::temp_directory_path() / "sortbench-cost-XXXXXX").string();
-  if (mkdtemp(path.data()) == nullptr) fail("cannot make a scratch folder");
-  return path;
-}
-
-// Runs program once in a fresh folder below scratch and returns the time
-// that its console report gives for the largest size.
-double largestSizeSeconds(const std::string& program, const fs::path& scratch) {
-  static int runs = 0;
-  compare::RunRequest request;
+// Runs program once in a new folder of scratch and returns the time that
+// its console report gives for the largest size.
+double largestSizeSeconds(const std::string& program,
+                          tools::TempFolder& scratch) {
+  tools::ProcessRequest request;
   request.program = program;
-  request.folder = scratch / std::to_string(++runs);
-  fs::create_directory(request.folder);
-  const compare::RunOutcome outcome = compare::runInFolder(request);
+  request.folder = scratch.newFolder();
+  request.captureErrors = false;
+  const tools::ProcessOutcome outcome = tools::runProcess(request);
   fs::remove_all(request.folder);
-  growth::ConsoleReport report;
-  const std::string error =
-      growth::readConsoleReport(outcome.output, program, {}, report);
-  if (outcome.end != compare::RunOutcome::End::kExited || !error.empty() ||
-      report.passes.size() != 20) {
-    fail(program + " did not run to the end: " + error);
+  tools::ConsoleReport report;
+  const std::optional<tools::ReadError> error =
+      tools::readConsoleReport(outcome.output, program, {}, report);
+  if (outcome.end != tools::ProcessOutcome::End::kExited || error ||
+      report.passes.size() != sweep::kPasses) {
+    fail(program + " did not run to the end" +
+         (error ? ": " + error->text() : ""));
   }
   return report.passes.back().seconds;
 }
@@ -73,13 +67,14 @@ double largestSizeSeconds(const std::string& program, const fs::path& scratch) {
 std::optional<double> mySortInstructions(const std::string& program,
                                          const fs::path& folder) {
   fs::create_directory(folder);
-  compare::RunRequest request;
-  request.program = "/usr/bin/valgrind";
+  tools::ProcessRequest request;
+  request.program = tools::findProgram("valgrind");
   request.args = {"--tool=callgrind", "--callgrind-out-file=/dev/null",
                   "--collect-atstart=no", "--toggle-collect=mySort*", program};
   request.folder = folder;
-  if (access(request.program.c_str(), X_OK) != 0) return std::nullopt;
-  const compare::RunOutcome outcome = compare::runInFolder(request);
+  request.captureOutput = false;
+  if (request.program.empty()) return std::nullopt;
+  const tools::ProcessOutcome outcome = tools::runProcess(request);
   const size_t at = outcome.errors.find("Collected : ");
   if (at == std::string::npos) return std::nullopt;
   return std::stod(outcome.errors.substr(at + 12));
@@ -107,7 +102,9 @@ int main(int argc, char** argv) {
   const fs::path copies = fs::absolute(argv[2]);
   const std::string compareTool = fs::absolute(argv[3]).string();
   const std::vector<std::string> examples(argv + 4, argv + argc);
-  const fs::path scratch = scratchFolder();
+  tools::TempFolder scratchFolder(tools::temporaryBase(), "sortbench-cost");
+  if (!scratchFolder.error().empty()) fail(scratchFolder.error());
+  const fs::path& scratch = scratchFolder.path();
 
   struct Variants {
     std::string counted, twin, copy;
@@ -152,8 +149,7 @@ int main(int argc, char** argv) {
             scratch /
             ("instructions-" + std::to_string(e) + "-" + std::to_string(v)) /
             "count";
-        if (growth::readFileContent(count.string(), text).empty() &&
-            !text.empty()) {
+        if (tools::readFile(count, text).empty() && !text.empty()) {
           instructions[e][v] = std::stod(text);
         }
       }
@@ -170,7 +166,7 @@ int main(int argc, char** argv) {
         const std::string& program = which == 0   ? v.counted
                                      : which == 1 ? v.twin
                                                   : v.copy;
-        seconds[which] = largestSizeSeconds(program, scratch);
+        seconds[which] = largestSizeSeconds(program, scratchFolder);
       }
       counted.push_back(seconds[0]);
       twin.push_back(seconds[1]);
@@ -178,21 +174,19 @@ int main(int argc, char** argv) {
       twinRatio.push_back(seconds[1] / seconds[2]);
       countedRatio.push_back(seconds[0] / seconds[1]);
     }
-    const double ratio = compare::median(twinRatio);
+    const double ratio = tools::median(twinRatio);
     std::printf(
         "| %s at N = 2^20: timing twin against a hand-written uncounted copy "
         "(medians of %d interleaved runs) | %s | %s (copy) | %.3f× | ≤ %.2f× "
         "| %s |\n",
-        examples[e].c_str(), kRounds,
-        milliseconds(compare::median(twin)).c_str(),
-        milliseconds(compare::median(copy)).c_str(), ratio, kTwinGoal,
+        examples[e].c_str(), kRounds, milliseconds(tools::median(twin)).c_str(),
+        milliseconds(tools::median(copy)).c_str(), ratio, kTwinGoal,
         met(ratio <= kTwinGoal));
     std::printf(
         "| %s at N = 2^20: counted program against its timing twin (what "
         "counting costs) | %s | %s (twin) | %.3f× | | |\n",
-        examples[e].c_str(), milliseconds(compare::median(counted)).c_str(),
-        milliseconds(compare::median(twin)).c_str(),
-        compare::median(countedRatio));
+        examples[e].c_str(), milliseconds(tools::median(counted)).c_str(),
+        milliseconds(tools::median(twin)).c_str(), tools::median(countedRatio));
     if (instructions[e][0] && instructions[e][1] && instructions[e][2]) {
       std::printf(
           "| %s: instructions in mySort over a whole run (callgrind), counted "
@@ -207,12 +201,11 @@ int main(int argc, char** argv) {
   // times of its runs, which it reports itself.
   std::vector<std::string> args;
   for (const Variants& v : variants) args.push_back(v.counted);
-  compare::RunRequest request;
+  tools::ProcessRequest request;
   request.program = compareTool;
   request.args = args;
-  request.folder = scratch / "compare";
-  fs::create_directory(request.folder);
-  const compare::RunOutcome outcome = compare::runInFolder(request);
+  request.folder = scratchFolder.newFolder();
+  const tools::ProcessOutcome outcome = tools::runProcess(request);
   int runs = 0;
   double runSeconds = 0;
   double took = 0;
@@ -220,8 +213,8 @@ int main(int argc, char** argv) {
   const size_t at = outcome.output.size() < 2
                         ? std::string::npos
                         : outcome.output.rfind('\n', outcome.output.size() - 2);
-  if (outcome.end != compare::RunOutcome::End::kExited || outcome.status != 0 ||
-      at == std::string::npos ||
+  if (outcome.end != tools::ProcessOutcome::End::kExited ||
+      outcome.status != 0 || at == std::string::npos ||
       std::sscanf(outcome.output.c_str() + at + 1,
                   "%d runs took %lf s of the %lf s", &runs, &runSeconds,
                   &took) != 3) {
@@ -234,6 +227,5 @@ int main(int argc, char** argv) {
       "%.3f× | ≤ %.2f× | %s |\n",
       variants.size(), runs, wall, runSeconds, wall / runSeconds, kCompareGoal,
       met(wall / runSeconds <= kCompareGoal));
-  fs::remove_all(scratch);
   return 0;
 }

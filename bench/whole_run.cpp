@@ -4,23 +4,23 @@
 // table.
 //
 //   whole_run <sortbench> <floor> <empty-program> [pairs]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "files.h"
+#include "process.h"
+#include "statistics.h"
 
 namespace {
 
@@ -28,39 +28,24 @@ namespace {
 constexpr int kWarmupRuns = 3;
 constexpr int kDefaultPairs = 50;
 
-// Runs args in the current folder with standard output to /dev/null and
-// standard error to errFile; none when it cannot be started or fails.
-std::optional<double> tryRun(const std::vector<std::string>& args,
-                             const char* errFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawnError =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) return std::nullopt;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return std::chrono::duration<double>(end - start).count();
+// Runs program with args in the current folder, its standard output to
+// /dev/null; its wall time and its standard error, or none when it cannot
+// be started or fails.
+std::optional<tools::ProcessOutcome> tryRun(const std::string& program,
+                                            std::vector<std::string> args) {
+  tools::ProcessRequest request;
+  request.program = program;
+  request.args = std::move(args);
+  request.captureOutput = false;
+  tools::ProcessOutcome outcome = tools::runProcess(request);
+  if (outcome.end != tools::ProcessOutcome::End::kExited ||
+      outcome.status != 0) {
+    return std::nullopt;
+  }
+  return outcome;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using tools::median;
 
 [[noreturn]] void fail(const std::string& program) {
   std::fprintf(stderr, "whole_run: %s did not run to the end\n",
@@ -71,9 +56,9 @@ double median(std::vector<double> values) {
 // Runs the program without arguments and returns its wall time in seconds;
 // ends the benchmark if it fails.
 double run(const std::string& program) {
-  const std::optional<double> seconds = tryRun({program}, "/dev/null");
-  if (!seconds) fail(program);
-  return *seconds;
+  const std::optional<tools::ProcessOutcome> outcome = tryRun(program, {});
+  if (!outcome) fail(program);
+  return outcome->wallSeconds;
 }
 
 // The peak resident set of the program's own image, in KiB. The kernel's
@@ -81,15 +66,14 @@ double run(const std::string& program) {
 // it, which would hide a small program's peak; this reads VmHWM from
 // /proc when the program exits, stopped there under ptrace.
 long peakResidentKiB(const std::string& program) {
-  const pid_t pid = fork();
-  if (pid < 0) fail(program);
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  tools::ProcessRequest request;
+  request.program = program;
+  request.captureOutput = false;
+  request.captureErrors = false;
+  request.inChild = [] { ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); };
+  const tools::StartedProcess started = tools::startProcess(request);
+  if (started.pid < 0) fail(program);
+  const pid_t pid = started.pid;
   int status = 0;
   waitpid(pid, &status, 0);  // stopped by the exec
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
@@ -147,32 +131,18 @@ WallTimes wallTimes(const std::string& dir, const std::string& sortbench,
   return {median(harness), median(floorTimes), median(ratios)};
 }
 
-// A fresh folder below base.
-std::string scratchFolder(const std::filesystem::path& base) {
-  std::string path = (base / "sortbench-bench-XXXXXX").string();
-  if (mkdtemp(path.data()) == nullptr) {
-    std::fprintf(stderr, "whole_run: cannot make a folder in %s\n",
-                 base.c_str());
-    std::exit(1);
-  }
-  return path;
-}
-
 // The instructions that callgrind counts for program, or none when valgrind
 // is not installed.
 std::optional<double> instructions(const std::string& program) {
-  const char* log = "callgrind.log";
-  const std::vector<std::string> args{"valgrind", "--tool=callgrind",
-                                      "--callgrind-out-file=/dev/null",
-                                      program};
-  if (!tryRun(args, log)) return std::nullopt;
-  std::ifstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t at = line.find("Collected : ");
-    if (at != std::string::npos) return std::stod(line.substr(at + 12));
-  }
-  return std::nullopt;
+  const std::string valgrind = tools::findProgram("valgrind");
+  if (valgrind.empty()) return std::nullopt;
+  const std::optional<tools::ProcessOutcome> outcome =
+      tryRun(valgrind,
+             {"--tool=callgrind", "--callgrind-out-file=/dev/null", program});
+  if (!outcome) return std::nullopt;
+  const size_t at = outcome->errors.find("Collected : ");
+  if (at == std::string::npos) return std::nullopt;
+  return std::stod(outcome->errors.substr(at + 12));
 }
 
 const char* met(bool ok) { return ok ? "yes" : "**no**"; }
@@ -201,22 +171,30 @@ int main(int argc, char** argv) {
 
   // sortbench writes data.csv: run everything in scratch folders, on the
   // temporary folder's file system and, where there is one, on tmpfs.
-  std::vector<std::pair<std::string, std::string>> places{
-      {scratchFolder(std::filesystem::temp_directory_path()),
-       "data.csv in " + std::filesystem::temp_directory_path().string()}};
+  std::vector<std::pair<std::unique_ptr<tools::TempFolder>, std::string>>
+      places;
+  places.emplace_back(std::make_unique<tools::TempFolder>(
+                          tools::temporaryBase(), "sortbench-bench"),
+                      "data.csv in " + tools::temporaryBase().string());
   if (std::filesystem::is_directory("/dev/shm")) {
-    places.emplace_back(scratchFolder("/dev/shm"), "data.csv on tmpfs");
+    places.emplace_back(
+        std::make_unique<tools::TempFolder>("/dev/shm", "sortbench-bench"),
+        "data.csv on tmpfs");
   }
   for (const auto& [dir, where] : places) {
-    const WallTimes t =
-        wallTimes(dir, sortbench, floorProgram, static_cast<int>(pairs));
+    if (!dir->error().empty()) {
+      std::fprintf(stderr, "whole_run: %s\n", dir->error().c_str());
+      return 1;
+    }
+    const WallTimes t = wallTimes(dir->path().string(), sortbench, floorProgram,
+                                  static_cast<int>(pairs));
     std::printf(
         "| whole run, wall time, medians of %d alternating pairs (%s) "
         "| %.2f ms | %.2f ms (floor) | %.3f× | ≤ 1.05× | %s |\n",
         static_cast<int>(pairs), where.c_str(), t.harness * 1e3, t.floor * 1e3,
         t.ratio, met(t.ratio <= 1.05));
   }
-  std::filesystem::current_path(places.front().first);
+  std::filesystem::current_path(places.front().first->path());
 
   const std::optional<double> harnessInstr = instructions(sortbench);
   const std::optional<double> floorInstr = instructions(floorProgram);
@@ -246,6 +224,5 @@ int main(int argc, char** argv) {
       floorMiB, emptyMiB, floorMiB - emptyMiB);
 
   std::filesystem::current_path("/");
-  for (const auto& place : places) std::filesystem::remove_all(place.first);
   return 0;
 }

@@ -1,6 +1,23 @@
 # Functions that build the harness around a sort body: its kernel, the
 # program, its timing twin and its verdict.
 
+# sortbench_protocol_text(<constant> <variable>): the text of the constant
+# k<constant> of src/protocol.h, which the tools read it from too.
+function(sortbench_protocol_text constant variable)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/src/protocol.h" line
+       REGEX "^inline constexpr std::string_view k${constant} = \"[^\"]+\"")
+  if(NOT line MATCHES "= \"([^\"]+)\"")
+    message(FATAL_ERROR "src/protocol.h does not state k${constant} on one line")
+  endif()
+  set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# Where sortbench-compare finds a program's timing twin and verdict: in
+# these folders beside it, and below this folder of the installed prefix.
+sortbench_protocol_text(TwinFolder sortbench_twin_folder)
+sortbench_protocol_text(VerdictFolder sortbench_verdict_folder)
+sortbench_protocol_text(InstalledHelpers sortbench_installed_helpers)
+
 # The folders of the project's own sort bodies, which keep warnings as
 # errors; a user's body has its warnings shown only.
 set(sortbench_own_body_folders "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/examples"
@@ -58,10 +75,10 @@ function(sortbench_add_program target body)
     set(name "${arg_NAME}")
   endif()
   set(uncounted "")
-  set(twin_note "")
+  set(timing_twin false)
   if(arg_UNCOUNTED)
     set(uncounted UNCOUNTED)
-    set(twin_note " (uncounted timing twin)")
+    set(timing_twin true)
   endif()
   sortbench_add_kernel(${target}_kernel "${body}" ${uncounted})
   sortbench_body_name("${body}" body_name)
@@ -71,12 +88,13 @@ function(sortbench_add_program target body)
 
 const char* const kProgramName = "@name@";
 const char* const kVersion = "@PROJECT_VERSION@";
-const char* const kSortBodyName = "@body_name@@twin_note@";
+const char* const kSortBodyName = "@body_name@";
+const bool kTimingTwin = @timing_twin@;
 ]])
   add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
                  $<TARGET_OBJECTS:sortbench_reports> "${identity}")
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${target} PRIVATE ${target}_kernel)
+  target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_shared)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")
   if(arg_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}")
@@ -90,8 +108,10 @@ function(sortbench_add_verdict target kernel body)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "NAME;DIRECTORY" "")
   sortbench_body_name("${body}" body_name)
   add_executable(${target} "${PROJECT_SOURCE_DIR}/tools/verdict/main.cpp")
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
-  target_link_libraries(${target} PRIVATE ${kernel} sortbench_honesty Threads::Threads)
+  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}"
+                             SORTBENCH_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${target} PRIVATE ${kernel} sortbench_honesty sortbench_tools
+                        Threads::Threads)
   if(arg_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}")
   endif()
@@ -118,7 +138,7 @@ function(sortbench_add_compared_program name body)
   endif()
   sortbench_add_program(${target} "${body}" NAME ${name} DIRECTORY "${folder}")
   sortbench_add_program(${target}-timing "${body}" NAME ${name} UNCOUNTED
-                        DIRECTORY "${folder}/timing")
+                        DIRECTORY "${folder}/${sortbench_twin_folder}")
   sortbench_add_verdict(${target}-verdict ${target}_kernel "${body}" NAME ${name}
-                        DIRECTORY "${folder}/verdict")
+                        DIRECTORY "${folder}/${sortbench_verdict_folder}")
 endfunction()

@@ -12,9 +12,12 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
+#include "command_line.h"
 #include "program_identity.h"
+#include "protocol.h"
 #include "reports.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
@@ -24,7 +27,10 @@ namespace {
 
 // Exit statuses besides 0.
 constexpr int kLostOutput = 1;
-constexpr int kBadUsage = 2;
+
+// What answerArguments() returns when the command line asks for the sweep
+// (it held only "--").
+constexpr int kNoSweep = -1;
 
 // Makes sure descriptors 0, 1 and 2 are open, so that the data file never
 // takes the place of a closed standard stream. A closed one gets /dev/null
@@ -53,26 +59,28 @@ bool reportLostOutput(const char* what, int error) {
   return true;
 }
 
+const cli::Synopsis& synopsis() {
+  static const cli::Synopsis kSynopsis{kProgramName, "[--help | --version]"};
+  return kSynopsis;
+}
+
+constexpr cli::Option kOptions[] = {cli::kHelp, cli::kVersion};
+
 // Answers the command line of a run that was given arguments: --help and
 // --version print to standard output, anything else is a usage error. Never
 // touches the data file. Returns the exit status.
 int answerArguments(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg != "--help" && arg != "-h" && arg != "--version") {
-      std::cerr << kProgramName << ": unrecognized argument '" << arg
-                << "'\nTry '" << kProgramName << " --help'" << std::endl;
-      return kBadUsage;
-    }
+  cli::Parsed parsed;
+  std::string error = cli::parse(argc, argv, kOptions, parsed);
+  if (error.empty() && !parsed.operands.empty()) {
+    error = cli::unexpectedArgument(parsed.operands[0]);
   }
-  const std::string_view first = argv[1];
-  if (first == "--version") {
-    std::cout << kProgramName << " " << kVersion << "\n"
-              << "sort body: " << kSortBodyName << std::endl;
-  } else {
+  if (!error.empty()) return cli::usageError(synopsis(), error);
+  if (parsed.options.empty()) return kNoSweep;
+  if (parsed.has(cli::kHelp.name)) {
     std::cout
-        << "Usage: " << kProgramName << " [--help | --version]\n"
-        << "Benchmarks and validates the in-place sort of 32-bit integers "
+        << cli::usageLine(synopsis())
+        << "\nBenchmarks and validates the in-place sort of 32-bit integers "
            "built into\nthis program (sort body: "
         << kSortBodyName
         << ").\n\n"
@@ -86,15 +94,18 @@ int answerArguments(int argc, char** argv) {
            "  void sortBody(int32_t* a, int32_t N)\n"
            "through the counted primitives myCompare(), arrSwap() and "
            "myCopy(), and build\nwith cmake -DSORT_BODY=<that file>.\n\n"
-           "  -h, --help     show this help and exit\n"
-           "      --version  show the version and the sort body, and exit\n\n"
-           "Exit status: 0 after a complete run, also when the sort failed "
+           "Options:\n"
+        << cli::optionsHelp(kOptions)
+        << "\nExit status: 0 after a complete run, also when the sort failed "
            "its checks;\n1 when data.csv or standard output could not be "
            "written, or memory for an\narray ran out; 2 for a bad argument.\n"
            "\nMore: README.md in the source tree, installed in "
            "share/doc/sortbench.\n";
-    std::cout.flush();
+  } else {
+    std::cout << protocol::versionText(kProgramName, kVersion, kSortBodyName,
+                                       kTimingTwin);
   }
+  std::cout.flush();
   int consoleError = 0;
   noteFailure(std::cout, consoleError);
   return reportLostOutput("standard output", consoleError) ? kLostOutput : 0;
@@ -123,7 +134,11 @@ int main(int argc, char** argv) {
   // other lost output.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc > 1) return answerArguments(argc, argv);
+  if (argc > 1) {
+    if (const int status = answerArguments(argc, argv); status != kNoSweep) {
+      return status;
+    }
+  }
 
   int dataFileError = 0;
   int consoleError = 0;

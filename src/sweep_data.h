@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Fills a[0..N-1] with values in 1..N, one rand() draw each (the remainder
-// taken on 64-bit values), and returns their sum modulo 2^32.
+// The value in 1..N that the rand() draw r gives a pass of size N: the
+// remainder taken on 64-bit values, plus one.
+inline int32_t valueOfDraw(int r, int64_t N) {
+  return static_cast<int32_t>(static_cast<int64_t>(r) % N + 1);
+}
+
+// Fills a[0..N-1] with values in 1..N, one rand() draw each, and returns
+// their sum modulo 2^32.
 inline uint32_t generateValues(int32_t* a, int64_t N) {
   uint32_t sum = 0;
   for (int64_t i = 0; i < N; ++i) {
-    a[i] = static_cast<int32_t>(static_cast<int64_t>(std::rand()) % N + 1);
+    a[i] = valueOfDraw(std::rand(), N);
     sum += static_cast<uint32_t>(a[i]);
   }
   return sum;

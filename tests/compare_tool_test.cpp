@@ -2,15 +2,17 @@
 // known, that are broken, slow, quadratic or crash. Nothing here asserts on
 // a measured time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "gnuplot.h"
-#include "process.h"
+#include "run_program.h"
 #include "sweep_oracle.h"
 
 namespace {
@@ -72,7 +74,7 @@ class CompareToolTest : public ::testing::Test {
 TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   const sbtest::RunResult result = compareTool(
       {program("counted_only"), program("sorted_wrongly"), program("slowed"),
-       "-r", "3", "--csv", "out.csv", "-o", "chart.png"});
+       "-r3", "--csv=out.csv", "--output", "chart.png"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
 
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
@@ -92,9 +94,9 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
       EXPECT_GE(std::stod(row[time]), 0) << row[0] << " " << N;
     }
     EXPECT_TRUE(row[13] == "yes" || row[13] == "no");
-    const bool sortedData = std::is_sorted(
-        sbtest::generatedValues(static_cast<int32_t>(k) + 1).begin(),
-        sbtest::generatedValues(static_cast<int32_t>(k) + 1).end());
+    const std::vector<int32_t> data =
+        sbtest::generatedValues(static_cast<int32_t>(k) + 1);
+    const bool sortedData = std::is_sorted(data.begin(), data.end());
     if (row[0] == "sortbench-counted_only" || row[0] == "sortbench-slowed") {
       // Two compares, one swap and three copies per element; the data are
       // left as they came, which the checks and the verdict see.
@@ -132,7 +134,7 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   // Progress, a line per finished run when standard error is no terminal.
   EXPECT_TRUE(hasLine(
       result.err, "sortbench-compare: sortbench-slowed: timing run 3 of 3: "));
-  EXPECT_EQ(growth::checkPng(sbtest::readFile(dir() / "chart.png")), "");
+  EXPECT_EQ(tools::checkPng(sbtest::readFile(dir() / "chart.png")), "");
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
@@ -184,6 +186,7 @@ TEST_F(CompareToolTest, RefusesWhatIsNotASortbenchProgramAtOnce) {
            "its twin\n"},
       {{"no-such-sort"},
        "sortbench-compare: cannot run no-such-sort: no such program\n"},
+      {{"--", "-r"}, "sortbench-compare: cannot run -r: no such program\n"},
       {{program("counted_only") + "-missing"},
        "sortbench-compare: cannot run " + program("counted_only") +
            "-missing: no such program\n"},
@@ -199,7 +202,7 @@ TEST_F(CompareToolTest, RefusesWhatIsNotASortbenchProgramAtOnce) {
 
 TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
   const std::string usage =
-      "usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
+      "Usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
       "[--csv FILE] [-o CHART.png]\nTry 'sortbench-compare --help'\n";
   struct Case {
     std::vector<std::string> args;
@@ -208,16 +211,21 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
   const std::vector<Case> cases{
       {{}, "sortbench-compare: no program given\n" + usage},
       {{program("counted_only"), "-r", "0"},
-       "sortbench-compare: -r takes a number of runs from 1 to 1000, not "
-       "'0'\n" +
+       "sortbench-compare: option '-r' takes a whole number from 1 to 1000, "
+       "not '0'\n" +
+           usage},
+      {{program("counted_only"), "--time-limit=1e308"},
+       "sortbench-compare: option '--time-limit' takes at most 1e+09 "
+       "seconds, not '1e308'\n" +
            usage},
       {{program("counted_only"), "--time-limit", "soon"},
-       "sortbench-compare: --time-limit takes seconds above 0, not 'soon'\n" +
+       "sortbench-compare: option '--time-limit' takes a number of seconds, "
+       "not 'soon'\n" +
            usage},
       {{program("counted_only"), "--svg"},
        "sortbench-compare: unknown option '--svg'\n" + usage},
       {{program("counted_only"), "-o"},
-       "sortbench-compare: -o needs a value\n" + usage},
+       "sortbench-compare: option '-o' needs a value\n" + usage},
       {{program("counted_only"), "--csv", "no/such/out.csv"},
        "sortbench-compare: no/such/out.csv cannot be written: its folder "
        "no/such "
@@ -246,6 +254,104 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
   const sbtest::RunResult version = compareTool({"--version"});
   EXPECT_EQ(version.out,
             std::string("sortbench-compare ") + SORTBENCH_VERSION + "\n");
+}
+
+// An output that names an input (the program, its twin, its verdict) or
+// the other output is refused before any run, also when neither output
+// exists yet.
+TEST_F(CompareToolTest, RefusesOutputsThatWouldReplaceAnInput) {
+  const std::string counted = program("counted_only");
+  const std::string twin =
+      (kCompared / "timing" / "sortbench-counted_only").string();
+  const std::string verdict =
+      (kCompared / "verdict" / "sortbench-counted_only").string();
+  const std::string before = sbtest::readFile(counted);
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::string usage =
+      "Usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
+      "[--csv FILE] [-o CHART.png]\nTry 'sortbench-compare --help'\n";
+  const std::vector<Case> cases{
+      {{counted, "--csv", counted},
+       "sortbench-compare: the CSV file " + counted +
+           " would overwrite the program " + counted + "\n"},
+      {{counted, "-o", kCompared.string() + "/./timing/sortbench-counted_only"},
+       "sortbench-compare: the chart " + kCompared.string() +
+           "/./timing/sortbench-counted_only would overwrite the timing twin " +
+           twin + "\n"},
+      {{counted, "--csv=" + verdict},
+       "sortbench-compare: the CSV file " + verdict +
+           " would overwrite the verdict " + verdict + "\n"},
+      {{counted, "--csv", "new.x", "-o", "./new.x"},
+       "sortbench-compare: --csv and -o name the same file\n" + usage},
+  };
+  for (const Case& c : cases) {
+    const sbtest::RunResult result = compareTool(c.args);
+    EXPECT_EQ(result.exitStatus, 2) << c.error;
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(dir() / "new.x"));
+    EXPECT_FALSE(temporaryFilesLeft());
+  }
+  EXPECT_EQ(sbtest::readFile(counted), before);
+}
+
+// Runs that cannot be what a sortbench program writes are refused: too
+// much output, or no data.csv at the end of a whole run.
+TEST_F(CompareToolTest, RefusesRunsThatWroteTooMuchOrNoDataFile) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"floods_output",
+       " wrote more than 16 MiB to standard output: not a sortbench run\n"},
+      {"removes_data_file",
+       " did not write a sortbench sweep: it wrote no data.csv\n"},
+  };
+  for (const auto& [body, error] : cases) {
+    const sbtest::RunResult result = compareTool({program(body), "-r", "1"});
+    EXPECT_EQ(result.exitStatus, 2) << body;
+    EXPECT_TRUE(result.err.ends_with(
+        "sortbench-compare: " +
+        (kCompared / "timing" / ("sortbench-" + body)).string() + error))
+        << result.err;
+    EXPECT_FALSE(temporaryFilesLeft());
+  }
+}
+
+// A run stopped at the time limit takes everything it started with it.
+TEST_F(CompareToolTest, LeavesNoProcessBehindAtTheTimeLimit) {
+  const fs::path pids = dir() / "orphans.pid";
+  sbtest::RunOptions options;
+  options.environment.push_back("SORTBENCH_TEST_ORPHAN_FILE=" + pids.string());
+  const sbtest::RunResult result = compareTool(
+      {program("leaves_a_child"), "-r", "1", "--time-limit", "1"}, options);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> started =
+      sbtest::splitLines(sbtest::readFile(pids));
+  // The twin, the counted program and the verdict each started one.
+  EXPECT_EQ(started.size(), 3u);
+  for (const std::string& pid : started) {
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      gone = kill(std::stoi(pid), 0) != 0 && errno == ESRCH;
+      if (!gone) usleep(50000);
+    }
+    EXPECT_TRUE(gone) << "process " << pid << " outlived its run";
+  }
+}
+
+// A body that never finishes a size: nothing is said about counts or
+// checks that no run measured.
+TEST_F(CompareToolTest, SaysSoWhenNoSizeWasReached) {
+  const sbtest::RunResult result =
+      compareTool({program("waits_forever"), "-r", "1", "--time-limit", "0.5"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "| 2 | not reached in 0.5 s |"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- checks: none made: no counted run reached a size"));
+  EXPECT_TRUE(hasLine(result.out, "    no size was reached: nothing to fit"));
+  EXPECT_EQ(result.out.find("no counted comparisons"), std::string::npos);
+  EXPECT_EQ(result.out.find("ok at every size"), std::string::npos);
 }
 
 // The same program twice is how a user sees the noise floor.

@@ -8,7 +8,7 @@
 
 namespace {
 
-using growth::Growth;
+using tools::Growth;
 
 std::vector<double> sweepSizes() {
   std::vector<double> n;
@@ -38,18 +38,18 @@ TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
     for (int trial = 0; trial < kTrials; ++trial) {
       std::vector<double> y;
       for (const double v : n) {
-        y.push_back(c.coefficient * growth::growthValue(c.growth, v) *
+        y.push_back(c.coefficient * tools::growthValue(c.growth, v) *
                     std::exp(noise(random)));
       }
-      const growth::GrowthFit fit = growth::fitBest(n, y);
+      const tools::GrowthFit fit = tools::fitBest(n, y);
       right += fit.growth == c.growth ? 1 : 0;
       coefficients += fit.coefficient;
     }
-    EXPECT_GE(right, kTrials * 99 / 100) << growth::growthName(c.growth);
+    EXPECT_GE(right, kTrials * 99 / 100) << tools::growthName(c.growth);
     // The relative fit's coefficient sits a little below the median of the
     // noise (e^{-sigma^2}, about 4% here), never far off.
     EXPECT_NEAR(coefficients / kTrials, c.coefficient, 0.06 * c.coefficient)
-        << growth::growthName(c.growth);
+        << tools::growthName(c.growth);
   }
 }
 
@@ -57,14 +57,14 @@ TEST(GrowthFitTest, MeasuresTheExponentOnTheLargerSizes) {
   const std::vector<double> n = sweepSizes();
   std::vector<double> y;
   for (const double v : n) y.push_back(3 * std::pow(v, 1.25));
-  const growth::GrowthFit fit = growth::fitBest(n, y);
+  const tools::GrowthFit fit = tools::fitBest(n, y);
   ASSERT_TRUE(fit.slope.has_value());
   EXPECT_NEAR(*fit.slope, 1.25, 0.02);
 
   // Too few sizes for a slope: four are needed.
   const std::vector<double> three(n.begin(), n.begin() + 3);
   const std::vector<double> y3(y.begin(), y.begin() + 3);
-  EXPECT_FALSE(growth::fitBest(three, y3).slope.has_value());
+  EXPECT_FALSE(tools::fitBest(three, y3).slope.has_value());
 }
 
 TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
@@ -75,17 +75,17 @@ TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
     nLogN.push_back(2 * v * std::log2(v));
     between.push_back(std::pow(v, 1.08));
   }
-  const growth::GrowthFit clear = growth::fitBest(n, nLogN);
+  const tools::GrowthFit clear = tools::fitBest(n, nLogN);
   EXPECT_EQ(clear.growth, Growth::kNLogN);
   EXPECT_FALSE(clear.ambiguous());
-  const std::string one = growth::describeSeries("compares", n, nLogN, 0, "-");
+  const std::string one = tools::describeSeries("compares", n, nLogN, 0, "-");
   // N log2 N grows as N^(1 + 1/ln N): a slope near 1.1 at these sizes.
   EXPECT_EQ(one, "compares  ~ 2 N log N   (rms 0.0%, slope 1.10)");
 
-  const growth::GrowthFit close = growth::fitBest(n, between);
+  const tools::GrowthFit close = tools::fitBest(n, between);
   EXPECT_TRUE(close.ambiguous());
   EXPECT_LE(close.runnerUpRms, 1.1 * close.rms);
-  EXPECT_EQ(growth::describeSeries("time", n, between, 0, "-"),
+  EXPECT_EQ(tools::describeSeries("time", n, between, 0, "-"),
             "time      ~ N or N log N (cannot tell apart at these sizes; "
             "slope 1.08)");
 }
@@ -97,11 +97,11 @@ TEST(GrowthFitTest, DescribesZerosNoiseAndTooFewSizes) {
   std::vector<double> mostlyZero(n.size(), 0.0);
   mostlyZero[5] = 7;
   mostlyZero[9] = 9;
-  EXPECT_EQ(growth::describeSeries("swaps", n, zeros, 0, "none: why"),
+  EXPECT_EQ(tools::describeSeries("swaps", n, zeros, 0, "none: why"),
             "swaps     none: why");
-  EXPECT_EQ(growth::describeSeries("time", n, tiny, 1e-6, "under a us"),
+  EXPECT_EQ(tools::describeSeries("time", n, tiny, 1e-6, "under a us"),
             "time      under a us");
-  EXPECT_EQ(growth::describeSeries("copies", n, mostlyZero, 0, "-"),
+  EXPECT_EQ(tools::describeSeries("copies", n, mostlyZero, 0, "-"),
             "copies    too few sizes to fit (2)");
 }
 
@@ -113,7 +113,7 @@ TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {
   for (const double v : n) {
     y.push_back(v < 64 ? (v < 8 ? 0.0 : 1e-9) : 4 * v * v);
   }
-  EXPECT_EQ(growth::describeSeries("time", n, y, 1e-6, "-"),
+  EXPECT_EQ(tools::describeSeries("time", n, y, 1e-6, "-"),
             "time      ~ 4 N^2   (rms 0.0%, slope 2.00)");
 }
 

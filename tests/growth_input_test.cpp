@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "chart.h"
-#include "process.h"
+#include "growth_chart.h"
 #include "run_data.h"
+#include "run_program.h"
 #include "sweep_oracle.h"
 
 namespace {
@@ -62,15 +62,26 @@ int lineStarting(const std::string& text, const std::string& start) {
   return 0;
 }
 
-std::string readData(const std::string& text,
-                     std::vector<growth::DataPass>& passes,
-                     growth::ReadOptions options = {}) {
-  return growth::readDataFile(text, "data.csv", options, passes);
+// The error's text, "" for none.
+std::string text(const std::optional<tools::ReadError>& error) {
+  return error ? error->text() : "";
 }
 
-std::string readReport(const std::string& text, growth::ConsoleReport& report,
-                       growth::ReadOptions options = {}) {
-  return growth::readConsoleReport(text, "r.txt", options, report);
+std::string readData(const std::string& text,
+                     std::vector<tools::DataPass>& passes,
+                     tools::ReadOptions options = {}) {
+  return ::text(tools::readDataFile(text, "data.csv", options, passes));
+}
+
+std::string readReport(const std::string& text, tools::ConsoleReport& report,
+                       tools::ReadOptions options = {}) {
+  return ::text(tools::readConsoleReport(text, "r.txt", options, report));
+}
+
+std::string join(const std::vector<tools::DataPass>& data,
+                 const tools::ConsoleReport* report, tools::Run& run) {
+  return ::text(tools::joinRun(data, "data.csv", report,
+                               report != nullptr ? "r.txt" : "", false, run));
 }
 
 TEST(DataFileReaderTest, ReadsAWholeRunWithPerPassCopies) {
@@ -82,17 +93,17 @@ TEST(DataFileReaderTest, ReadsAWholeRunWithPerPassCopies) {
                    {N + ", copies, " + std::to_string(5 * (k + 1))});
   }
   csv = withLine(csv, 2 + 7 * 19, {"1048576, compares, 9223372036854775807"});
-  std::vector<growth::DataPass> passes;
+  std::vector<tools::DataPass> passes;
   ASSERT_EQ(readData(csv, passes), "");
   ASSERT_EQ(passes.size(), 20u);
   EXPECT_EQ(passes[19].N, 1048576);
   EXPECT_EQ(passes[19].compares, INT64_MAX);
   EXPECT_EQ(passes[19].copies, 100);
-  growth::Run run;
-  ASSERT_EQ(growth::joinRun(passes, "data.csv", nullptr, "", false, run), "");
-  for (const growth::Pass& p : run.passes) EXPECT_EQ(p.copies, 5);
+  tools::Run run;
+  ASSERT_EQ(join(passes, nullptr, run), "");
+  for (const tools::Pass& p : run.passes) EXPECT_EQ(p.copies, 5);
   EXPECT_FALSE(run.withReport);
-  EXPECT_EQ(growth::describeEnd(run), "");
+  EXPECT_EQ(tools::describeEnd(run), "");
 }
 
 // One row per kind of fault: how the golden file is changed, and the whole
@@ -155,7 +166,7 @@ TEST(DataFileReaderTest, NamesEveryKindOfFaultAtItsLine) {
        "are needed"},
   };
   for (const Case& c : cases) {
-    std::vector<growth::DataPass> passes;
+    std::vector<tools::DataPass> passes;
     EXPECT_EQ(readData(c.text, passes), c.error);
   }
 }
@@ -202,25 +213,23 @@ TEST(RunReadersTest, AcceptEditedFilesAndRunsThatEndedEarly) {
       {"stopped after a listing", firstLines(golden(), 1 + 7 * 2), report2, 2},
   };
   for (const Case& c : cases) {
-    std::vector<growth::DataPass> data;
-    growth::ConsoleReport report;
-    growth::ReadOptions options;
+    std::vector<tools::DataPass> data;
+    tools::ConsoleReport report;
+    tools::ReadOptions options;
     options.minPasses = 2;
     EXPECT_EQ(readData(c.data, data, options), "") << c.what;
     EXPECT_EQ(readReport(c.report, report, options), "") << c.what;
     EXPECT_EQ(report.passes.size(), c.passes) << c.what;
     EXPECT_EQ(report.done, c.passes == 20) << c.what;
-    growth::Run run;
+    tools::Run run;
     if (data.size() == c.passes) {
-      EXPECT_EQ(growth::joinRun(data, "data.csv", &report, "r.txt", false, run),
-                "")
-          << c.what;
+      EXPECT_EQ(join(data, &report, run), "") << c.what;
     }
   }
 }
 
 TEST(ConsoleReportReaderTest, ReadsCountsTimesAndChecks) {
-  growth::ConsoleReport report;
+  tools::ConsoleReport report;
   ASSERT_EQ(readReport(consoleReport(), report), "");
   ASSERT_EQ(report.passes.size(), 20u);
   const std::vector<sbtest::PassOutcome> predicted = sbtest::predictSweep();
@@ -230,20 +239,20 @@ TEST(ConsoleReportReaderTest, ReadsCountsTimesAndChecks) {
     EXPECT_EQ(report.passes[k].unsorted, !predicted[k].sorted);
     EXPECT_FALSE(report.passes[k].corrupted);
   }
-  std::vector<growth::DataPass> data;
+  std::vector<tools::DataPass> data;
   ASSERT_EQ(readData(golden(), data), "");
-  growth::Run run;
-  ASSERT_EQ(growth::joinRun(data, "data.csv", &report, "r.txt", false, run),
-            "");
+  tools::Run run;
+  ASSERT_EQ(join(data, &report, run), "");
   std::string sizes;
   for (const sbtest::PassOutcome& p : predicted) {
     if (!p.sorted) sizes += (sizes.empty() ? "" : ", ") + std::to_string(p.N);
   }
-  EXPECT_EQ(growth::describeFailedChecks(run),
+  EXPECT_EQ(tools::describeFailedChecks(run),
             "the sort failed its checks: out of order at N = " + sizes);
 
-  // A pass that changed its values adds the other half of the note.
-  const int message = lineStarting(consoleReport(), "For value N = 64") + 7;
+  // A pass that changed its values adds the other half of the note (one
+  // without listings, which would have to agree).
+  const int message = lineStarting(consoleReport(), "For value N = 128") + 7;
   const std::string corrupted = withLine(
       consoleReport(), message + 1,
       {sbtest::splitLines(consoleReport())[static_cast<size_t>(message)],
@@ -251,11 +260,10 @@ TEST(ConsoleReportReaderTest, ReadsCountsTimesAndChecks) {
        "after the sort ",
        ""});
   ASSERT_EQ(readReport(corrupted, report), "");
-  ASSERT_EQ(growth::joinRun(data, "data.csv", &report, "r.txt", false, run),
-            "");
+  ASSERT_EQ(join(data, &report, run), "");
   EXPECT_TRUE(
-      growth::describeFailedChecks(run).ends_with("; values changed at N = 64"))
-      << growth::describeFailedChecks(run);
+      tools::describeFailedChecks(run).ends_with("; values changed at N = 128"))
+      << tools::describeFailedChecks(run);
 }
 
 // One row per kind of fault in a console report.
@@ -308,7 +316,7 @@ TEST(ConsoleReportReaderTest, NamesEveryKindOfFaultAtItsLine) {
            ": expected \"Print Stats\", found \"\\tPrint\\x01Stats\""},
   };
   for (const Case& c : cases) {
-    growth::ConsoleReport report;
+    tools::ConsoleReport report;
     EXPECT_EQ(readReport(c.text, report), c.error);
   }
 
@@ -318,17 +326,67 @@ TEST(ConsoleReportReaderTest, NamesEveryKindOfFaultAtItsLine) {
           full,
           static_cast<size_t>(lineStarting(full, "For value N = 128")) - 4) +
       full.substr(full.find("\nPrint Stats\n-", full.find("N = 256")));
-  growth::ConsoleReport report;
+  tools::ConsoleReport report;
   EXPECT_EQ(readReport(gap, report),
             "r.txt:" + std::to_string(lineStarting(gap, "For value N = 512")) +
                 ": the block of N = 128 is missing: found the block of N = "
                 "512");
 }
 
+// The report of one run agrees with itself: a listed size's messages say
+// what its listings show.
+TEST(ConsoleReportReaderTest, RefusesMessagesThatItsListingsContradict) {
+  const std::string& full = consoleReport();
+  // N = 2: its values 2, 1 stay out of order, and its order message follows.
+  const int sorted2 = lineStarting(full, "Sorted Values: ") + 1;
+  ASSERT_EQ(sbtest::splitLines(full)[static_cast<size_t>(sorted2 - 1)],
+            "2, 1, ");
+  const int message2 = lineStarting(full, "N^2 = 4(") + 1;
+  const std::string corruption =
+      "****  ERROR: mySort() failed - data in the array appears corrupted "
+      "after the sort ";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {withLine(full, sorted2, {"2, 2, "}),
+       "r.txt:" + std::to_string(message2) +
+           ": the order message of N = 2 contradicts its sorted values, which "
+           "are in order"},
+      {withLine(full, sorted2, {"3, 1, "}),
+       "r.txt:" + std::to_string(sorted2) +
+           ": the sorted values of N = 2 differ in sum from its initial "
+           "values, but no corruption message follows its block"},
+      {withLine(full, message2 + 1, {"", corruption, ""}),
+       "r.txt:" + std::to_string(message2 + 2) +
+           ": the corruption message of N = 2 contradicts its listings, whose "
+           "sums agree"},
+      {withLine(withLine(full, message2 + 1, {}), message2, {}),
+       "r.txt:" + std::to_string(sorted2) +
+           ": the sorted values of N = 2 are out of order, but no order "
+           "message follows its block"},
+      {firstLines(full, static_cast<size_t>(message2 - 1)),
+       "r.txt:" + std::to_string(message2) +
+           ": truncated: the pass of N = 2 ends before its order message"},
+  };
+  for (const Case& c : cases) {
+    tools::ConsoleReport report;
+    EXPECT_EQ(readReport(c.text, report), c.error);
+  }
+  // A stopped run may have been cut where the message belongs: that pass
+  // is dropped, the ones before kept.
+  const std::string cut = firstLines(
+      full, static_cast<size_t>(lineStarting(full, "N^2 = 16(for reference)")));
+  tools::ConsoleReport report;
+  EXPECT_EQ(readReport(cut, report, {.minPasses = 0, .stopped = true}), "");
+  EXPECT_EQ(report.passes.size(), sbtest::predictSweep()[1].sorted ? 2u : 1u);
+}
+
 // A run stopped from outside may be cut at any byte: the whole passes
 // before the cut are read, and only they.
 TEST(RunReadersTest, StoppedRunsKeepTheWholePassesBeforeAnyCut) {
-  growth::ReadOptions stopped;
+  tools::ReadOptions stopped;
   stopped.stopped = true;
   stopped.minPasses = 0;
   const std::string csv = golden();
@@ -336,7 +394,7 @@ TEST(RunReadersTest, StoppedRunsKeepTheWholePassesBeforeAnyCut) {
     const std::string text = csv.substr(0, cut);
     const size_t lines =
         static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    std::vector<growth::DataPass> passes;
+    std::vector<tools::DataPass> passes;
     ASSERT_EQ(readData(text, passes, stopped), "") << "cut at " << cut;
     EXPECT_EQ(passes.size(), lines == 0 ? 0 : (lines - 1) / 7)
         << "cut at " << cut;
@@ -344,7 +402,7 @@ TEST(RunReadersTest, StoppedRunsKeepTheWholePassesBeforeAnyCut) {
   const std::string& report = consoleReport();
   size_t previous = 0;
   for (size_t cut = 0; cut <= report.size(); cut += 13) {
-    growth::ConsoleReport read;
+    tools::ConsoleReport read;
     ASSERT_EQ(readReport(report.substr(0, cut), read, stopped), "")
         << "cut at " << cut;
     EXPECT_GE(read.passes.size(), previous) << "cut at " << cut;
@@ -353,31 +411,52 @@ TEST(RunReadersTest, StoppedRunsKeepTheWholePassesBeforeAnyCut) {
   EXPECT_EQ(previous, 20u);
 }
 
+// The first place where the two files differ is named in both.
 TEST(RunReadersTest, RefusesTheFilesOfTwoRuns) {
-  std::vector<growth::DataPass> data;
-  ASSERT_EQ(readData(withLine(golden(), 23, {"16, compares, 40"}), data), "");
-  growth::ConsoleReport report;
+  std::vector<tools::DataPass> data;
+  tools::ConsoleReport report;
   ASSERT_EQ(readReport(consoleReport(), report), "");
-  growth::Run run;
-  EXPECT_EQ(growth::joinRun(data, "data.csv", &report, "r.txt", false, run),
-            "data.csv and r.txt are not of one run: at N = 16, data.csv has 40 "
-            "compares and r.txt 0");
+  tools::Run run;
+  const int block16 = lineStarting(consoleReport(), "For value N = 16");
+  ASSERT_EQ(readData(withLine(golden(), 23, {"16, compares, 40"}), data), "");
+  EXPECT_EQ(join(data, &report, run),
+            "data.csv:23: not of one run with r.txt: N = 16 has 40 compares "
+            "here and 0 at r.txt:" +
+                std::to_string(block16 + 2));
+  ASSERT_EQ(readData(withLine(golden(), 24, {"16, swaps, 3"}), data), "");
+  EXPECT_EQ(join(data, &report, run),
+            "data.csv:24: not of one run with r.txt: N = 16 has 3 swaps here "
+            "and 0 at r.txt:" +
+                std::to_string(block16 + 1));
   ASSERT_EQ(readData(firstLines(golden(), 1 + 7 * 15), data), "");
-  EXPECT_EQ(growth::joinRun(data, "data.csv", &report, "r.txt", false, run),
-            "data.csv and r.txt are not of one run: r.txt holds N = 65536, "
-            "data.csv ends before it");
+  EXPECT_EQ(
+      join(data, &report, run),
+      "r.txt:" +
+          std::to_string(lineStarting(consoleReport(), "For value N = 65536")) +
+          ": not of one run with data.csv: N = 65536 is here, but "
+          "data.csv ends before it");
+  ASSERT_EQ(readData(golden(), data), "");
+  ASSERT_EQ(readReport(firstLines(consoleReport(),
+                                  static_cast<size_t>(lineStarting(
+                                      consoleReport(), "For value N = 8")) -
+                                      9),
+                       report, {.minPasses = 2}),
+            "");
+  EXPECT_EQ(join(data, &report, run),
+            "data.csv:16: not of one run with r.txt: N = 8 is here, but r.txt "
+            "ends before it");
 }
 
 TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
-  std::vector<growth::DataPass> data;
+  std::vector<tools::DataPass> data;
   ASSERT_EQ(readData(golden(), data), "");
   for (size_t k = 0; k < 20; ++k) {
     data[k].compares =
         static_cast<int64_t>(data[k].N) * static_cast<int64_t>(k + 1);
     data[k].copies = 3 * static_cast<int64_t>(k + 1);  // run-wide
   }
-  growth::Run run;
-  ASSERT_EQ(growth::joinRun(data, "data.csv", nullptr, "", false, run), "");
+  tools::Run run;
+  ASSERT_EQ(join(data, nullptr, run), "");
   const std::string script = growth::chartScript(run, "");
   EXPECT_NE(script.find("title \"compares\""), std::string::npos);
   EXPECT_EQ(script.find("title \"swaps\""), std::string::npos);

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "gnuplot.h"
-#include "process.h"
+#include "run_program.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGrowthTool = SORTBENCH_GROWTH;
 const std::string kUsage =
-    "usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]\n"
+    "Usage: sortbench-growth data.csv [console-report.txt] [-o growth.png]\n"
     "Try 'sortbench-growth --help'\n";
 
 // The files of one real run of a program: data.csv and the console report.
@@ -38,7 +38,7 @@ RunFiles runOnce(const fs::path& program) {
 // Width and height of a PNG file, or {0, 0} when it is not a whole one.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& file) {
   const std::string data = sbtest::readFile(file);
-  if (!growth::checkPng(data).empty()) return {0, 0};
+  if (!tools::checkPng(data).empty()) return {0, 0};
   auto bigEndian = [&](size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) {
@@ -128,6 +128,25 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
                            "chart.png", "console-report.txt", "data.csv"}));
 }
 
+// The option forms every GNU tool takes, and -- before a file whose name
+// starts with a hyphen.
+TEST_F(GrowthToolTest, TakesTheOptionFormsOfEveryTool) {
+  write("-data.csv", heap().data);
+  write("report.txt", heap().report);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--output=a.png", "--", "-data.csv"},
+        std::vector<std::string>{"-ob.png", "--", "-data.csv", "report.txt"},
+        std::vector<std::string>{"-o", "c.png", "--", "-data.csv"}}) {
+    const sbtest::RunResult result = growthTool(args);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"-data.csv", "a.png", "b.png",
+                                                 "c.png", "report.txt"}));
+  // After --, an option is an operand.
+  EXPECT_EQ(growthTool({"--", "-data.csv", "-o", "d.png"}).err,
+            "sortbench-growth: unexpected argument 'd.png'\n" + kUsage);
+}
+
 // The empty body's run: every order check failed, which is said before the
 // fits, and no primitive was called.
 TEST_F(GrowthToolTest, SaysWhenTheSortFailedItsChecks) {
@@ -208,7 +227,7 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        [](GrowthToolTest& t) { t.write("report.txt", quick().report); },
        {"data.csv", "report.txt"},
        2,
-       "sortbench-growth: data.csv and report.txt are not of one run: at N = "},
+       "sortbench-growth: data.csv:"},
       {"unknown option",
        nullptr,
        {"data.csv", "--svg"},
@@ -223,7 +242,7 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        nullptr,
        {"data.csv", "-o"},
        2,
-       "sortbench-growth: -o needs a file name\n" + kUsage},
+       "sortbench-growth: option '-o' needs a value\n" + kUsage},
       {"three inputs",
        nullptr,
        {"data.csv", "data.csv", "data.csv"},
@@ -279,8 +298,8 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        nullptr,
        {"data.csv"},
        1,
-       "sortbench-growth: no chart drawn: gnuplot did not write a whole "
-       "chart: it ends inside a chunk, at byte ",
+       "sortbench-growth: no chart drawn: gnuplot was ended by SIGXFSZ (File "
+       "size limit exceeded)\n",
        withFileSizeLimit(40000)},
       {"chart folder missing",
        nullptr,
@@ -337,7 +356,7 @@ TEST_F(GrowthToolTest, AnswersHelpAndVersionOnStandardOutput) {
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with(
-      "usage: sortbench-growth data.csv [console-report.txt] [-o "
+      "Usage: sortbench-growth data.csv [console-report.txt] [-o "
       "growth.png]\n"))
       << help.out;
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "process.h"
+#include "run_program.h"
 
 namespace {
 

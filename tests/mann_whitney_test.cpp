@@ -38,12 +38,12 @@ TEST(MannWhitneyTest, ExactForSmallSamplesWithoutTies) {
        0.2544122544122544},
   };
   for (const Case& c : cases) {
-    const compare::UTest test = compare::mannWhitney(c.x, c.y);
+    const tools::UTest test = tools::mannWhitney(c.x, c.y);
     EXPECT_TRUE(test.exact) << c.what;
     EXPECT_EQ(test.u, c.u) << c.what;
     EXPECT_NEAR(test.p, c.p, 1e-12) << c.what;
     // The test is symmetric in its samples.
-    EXPECT_NEAR(compare::mannWhitney(c.y, c.x).p, c.p, 1e-12) << c.what;
+    EXPECT_NEAR(tools::mannWhitney(c.y, c.x).p, c.p, 1e-12) << c.what;
   }
 }
 
@@ -68,7 +68,7 @@ TEST(MannWhitneyTest, NormalApproximationWithTiesAndForLargeSamples) {
       {"31 v 31", evens, odds, 210, 0.00014398837230272557},
   };
   for (const Case& c : cases) {
-    const compare::UTest test = compare::mannWhitney(c.x, c.y);
+    const tools::UTest test = tools::mannWhitney(c.x, c.y);
     EXPECT_FALSE(test.exact) << c.what;
     EXPECT_EQ(test.u, c.u) << c.what;
     EXPECT_NEAR(test.p, c.p, 1e-12) << c.what;
@@ -76,9 +76,9 @@ TEST(MannWhitneyTest, NormalApproximationWithTiesAndForLargeSamples) {
 }
 
 TEST(MannWhitneyTest, EqualSamplesAreNotDifferent) {
-  EXPECT_EQ(compare::mannWhitney(Sample{5, 5, 5}, Sample{5, 5, 5, 5}).p, 1);
-  EXPECT_EQ(compare::mannWhitney(Sample{1, 2, 3}, Sample{1, 2, 3}).p, 1);
-  EXPECT_EQ(compare::mannWhitney(Sample{7}, Sample{7}).p, 1);
+  EXPECT_EQ(tools::mannWhitney(Sample{5, 5, 5}, Sample{5, 5, 5, 5}).p, 1);
+  EXPECT_EQ(tools::mannWhitney(Sample{1, 2, 3}, Sample{1, 2, 3}).p, 1);
+  EXPECT_EQ(tools::mannWhitney(Sample{7}, Sample{7}).p, 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <regex>
 
-#include "process.h"
+#include "run_program.h"
 #include "sweep_oracle.h"
 
 namespace {
@@ -238,23 +238,30 @@ TEST_F(SweepTest, AnswersArgumentsWithoutTouchingTheDataFile) {
   const std::string version = std::string("sortbench ") + SORTBENCH_VERSION +
                               "\nsort body: src/sort_body_empty.cpp\n";
   const std::string usage = "Usage: sortbench [--help | --version]\n";
+  const std::string try_ = "Try 'sortbench --help'\n";
   const std::vector<Case> cases{
       {{"--help"}, 0, usage, ""},
       {{"-h"}, 0, usage, ""},
       {{"--version"}, 0, version, ""},
-      {{"--svg"},
+      {{"--svg"}, 2, "", "sortbench: unknown option '--svg'\n" + usage + try_},
+      {{"-x"}, 2, "", "sortbench: unknown option '-x'\n" + usage + try_},
+      {{"--help=yes"},
        2,
        "",
-       "sortbench: unrecognized argument '--svg'\nTry 'sortbench --help'\n"},
+       "sortbench: option '--help' takes no value\n" + usage + try_},
       {{"data.csv"},
        2,
        "",
-       "sortbench: unrecognized argument 'data.csv'\nTry 'sortbench "
-       "--help'\n"},
+       "sortbench: unexpected argument 'data.csv'\n" + usage + try_},
       {{"--help", "x"},
        2,
        "",
-       "sortbench: unrecognized argument 'x'\nTry 'sortbench --help'\n"},
+       "sortbench: unexpected argument 'x'\n" + usage + try_},
+      {{"--", "--help"},
+       2,
+       "",
+       "sortbench: unexpected argument '--help'\n" + usage + try_},
+      {{"--vers"}, 0, version, ""},
   };
   const std::string oldData = "a data file from before\n";
   const auto oldTime =

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
-#include "process.h"
+#include "protocol.h"
+#include "run_program.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
         << result.out;
   }
   EXPECT_TRUE(lines.back().starts_with(c.lastStart)) << result.out;
+  // Every line is one that the tools read as a verdict's: a reworded
+  // message is caught here, not taken for something else.
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(protocol::readVerdictLine(line)) << line;
+  }
   if (c.status == 0) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {
@@ -148,6 +155,86 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
+
+// The verdict program has the manners of every other program: help and
+// version on standard output, usage errors with status 2, and a lost
+// standard output is a failure, said as such.
+TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
+  const std::string name =
+      std::filesystem::path(SORTBENCH_VERDICT_heap_sort).filename().string();
+  const std::string usage =
+      "Usage: " + name + " [--time-limit SECONDS]\nTry '" + name + " --help'\n";
+  struct Manner {
+    std::vector<std::string> args;
+    sbtest::StdoutTarget out;
+    int status;
+    std::string outStart;
+    std::string err;
+  };
+  const auto kCapture = sbtest::StdoutTarget::kCapture;
+  const std::vector<Manner> cases{
+      {{"--help"},
+       kCapture,
+       0,
+       "Usage: " + name + " [--time-limit SECONDS]\n",
+       ""},
+      {{"--version"}, kCapture, 0, name + " " + SORTBENCH_VERSION + "\n", ""},
+      {{"x"}, kCapture, 2, "", name + ": unexpected argument 'x'\n" + usage},
+      {{"--time-limit", "1e10"},
+       kCapture,
+       2,
+       "",
+       name +
+           ": option '--time-limit' takes at most 1e+09 seconds, not '1e10'\n" +
+           usage},
+      {{"--time-limit=inf"},
+       kCapture,
+       2,
+       "",
+       name +
+           ": option '--time-limit' takes at most 1e+09 seconds, not 'inf'\n" +
+           usage},
+      {{"--time-limit", "0"},
+       kCapture,
+       2,
+       "",
+       name + ": option '--time-limit' takes seconds above 0, not '0'\n" +
+           usage},
+      // The longest limit it takes is no limit at all, not an overflow.
+      {{"--time-limit=1000000000"},
+       kCapture,
+       0,
+       protocol::headerLine("examples/heap_sort.cpp"),
+       ""},
+      {{},
+       sbtest::StdoutTarget::kDevFull,
+       1,
+       "",
+       name + ": cannot write standard output: No space left on device\n"},
+      {{},
+       sbtest::StdoutTarget::kFirstLineOnly,
+       1,
+       protocol::headerLine("examples/heap_sort.cpp") + "\n",
+       name + ": cannot write standard output: Broken pipe\n"},
+  };
+  for (const Manner& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_VERDICT_heap_sort;
+    options.args = c.args;
+    options.workDir = dir.path();
+    options.out = c.out;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, c.status) << what << result.err;
+    EXPECT_EQ(result.signal, 0) << what;
+    EXPECT_TRUE(result.out.starts_with(c.outStart)) << what << result.out;
+    if (c.status == 2) {
+      EXPECT_EQ(result.out, "") << what;
+    }
+    EXPECT_EQ(result.err, c.err) << what;
+  }
+}
 
 #ifdef SORTBENCH_VERDICT_writes_past_end
 // Under AddressSanitizer only: a write one past the end of the array is

@@ -3,13 +3,15 @@
 // whole run and as a stopped one; a successful read then goes through
 // everything the tools do with a run: the join, the notes, the fits, the
 // chart's script and data. A failed read must say where, as
-// "<file>:<line>: "; anything else is a finding (abort).
+// "<file>:<line>: "; a successful one must give the fits a line per series
+// and the chart a data row per size. Anything else is a finding (abort).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "chart.h"
+#include "growth_chart.h"
 #include "growth_fit.h"
 #include "run_data.h"
 
@@ -24,13 +26,24 @@ bool namesItsLine(const std::string& error, const std::string& name) {
          error.compare(digits, 2, ": ") == 0;
 }
 
-void useRun(const growth::Run& run) {
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void useRun(const tools::Run& run) {
   if (run.passes.empty()) return;
-  const std::string text =
-      growth::describeEnd(run) + growth::describeFailedChecks(run) +
-      growth::fitLines(run) + growth::chartScript(run, "note") +
-      growth::chartData(run);
-  if (text.empty()) std::abort();
+  const std::string notes =
+      tools::describeEnd(run) + tools::describeFailedChecks(run);
+  const size_t series = run.withReport ? 4 : 3;
+  if (lineCount(tools::fitLines(run)) != series) std::abort();
+  // A comment line, then a row per size.
+  if (lineCount(growth::chartData(run)) != 1 + run.passes.size()) {
+    std::abort();
+  }
+  if (growth::chartScript(run, notes).find("set output ARG1") ==
+      std::string::npos) {
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -38,40 +51,37 @@ void useRun(const growth::Run& run) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(bytes), size);
   for (const bool stopped : {false, true}) {
-    growth::ReadOptions options;
+    tools::ReadOptions options;
     options.stopped = stopped;
     options.minPasses = stopped ? 0 : 3;
-    growth::Run run;
+    tools::Run run;
 #ifdef SORTBENCH_FUZZ_CONSOLE_REPORT
     const std::string name = "console-report.txt";
-    growth::ConsoleReport report;
-    const std::string error =
-        growth::readConsoleReport(content, name, options, report);
-    if (!error.empty()) {
-      if (!namesItsLine(error, name)) std::abort();
+    tools::ConsoleReport report;
+    const std::optional<tools::ReadError> error =
+        tools::readConsoleReport(content, name, options, report);
+    if (error) {
+      if (!namesItsLine(error->text(), name)) std::abort();
       continue;
     }
     // A data file that agrees with the report, as sortbench would write it.
-    std::vector<growth::DataPass> data;
-    for (const growth::ReportPass& pass : report.passes) {
-      data.push_back({pass.N, pass.compares, pass.swaps, 0});
+    std::vector<tools::DataPass> data;
+    for (const tools::ReportPass& pass : report.passes) {
+      data.push_back({pass.N, pass.compares, pass.swaps, 0, 0});
     }
-    if (!growth::joinRun(data, "data.csv", &report, name, stopped, run)
-             .empty()) {
+    if (tools::joinRun(data, "data.csv", &report, name, stopped, run)) {
       std::abort();
     }
 #else
     const std::string name = "data.csv";
-    std::vector<growth::DataPass> data;
-    const std::string error =
-        growth::readDataFile(content, name, options, data);
-    if (!error.empty()) {
-      if (!namesItsLine(error, name)) std::abort();
+    std::vector<tools::DataPass> data;
+    const std::optional<tools::ReadError> error =
+        tools::readDataFile(content, name, options, data);
+    if (error) {
+      if (!namesItsLine(error->text(), name)) std::abort();
       continue;
     }
-    if (!growth::joinRun(data, name, nullptr, "", stopped, run).empty()) {
-      std::abort();
-    }
+    if (tools::joinRun(data, name, nullptr, "", stopped, run)) std::abort();
 #endif
     useRun(run);
   }

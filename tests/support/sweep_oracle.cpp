@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "process.h"
+#include "run_program.h"
 #include "sort_kernel.h"
 
 namespace sbtest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "run_program.h"
 #include "sweep_oracle.h"
 
 namespace sbtest {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "protocol.h"
+
 namespace verdict {
 
 int64_t changedPositions(std::span<const int32_t> before,
@@ -58,9 +60,11 @@ std::string checkWrites(std::span<const int32_t> before,
                         int64_t copies) {
   const int64_t changed = changedPositions(before, after);
   if (changed <= 2 * swaps + copies) return "";
-  return "writes outside arrSwap/myCopy: " + std::to_string(changed) +
-         " positions changed, more than 2 x " + std::to_string(swaps) +
-         " swaps + " + std::to_string(copies) + " copies can change";
+  return protocol::problemText(
+      protocol::Rule::kWrites,
+      std::to_string(changed) + " positions changed, more than 2 x " +
+          std::to_string(swaps) + " swaps + " + std::to_string(copies) +
+          " copies can change");
 }
 
 std::string checkComparisons(std::span<const int32_t> before,
@@ -73,10 +77,11 @@ std::string checkComparisons(std::span<const int32_t> before,
   if (!turnedIntoOrder) return "";
   const int64_t needed = comparisonsNeededOfSorted(sorted, margin);
   if (compares >= needed) return "";
-  return "fewer counted comparisons than any comparison sort needs: "
-         "comparisons outside myCompare, or not a comparison sort (" +
-         std::to_string(compares) + " counted, at least " +
-         std::to_string(needed) + " needed)";
+  return protocol::problemText(
+      protocol::Rule::kCompares,
+      "comparisons outside myCompare, or not a comparison sort (" +
+          std::to_string(compares) + " counted, at least " +
+          std::to_string(needed) + " needed)");
 }
 
 }  // namespace verdict

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace compare {
+namespace tools {
 
 namespace {
 
@@ -84,4 +84,4 @@ UTest mannWhitney(std::span<const double> x, std::span<const double> y) {
   return test;
 }
 
-}  // namespace compare
+}  // namespace tools

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 namespace sbtest {
 
-// A fresh folder under the system's temporary directory, removed with all
-// its contents when the object goes.
+// A fresh folder under the temporary directory (TMPDIR or /tmp), removed
+// with all its contents when the object goes; throws when it cannot be
+// made.
 class TempDir {
  public:
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
+  tools::TempFolder folder_;
 };
 
 // Where the program's standard output goes: a pipe read to its end, a pipe

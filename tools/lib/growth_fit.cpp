@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace growth {
+namespace tools {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::string fitLines(const Run& run) {
   return lines;
 }
 
-}  // namespace growth
+}  // namespace tools

@@ -7,6 +7,8 @@
 
 namespace growth {
 
+using tools::Run;
+
 // Size of the chart in pixels.
 inline constexpr int kChartWidth = 1200;
 inline constexpr int kChartHeight = 900;

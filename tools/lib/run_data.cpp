@@ -1,5 +1,6 @@
 #include "run_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iomanip>
@@ -7,9 +8,10 @@
 #include <sstream>
 #include <tuple>
 
+#include "files.h"
 #include "sweep_format.h"
 
-namespace growth {
+namespace tools {
 
 namespace {
 
@@ -48,16 +50,16 @@ class Lines {
   int number() const { return static_cast<int>(next_) + 1; }
   std::string_view take() { return lines_[next_++]; }
 
-  // "<name>:<line>: " for the line at the cursor, or for an earlier one.
-  std::string where() const { return where(number()); }
-  std::string where(int line) const {
-    return name_ + ":" + std::to_string(line) + ": ";
+  // The error what at the line at the cursor, or at an earlier one.
+  ReadError at(std::string what) const { return at(number(), std::move(what)); }
+  ReadError at(int line, std::string what) const {
+    return ReadError{name_, line, std::move(what)};
   }
   // The error for a file cut off inside a line, unless the run was stopped
   // at an unknown moment, when that is expected.
-  std::string cutError(bool stopped) const {
-    if (cut_ == 0 || stopped) return "";
-    return where(cut_) + "truncated: the line ends without its line feed";
+  std::optional<ReadError> cutError(bool stopped) const {
+    if (cut_ == 0 || stopped) return std::nullopt;
+    return at(cut_, "truncated: the line ends without its line feed");
   }
 
  private:
@@ -200,10 +202,12 @@ std::string tooShort(int passes, int minPasses) {
          " sizes): at least " + std::to_string(minPasses) + " are needed";
 }
 
-// What is wrong with line as the values line of a listing of N values.
-std::string valuesError(std::string_view line, int64_t N) {
-  int64_t count = 0;
-  for (std::string_view rest = line; !rest.empty(); ++count) {
+// Reads line as the values line of a listing of N values into values;
+// returns "" or what is wrong with it.
+std::string readValues(std::string_view line, int64_t N,
+                       std::vector<int32_t>& values) {
+  values.clear();
+  for (std::string_view rest = line; !rest.empty();) {
     const size_t comma = rest.find(sweep::kValueSeparator);
     const std::string_view number = rest.substr(0, comma);
     int32_t value = 0;
@@ -215,8 +219,10 @@ std::string valuesError(std::string_view line, int64_t N) {
              " values of the listing, each followed by \", \", found " +
              excerpt(line);
     }
+    values.push_back(value);
     rest.remove_prefix(comma + sweep::kValueSeparator.size());
   }
+  const auto count = static_cast<int64_t>(values.size());
   if (count != N) {
     return "the listing holds " + std::to_string(count) + " values, not " +
            std::to_string(N) +
@@ -227,6 +233,21 @@ std::string valuesError(std::string_view line, int64_t N) {
   return "";
 }
 
+// The sum of values modulo 2^32, as the checksum of a pass takes it.
+uint32_t wrappedSum(const std::vector<int32_t>& values) {
+  uint32_t sum = 0;
+  for (const int32_t v : values) sum += static_cast<uint32_t>(v);
+  return sum;
+}
+
+// The error for a file with no line: none for a run stopped before it
+// wrote any, when that is accepted.
+std::optional<ReadError> emptyFile(const Lines& lines,
+                                   const ReadOptions& options) {
+  if (options.stopped && options.minPasses == 0) return std::nullopt;
+  return lines.at("empty file");
+}
+
 // Reads data.csv: the header, then the seven rows of each size in order.
 class DataFileReader {
  public:
@@ -234,45 +255,42 @@ class DataFileReader {
                  std::vector<DataPass>& passes)
       : lines_(std::move(lines)), options_(options), passes_(passes) {}
 
-  std::string read() {
-    if (lines_.atEnd()) {
-      return options_.stopped && options_.minPasses == 0
-                 ? ""
-                 : lines_.where() + "empty file";
-    }
+  std::optional<ReadError> read() {
+    if (lines_.atEnd()) return emptyFile(lines_, options_);
     if (lines_.peek() != sweep::kDataHeader) {
-      return lines_.where() + "expected the header \"" +
-             std::string(sweep::kDataHeader) + "\", found " +
-             excerpt(lines_.peek());
+      return lines_.at("expected the header \"" +
+                       std::string(sweep::kDataHeader) + "\", found " +
+                       excerpt(lines_.peek()));
     }
     lines_.take();
     for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
-      DataPass pass{sizeOfPass(k), 0, 0, 0};
+      DataPass pass{sizeOfPass(k), 0, 0, 0, lines_.number()};
       for (int r = 0; r < sweep::kRowsPerPass; ++r) {
         if (lines_.atEnd()) {
           // A stopped run's last pass may be cut anywhere: it is dropped.
           if (options_.stopped) return shortRunError();
-          return lines_.where() + "truncated: the pass of " + sizeName(pass.N) +
-                 " ends before its " + std::string(sweep::rowCategory(r)) +
-                 " row";
+          return lines_.at("truncated: the pass of " + sizeName(pass.N) +
+                           " ends before its " +
+                           std::string(sweep::rowCategory(r)) + " row");
         }
         if (std::string error = readRow(r, pass); !error.empty()) {
-          return lines_.where() + error;
+          return lines_.at(error);
         }
         lines_.take();
       }
       passes_.push_back(pass);
     }
     if (!lines_.atEnd()) {
-      return lines_.where() + (lines_.peek().empty()
-                                   ? "an empty line inside the file"
-                                   : "unexpected line after the last size");
+      return lines_.at(lines_.peek().empty()
+                           ? "an empty line inside the file"
+                           : "unexpected line after the last size");
     }
     return shortRunError();
   }
 
  private:
-  // Checks the line at the cursor as row r of pass and keeps its count.
+  // Checks the line at the cursor as row r of pass and keeps its count;
+  // returns "" or what is wrong.
   std::string readRow(int r, DataPass& pass) const {
     const std::string_view line = lines_.peek();
     if (line.empty()) {
@@ -306,10 +324,11 @@ class DataFileReader {
     return "";
   }
 
-  std::string shortRunError() const {
-    const std::string error =
+  std::optional<ReadError> shortRunError() const {
+    std::string error =
         tooShort(static_cast<int>(passes_.size()), options_.minPasses);
-    return error.empty() ? "" : lines_.where() + error;
+    if (error.empty()) return std::nullopt;
+    return lines_.at(std::move(error));
   }
 
   Lines lines_;
@@ -319,21 +338,19 @@ class DataFileReader {
 
 // Reads a console report: the banner, then per size its listings (below
 // the listing limit), its statistics block and its messages, then DONE.
+// Each step of a pass takes its line when it is what the report holds
+// there, and otherwise keeps the first error; once one is kept, the steps
+// after it do nothing.
 class ReportReader {
  public:
   ReportReader(Lines lines, const ReadOptions& options, ConsoleReport& report)
       : lines_(std::move(lines)), options_(options), report_(report) {}
 
-  std::string read() {
-    if (lines_.atEnd()) {
-      return options_.stopped && options_.minPasses == 0
-                 ? ""
-                 : lines_.where() + "empty file";
-    }
+  std::optional<ReadError> read() {
+    if (lines_.atEnd()) return emptyFile(lines_, options_);
     if (lines_.peek() != sweep::kBanner) {
-      return lines_.where() + "expected the banner \"" +
-             std::string(sweep::kBanner) + "\", found " +
-             excerpt(lines_.peek());
+      return lines_.at("expected the banner \"" + std::string(sweep::kBanner) +
+                       "\", found " + excerpt(lines_.peek()));
     }
     lines_.take();
     for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
@@ -342,165 +359,227 @@ class ReportReader {
       pass.N = sizeOfPass(k);
       cut_ = false;
       listedOnly_ = false;
-      if (std::string error = readPass(pass); !error.empty()) {
+      readPass(pass);
+      if (error_) {
         // A run stopped while sorting has listed the initial values of the
         // size it was sorting; a run stopped from outside may be cut
         // anywhere. Either way the passes before are whole.
-        if (!listedOnly_ && !(cut_ && options_.stopped)) return error;
+        if (!listedOnly_ && !(cut_ && options_.stopped)) return error_;
         break;
       }
       report_.passes.push_back(pass);
     }
     const auto passes = static_cast<int>(report_.passes.size());
     if (lines_.atEnd() || cut_ || listedOnly_) {
-      const std::string error = tooShort(passes, options_.minPasses);
-      return error.empty() ? "" : lines_.where() + error;
+      std::string error = tooShort(passes, options_.minPasses);
+      if (error.empty()) return std::nullopt;
+      return lines_.at(std::move(error));
     }
     if (lines_.peek() != sweep::kDone) {
-      return lines_.where() +
-             (passes == kPasses ? "expected \"DONE\", found "
-                                : "unexpected line after the last size: ") +
-             excerpt(lines_.peek());
+      return lines_.at((passes == kPasses
+                            ? "expected \"DONE\", found "
+                            : "unexpected line after the last size: ") +
+                       excerpt(lines_.peek()));
     }
     lines_.take();
     report_.done = true;
     if (!lines_.atEnd()) {
-      return lines_.where() +
-             "unexpected line after \"DONE\": " + excerpt(lines_.peek());
+      return lines_.at("unexpected line after \"DONE\": " +
+                       excerpt(lines_.peek()));
     }
     if (passes < kPasses) {
-      return lines_.where() + "the report ends with \"DONE\" after " +
-             std::to_string(passes) + " of " + std::to_string(kPasses) +
-             " sizes";
+      return lines_.at("the report ends with \"DONE\" after " +
+                       std::to_string(passes) + " of " +
+                       std::to_string(kPasses) + " sizes");
     }
-    return "";
+    return std::nullopt;
   }
 
  private:
+  // What the listings of a pass showed.
+  struct Listings {
+    std::vector<int32_t> initial;
+    std::vector<int32_t> sorted;
+    int sortedLine = 0;
+  };
+
   // Reads one pass, from its listings through its messages.
-  std::string readPass(ReportPass& pass) {
+  void readPass(ReportPass& pass) {
     using namespace sweep;
     const int64_t N = pass.N;
-    std::string error;
     const std::string size = sizeName(N);
+    Listings listings;
     if (N < kListingLimit) {
-      if (!(error = expect(kInitialCaption, size)).empty() ||
-          !(error = values(N, "initial", size)).empty()) {
-        return error;
-      }
+      int initialLine = 0;
+      expect(kInitialCaption, size);
+      values(N, "initial", size, listings.initial, initialLine);
+      if (error_) return;
       if (lines_.atEnd()) {
         listedOnly_ = true;
-        return lines_.where() + "the pass of " + size +
-               " ends after its initial values";
+        fail(lines_.at("the pass of " + size +
+                       " ends after its initial values"));
+        return;
       }
-      if (!(error = expect("", size)).empty() ||
-          !(error = expect(kSortedCaption.substr(1), size)).empty() ||
-          !(error = values(N, "sorted", size)).empty()) {
-        return error;
-      }
+      expect("", size);
+      expect(kSortedCaption.substr(1), size);
+      values(N, "sorted", size, listings.sorted, listings.sortedLine);
     }
-    if (!(error = expect("", size)).empty() ||
-        !(error = expect(kStatsTitle.substr(1), size)).empty() ||
-        !(error = expect(kStatsRule, size)).empty()) {
-      return error;
-    }
+    expect("", size);
+    expect(kStatsTitle.substr(1), size);
+    expect(kStatsRule, size);
+    if (error_) return;
     const std::string sizeLine = std::string(kSizeLabel) + std::to_string(N);
     if (lines_.peek() != sizeLine && lines_.peek().starts_with(kSizeLabel)) {
       std::string ignored;
       const std::optional<int64_t> other =
           wholeNumber(lines_.peek().substr(kSizeLabel.size()), ignored);
       if (other && isSweepSize(*other) && *other > N) {
-        return lines_.where() + "the block of " + size +
-               " is missing: found the block of " + sizeName(*other);
+        fail(lines_.at("the block of " + size +
+                       " is missing: found the block of " + sizeName(*other)));
+        return;
       }
     }
-    if (!(error = expect(sizeLine, size)).empty() ||
-        !(error = count(kSwapsLabel, pass.swaps, size)).empty() ||
-        !(error = count(kComparesLabel, pass.compares, size)).empty() ||
-        !(error = seconds(pass.seconds, size)).empty() ||
-        !(error = reference(kLogLabel, fixedText(logReference(N)), size))
-             .empty() ||
-        !(error = reference(kNLogNLabel, fixedText(nLogNReference(N)), size))
-             .empty() ||
-        !(error =
-              reference(kSquareLabel, std::to_string(squareReference(N)), size))
-             .empty()) {
-      return error;
-    }
+    expect(sizeLine, size);
+    pass.line = lines_.number();
+    count(kSwapsLabel, pass.swaps, size);
+    count(kComparesLabel, pass.compares, size);
+    seconds(pass.seconds, size);
+    reference(kLogLabel, fixedText(logReference(N)), size);
+    reference(kNLogNLabel, fixedText(nLogNReference(N)), size);
+    reference(kSquareLabel, std::to_string(squareReference(N)), size);
+    if (error_) return;
     const std::string unsorted = std::string(kErrorPrefix) +
                                  std::string(kUnsortedStart) +
                                  std::to_string(N) + std::string(kUnsortedEnd);
     // Each message is followed by an empty line; after the last pass of a
     // report that ends early, that line is a trailing one.
+    int unsortedLine = 0;
+    int corruptedLine = 0;
     if (lines_.peek() == unsorted) {
+      unsortedLine = lines_.number();
       lines_.take();
       pass.unsorted = true;
-      if (!lines_.atEnd() && !(error = expect("", size)).empty()) return error;
+      if (!lines_.atEnd()) expect("", size);
     }
-    if (lines_.peek() == std::string(kErrorPrefix) + std::string(kCorrupted)) {
+    if (!error_ &&
+        lines_.peek() == std::string(kErrorPrefix) + std::string(kCorrupted)) {
+      corruptedLine = lines_.number();
       lines_.take();
       pass.corrupted = true;
-      if (!lines_.atEnd() && !(error = expect("", size)).empty()) return error;
+      if (!lines_.atEnd()) expect("", size);
     }
-    return "";
+    if (!error_ && N < kListingLimit) {
+      checkMessages(pass, listings, unsortedLine, corruptedLine);
+    }
   }
 
-  // The error for a line that is not the wanted one: at the end of the
-  // file, the pass of size is cut.
-  std::string unexpected(const std::string& wanted, const std::string& size) {
+  // A listed pass's messages must say what its listings show.
+  void checkMessages(const ReportPass& pass, const Listings& listings,
+                     int unsortedLine, int corruptedLine) {
+    const std::string size = sizeName(pass.N);
+    const bool outOfOrder =
+        !std::is_sorted(listings.sorted.begin(), listings.sorted.end());
+    const bool sumChanged =
+        wrappedSum(listings.initial) != wrappedSum(listings.sorted);
+    if (pass.unsorted && !outOfOrder) {
+      fail(lines_.at(unsortedLine, "the order message of " + size +
+                                       " contradicts its sorted values, "
+                                       "which are in order"));
+    } else if (pass.corrupted && !sumChanged) {
+      fail(lines_.at(corruptedLine, "the corruption message of " + size +
+                                        " contradicts its listings, whose "
+                                        "sums agree"));
+    } else if (outOfOrder != pass.unsorted || sumChanged != pass.corrupted) {
+      const bool orderMissing = outOfOrder && !pass.unsorted;
+      if (lines_.atEnd() && (orderMissing || !pass.corrupted)) {
+        // The report ends where the missing message belongs: it was cut.
+        cut_ = true;
+        fail(lines_.at("truncated: the pass of " + size + " ends before its " +
+                       (orderMissing ? "order" : "corruption") + " message"));
+      } else {
+        fail(lines_.at(
+            listings.sortedLine,
+            "the sorted values of " + size +
+                (orderMissing ? " are out of order, but no order message"
+                              : " differ in sum from its initial values, "
+                                "but no corruption message") +
+                " follows its block"));
+      }
+    }
+  }
+
+  void fail(ReadError error) {
+    if (!error_) error_ = std::move(error);
+  }
+
+  // Keeps the error for a line that is not the wanted one: at the end of
+  // the file, the pass of size is cut.
+  void unexpected(const std::string& wanted, const std::string& size) {
     if (lines_.atEnd()) {
       cut_ = true;
-      return lines_.where() + "truncated: the pass of " + size +
-             " ends before " + wanted;
+      fail(lines_.at("truncated: the pass of " + size + " ends before " +
+                     wanted));
+      return;
     }
-    return lines_.where() + "expected " + wanted + ", found " +
-           excerpt(lines_.peek());
+    fail(lines_.at("expected " + wanted + ", found " + excerpt(lines_.peek())));
   }
 
   // Takes the line if it is text.
-  std::string expect(std::string_view text, const std::string& size) {
+  void expect(std::string_view text, const std::string& size) {
+    if (error_) return;
     if (!lines_.atEnd() && lines_.peek() == text) {
       lines_.take();
-      return "";
+      return;
     }
-    return unexpected(text.empty() ? "an empty line" : excerpt(text), size);
+    unexpected(text.empty() ? "an empty line" : excerpt(text), size);
   }
 
   // Takes the values line of a listing of N values.
-  std::string values(int64_t N, const char* which, const std::string& size) {
+  void values(int64_t N, const char* which, const std::string& size,
+              std::vector<int32_t>& into, int& line) {
+    if (error_) return;
     if (lines_.atEnd()) {
-      return unexpected(std::string("the ") + which + " values", size);
+      unexpected(std::string("the ") + which + " values", size);
+      return;
     }
-    const std::string error = valuesError(lines_.peek(), N);
-    if (!error.empty()) return lines_.where() + error;
+    line = lines_.number();
+    if (std::string error = readValues(lines_.peek(), N, into);
+        !error.empty()) {
+      fail(lines_.at(std::move(error)));
+      return;
+    }
     lines_.take();
-    return "";
   }
 
   // Takes a line of label and a count.
-  std::string count(std::string_view label, int64_t& into,
-                    const std::string& size) {
+  void count(std::string_view label, int64_t& into, const std::string& size) {
+    if (error_) return;
     if (lines_.atEnd() || !lines_.peek().starts_with(label)) {
-      return unexpected(excerpt(label) + " and a count", size);
+      unexpected(excerpt(label) + " and a count", size);
+      return;
     }
     std::string error;
     const std::optional<int64_t> number =
         wholeNumber(lines_.peek().substr(label.size()), error);
-    if (!number) return lines_.where() + "the count " + error;
+    if (!number) {
+      fail(lines_.at("the count " + error));
+      return;
+    }
     into = *number;
     lines_.take();
-    return "";
   }
 
   // Takes the time line: seconds in fixed notation with the console's
   // decimals.
-  std::string seconds(double& into, const std::string& size) {
+  void seconds(double& into, const std::string& size) {
     using namespace sweep;
+    if (error_) return;
     const std::string wanted =
         excerpt(std::string(kTimeLabel) + "<seconds>" + std::string(kTimeUnit));
     std::string_view line = lines_.peek();
     if (lines_.atEnd() || !line.starts_with(kTimeLabel)) {
-      return unexpected(wanted, size);
+      unexpected(wanted, size);
+      return;
     }
     std::string_view number = line.substr(kTimeLabel.size());
     const bool unit = number.ends_with(kTimeUnit);
@@ -512,89 +591,108 @@ class ReportReader {
         number.find_first_not_of("0123456789", point + 1) == number.npos &&
         number.substr(0, point).find_first_not_of("0123456789") == number.npos;
     if (!fixed) {
-      return lines_.where() + "expected " + wanted + " with " +
-             std::to_string(kConsoleDecimals) + " decimals, found " +
-             excerpt(line);
+      fail(lines_.at("expected " + wanted + " with " +
+                     std::to_string(kConsoleDecimals) + " decimals, found " +
+                     excerpt(line)));
+      return;
     }
     const auto [ptr, ec] =
         std::from_chars(number.data(), number.data() + number.size(), into,
                         std::chars_format::fixed);
     if (ec != std::errc()) {
-      return lines_.where() + "the time " + excerpt(number) +
-             " is out of range";
+      fail(lines_.at("the time " + excerpt(number) + " is out of range"));
+      return;
     }
     lines_.take();
-    return "";
   }
 
   // Takes a reference line: label, the value's text, the note.
-  std::string reference(std::string_view label, const std::string& value,
-                        const std::string& size) {
-    return expect(
-        std::string(label) + value + std::string(sweep::kReferenceNote), size);
+  void reference(std::string_view label, const std::string& value,
+                 const std::string& size) {
+    expect(std::string(label) + value + std::string(sweep::kReferenceNote),
+           size);
   }
 
   Lines lines_;
   const ReadOptions& options_;
   ConsoleReport& report_;
-  bool cut_ = false;         // the pass being read ran into the end
-  bool listedOnly_ = false;  // it ended after its initial values
+  std::optional<ReadError> error_;  // the first of the pass being read
+  bool cut_ = false;                // the pass being read ran into the end
+  bool listedOnly_ = false;         // it ended after its initial values
 };
+
+std::string notOneRun(const std::string& other) {
+  return "not of one run with " + other + ": ";
+}
 
 }  // namespace
 
-std::string readDataFile(std::string_view content, const std::string& name,
-                         const ReadOptions& options,
-                         std::vector<DataPass>& passes) {
+std::string ReadError::text() const {
+  if (line <= 0) return what;
+  return file + ":" + std::to_string(line) + ": " + what;
+}
+
+std::optional<ReadError> readDataFile(std::string_view content,
+                                      const std::string& name,
+                                      const ReadOptions& options,
+                                      std::vector<DataPass>& passes) {
   passes.clear();
   const Lines lines(content, name);
-  if (std::string error = lines.cutError(options.stopped); !error.empty()) {
-    return error;
+  if (std::optional<ReadError> cut = lines.cutError(options.stopped)) {
+    return cut;
   }
   return DataFileReader(lines, options, passes).read();
 }
 
-std::string readConsoleReport(std::string_view content, const std::string& name,
-                              const ReadOptions& options,
-                              ConsoleReport& report) {
+std::optional<ReadError> readConsoleReport(std::string_view content,
+                                           const std::string& name,
+                                           const ReadOptions& options,
+                                           ConsoleReport& report) {
   report = ConsoleReport{};
   const Lines lines(content, name);
-  if (std::string error = lines.cutError(options.stopped); !error.empty()) {
-    return error;
+  if (std::optional<ReadError> cut = lines.cutError(options.stopped)) {
+    return cut;
   }
   return ReportReader(lines, options, report).read();
 }
 
-std::string joinRun(const std::vector<DataPass>& data,
-                    const std::string& dataName, const ConsoleReport* report,
-                    const std::string& reportName, bool stopped, Run& run) {
+std::optional<ReadError> joinRun(const std::vector<DataPass>& data,
+                                 const std::string& dataName,
+                                 const ConsoleReport* report,
+                                 const std::string& reportName, bool stopped,
+                                 Run& run) {
   run = Run{};
   run.withReport = report != nullptr;
   size_t sizes = data.size();
   if (report != nullptr) {
+    run.done = report->done;
     const std::vector<ReportPass>& blocks = report->passes;
     if (stopped) sizes = std::min(sizes, blocks.size());
-    const std::string notOneRun =
-        dataName + " and " + reportName + " are not of one run: ";
     for (size_t k = 0; k < sizes || k < blocks.size(); ++k) {
       if (stopped && k >= sizes) break;
       const std::string size = sizeName(sizeOfPass(static_cast<int>(k)));
       if (k >= data.size()) {
-        return notOneRun + reportName + " holds " + size + ", " + dataName +
-               " ends before it";
+        return ReadError{reportName, blocks[k].line - 1,
+                         notOneRun(dataName) + size + " is here, but " +
+                             dataName + " ends before it"};
       }
       if (k >= blocks.size()) {
-        return notOneRun + dataName + " holds " + size + ", " + reportName +
-               " ends before it";
+        return ReadError{dataName, data[k].line,
+                         notOneRun(reportName) + size + " is here, but " +
+                             reportName + " ends before it"};
       }
-      for (const auto& [what, inData, inReport] :
-           {std::tuple{"compares", data[k].compares, blocks[k].compares},
-            std::tuple{"swaps", data[k].swaps, blocks[k].swaps}}) {
-        if (inData != inReport) {
-          return notOneRun + "at " + size + ", " + dataName + " has " +
-                 std::to_string(inData) + " " + what + " and " + reportName +
-                 " " + std::to_string(inReport);
-        }
+      for (const auto& [what, offset, inData, inReport] :
+           {std::tuple{"compares", 0, data[k].compares, blocks[k].compares},
+            std::tuple{"swaps", 1, data[k].swaps, blocks[k].swaps}}) {
+        if (inData == inReport) continue;
+        // The data file holds compares before swaps, the report swaps
+        // before compares.
+        const int reportLine = blocks[k].line + 1 - offset;
+        return ReadError{dataName, data[k].line + offset,
+                         notOneRun(reportName) + size + " has " +
+                             std::to_string(inData) + " " + what +
+                             " here and " + std::to_string(inReport) + " at " +
+                             reportName + ":" + std::to_string(reportLine)};
       }
     }
   }
@@ -612,7 +710,52 @@ std::string joinRun(const std::vector<DataPass>& data,
     }
     run.passes.push_back(pass);
   }
-  return "";
+  return std::nullopt;
+}
+
+Expected<Run, ReadError> readRun(const RunText& text,
+                                 const ReadOptions& options) {
+  std::vector<DataPass> data;
+  if (std::optional<ReadError> error =
+          readDataFile(text.data, text.dataName, options, data)) {
+    return Unexpected{*error};
+  }
+  const bool withReport = !text.reportName.empty();
+  ConsoleReport report;
+  if (withReport) {
+    if (std::optional<ReadError> error =
+            readConsoleReport(text.report, text.reportName, options, report)) {
+      return Unexpected{*error};
+    }
+  }
+  Run run;
+  if (std::optional<ReadError> error =
+          joinRun(data, text.dataName, withReport ? &report : nullptr,
+                  text.reportName, options.stopped, run)) {
+    return Unexpected{*error};
+  }
+  return run;
+}
+
+Expected<Run, ReadError> readRunFiles(const std::filesystem::path& data,
+                                      const std::filesystem::path& report,
+                                      const ReadOptions& options) {
+  std::string contents[2];
+  const std::filesystem::path* paths[2] = {&data, &report};
+  for (int i = 0; i < 2; ++i) {
+    if (paths[i]->empty()) continue;
+    if (std::string why = readFile(*paths[i], contents[i]); !why.empty()) {
+      return Unexpected{
+          ReadError{paths[i]->string(), 0,
+                    "cannot read " + paths[i]->string() + ": " + why}};
+    }
+  }
+  RunText text;
+  text.data = contents[0];
+  text.dataName = data.string();
+  text.report = contents[1];
+  text.reportName = report.string();
+  return readRun(text, options);
 }
 
 std::string describeEnd(const Run& run) {
@@ -641,4 +784,4 @@ std::string describeFailedChecks(const Run& run) {
   return text;
 }
 
-}  // namespace growth
+}  // namespace tools

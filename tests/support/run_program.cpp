@@ -1,4 +1,4 @@
-#include "process.h"
+#include "run_program.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,29 +11,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
+
+#include "files.h"
+#include "process.h"
 
 namespace sbtest {
 
-TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "sortbench-test-XXXXXX")
-          .string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+TempDir::TempDir() : folder_(tools::temporaryBase(), "sortbench-test") {
+  if (!folder_.error().empty()) throw std::runtime_error(folder_.error());
 }
 
 namespace {
+
+// The smallest pipe there is.
+constexpr int kOnePage = 4096;
 
 // Sets a resource limit of the child; ends it when that fails.
 void limit(int resource, long bytes) {
@@ -42,15 +35,16 @@ void limit(int resource, long bytes) {
   if (setrlimit(resource, &value) != 0) _exit(126);
 }
 
-// Sets up the child's descriptors, limits and user, then execs; never
-// returns. outFd and errFd are the write ends of the parent's pipes.
-[[noreturn]] void execChild(const RunOptions& options, int outFd, int errFd) {
-  if (chdir(options.workDir.c_str()) != 0) _exit(126);
-  if (dup2(errFd, STDERR_FILENO) < 0) _exit(126);
+// The last word on the child's standard output, limits and user, just
+// before it execs.
+void setUpChild(const RunOptions& options) {
   switch (options.out) {
     case StdoutTarget::kCapture:
+      break;
     case StdoutTarget::kFirstLineOnly:
-      if (dup2(outFd, STDOUT_FILENO) < 0) _exit(126);
+      // A pipe of one page: the reader closes it while the program still
+      // has more to write. Shrunk here, before the program writes to it.
+      if (fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kOnePage) < 0) _exit(126);
       break;
     case StdoutTarget::kDevFull: {
       const int full = open("/dev/full", O_WRONLY);
@@ -62,8 +56,6 @@ void limit(int resource, long bytes) {
       close(STDOUT_FILENO);
       break;
   }
-  if (outFd != STDOUT_FILENO) close(outFd);
-  if (errFd != STDERR_FILENO) close(errFd);
   limit(RLIMIT_STACK, options.stackLimitBytes);
   limit(RLIMIT_FSIZE, options.fileSizeLimitBytes);
   limit(RLIMIT_AS, options.addressSpaceLimitBytes);
@@ -74,21 +66,6 @@ void limit(int resource, long bytes) {
       _exit(126);
     }
   }
-  std::vector<std::string> args{options.program.string()};
-  args.insert(args.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (options.emptyPath && setenv("PATH", "", 1) != 0) _exit(126);
-  for (const std::string& variable : options.environment) {
-    const size_t equals = variable.find('=');
-    if (setenv(variable.substr(0, equals).c_str(),
-               variable.substr(equals + 1).c_str(), 1) != 0) {
-      _exit(126);
-    }
-  }
-  execv(options.program.c_str(), argv.data());
-  _exit(127);
 }
 
 // Reads both pipes until the child closes them. With firstLineOnly the
@@ -98,11 +75,7 @@ void limit(int resource, long bytes) {
 // that page.
 void readPipes(int outFd, int errFd, bool firstLineOnly,
                const std::function<int()>& untilSignal, RunResult& result) {
-  constexpr int kOnePage = 4096;
   constexpr size_t kSmallRead = 64;
-  if (firstLineOnly && fcntl(outFd, F_SETPIPE_SZ, kOnePage) < 0) {
-    throw std::runtime_error("cannot shrink the pipe");
-  }
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
@@ -132,16 +105,27 @@ void readPipes(int outFd, int errFd, bool firstLineOnly,
 }  // namespace
 
 RunResult runProgram(const RunOptions& options) {
-  int out[2];
-  int err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+  tools::ProcessRequest request;
+  request.program = options.program.string();
+  request.args = options.args;
+  request.folder = options.workDir;
+  request.environment = options.environment;
+  if (options.emptyPath) request.environment.emplace_back("PATH=");
+  request.captureOutput = options.out == StdoutTarget::kCapture ||
+                          options.out == StdoutTarget::kFirstLineOnly;
+  request.inChild = [&options] { setUpChild(options); };
+  const tools::StartedProcess started = tools::startProcess(request);
+  if (started.pid < 0) {
+    throw std::runtime_error("cannot start " + request.program + ": " +
+                             started.error);
+  }
+  const pid_t pid = started.pid;
+  int noOutput[2] = {-1, -1};
+  if (started.output < 0 && pipe2(noOutput, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) execChild(options, out[1], err[1]);
-  close(out[1]);
-  close(err[1]);
+  if (noOutput[1] >= 0) close(noOutput[1]);
+  const int out = started.output >= 0 ? started.output : noOutput[0];
 
   RunResult result;
   // The milliseconds until the signal is due (-1 when none is); sends it
@@ -160,7 +144,7 @@ RunResult runProgram(const RunOptions& options) {
     signalled = true;
     return -1;
   };
-  readPipes(out[0], err[0], options.out == StdoutTarget::kFirstLineOnly,
+  readPipes(out, started.errors, options.out == StdoutTarget::kFirstLineOnly,
             untilSignal, result);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) {
@@ -172,10 +156,11 @@ RunResult runProgram(const RunOptions& options) {
 }
 
 std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string content;
+  if (!tools::readFile(file, content, std::string::npos).empty()) {
+    content.clear();
+  }
+  return content;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -1,26 +1,25 @@
 #include "gnuplot.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <vector>
 
-#include "tool_support.h"
+#include "files.h"
+#include "process.h"
+#include "tool.h"
 
-extern char** environ;
-
-namespace growth {
+namespace tools {
 
 namespace {
+
+// A chart larger than this is not one that gnuplot drew for us.
+constexpr size_t kChartCap = size_t{64} << 20;
 
 // The CRC-32 of PNG chunks (ISO 3309, polynomial 0xedb88320).
 uint32_t crc32(std::string_view bytes) {
@@ -48,53 +47,67 @@ uint32_t bigEndian(std::string_view bytes, size_t at) {
   return value;
 }
 
-// Runs gnuplot on script with its two arguments, its messages going to
-// errors. Returns "" on success, otherwise the reason.
+// Runs gnuplot on script with its two arguments. Returns "" on success,
+// otherwise the reason, with the last line gnuplot wrote on its standard
+// error.
 std::string runGnuplot(const std::string& script, const std::string& arg1,
-                       const std::string& arg2, const std::string& errors) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> args{"gnuplot", "-c", script, arg1, arg2};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawnError =
-      posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawnError == ENOENT) {
-    return "gnuplot not found on PATH (Debian package gnuplot-nox)";
+                       const std::string& arg2) {
+  ProcessRequest request;
+  request.program = findProgram("gnuplot");
+  if (request.program.empty()) return std::string(kNoGnuplot);
+  request.args = {"-c", script, arg1, arg2};
+  request.captureOutput = false;
+  const ProcessOutcome outcome = runProcess(request);
+  switch (outcome.end) {
+    case ProcessOutcome::End::kNotStarted:
+      return "cannot run gnuplot: " + outcome.error;
+    case ProcessOutcome::End::kInterrupted:
+      return "interrupted";
+    case ProcessOutcome::End::kExited:
+      if (outcome.status == 0) return "";
+      break;
+    case ProcessOutcome::End::kSignal:
+      return "gnuplot was ended by " + signalName(outcome.signal);
+    default:
+      break;
   }
-  if (spawnError != 0) {
-    return std::string("cannot run gnuplot: ") + std::strerror(spawnError);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) != pid) {
-    if (errno != EINTR) return "lost the gnuplot process";
-    if (interrupted()) kill(pid, SIGTERM);
-  }
-  if (interrupted()) return "interrupted";
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-  std::string text;
   std::string last;
-  if (readFileContent(errors, text).empty()) {
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) last = text.substr(start, end - start);
-      start = end + 1;
-    }
+  for (size_t start = 0; start < outcome.errors.size();) {
+    size_t end = outcome.errors.find('\n', start);
+    if (end == std::string::npos) end = outcome.errors.size();
+    if (end > start) last = outcome.errors.substr(start, end - start);
+    start = end + 1;
   }
   return "gnuplot failed" + (last.empty() ? std::string() : ": " + last);
 }
 
 }  // namespace
+
+std::string chartPreamble(int width, int height) {
+  return "set terminal pngcairo size " + std::to_string(width) + "," +
+         std::to_string(height) +
+         " enhanced font \"sans,11\"\n"
+         "set output ARG1\n"
+         "set datafile missing \"NaN\"\n";
+}
+
+std::string exactNumber(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : "NaN";
+}
+
+std::string chartLabel(std::string_view text) {
+  std::string safe;
+  for (const char c : text) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+        (c >= '0' && c <= '9') ||
+        std::string_view(" -_.+()/:=#%,@").find(c) != std::string_view::npos;
+    safe += plain ? c : '?';
+  }
+  return "'" + safe + "'";
+}
 
 std::string checkPng(std::string_view content) {
   constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
@@ -130,12 +143,9 @@ std::string drawPng(const std::string& script, const std::string& data,
   }
   const std::filesystem::path folder =
       output.has_parent_path() ? output.parent_path() : ".";
-  std::string work = (folder / ".sortbench-chart-XXXXXX").string();
-  if (mkdtemp(work.data()) == nullptr) {
-    return "cannot create a temporary folder in " + folder.string() + ": " +
-           std::strerror(errno);
-  }
-  const std::filesystem::path workDir = work;
+  const TempFolder work(folder, ".sortbench-chart");
+  if (!work.error().empty()) return work.error();
+  const std::filesystem::path& workDir = work.path();
   const std::filesystem::path scriptFile = workDir / "chart.gp";
   const std::filesystem::path dataFile = workDir / "chart.dat";
   const std::filesystem::path png = workDir / "chart.png";
@@ -145,11 +155,10 @@ std::string drawPng(const std::string& script, const std::string& data,
   } else if (why = writeNewFile(dataFile, data); !why.empty()) {
     error = "cannot write the chart's data: " + why;
   } else if (error = runGnuplot(scriptFile.string(), png.string(),
-                                dataFile.string(),
-                                (workDir / "gnuplot.err").string());
+                                dataFile.string());
              error.empty()) {
     std::string content;
-    if (why = readFileContent(png.string(), content); !why.empty()) {
+    if (why = readFile(png, content, kChartCap); !why.empty()) {
       error = "gnuplot wrote no chart: " + why;
     } else if (why = checkPng(content); !why.empty()) {
       error = "gnuplot did not write a whole chart: " + why;
@@ -157,8 +166,6 @@ std::string drawPng(const std::string& script, const std::string& data,
       error = "cannot write " + output.string() + ": " + std::strerror(errno);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(workDir, ignored);
   return error;
 }
 
@@ -174,4 +181,4 @@ int drawChartFor(std::string_view tool, const std::string& script,
   return kFailed;
 }
 
-}  // namespace growth
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "growth_chart.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,17 @@
 #include <sstream>
 #include <vector>
 
+#include "gnuplot.h"
 #include "growth_fit.h"
 #include "sweep_format.h"
 
 namespace growth {
 
 namespace {
+
+using tools::fitSeries;
+using tools::GrowthFit;
+using tools::Pass;
 
 // A column of the chart's data and how it is drawn.
 struct Series {
@@ -41,10 +46,10 @@ constexpr int kMeasured = kSeconds - kCompares + 1;
 // The fit of each measured series, in column order, as the fit lines fit
 // them.
 std::array<std::optional<GrowthFit>, kMeasured> fits(const Run& run) {
-  const RunSeries s = runSeries(run);
+  const tools::RunSeries s = tools::runSeries(run);
   return {fitSeries(s.n, s.compares, 0), fitSeries(s.n, s.swaps, 0),
           fitSeries(s.n, s.copies, 0),
-          run.withReport ? fitSeries(s.n, s.seconds, kMinFittedSeconds)
+          run.withReport ? fitSeries(s.n, s.seconds, tools::kMinFittedSeconds)
                          : std::nullopt};
 }
 
@@ -73,12 +78,7 @@ double value(const Pass& p, int c) {
   }
 }
 
-// A number written so that gnuplot reads it back exactly.
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
+std::string number(double v) { return tools::exactNumber(v); }
 
 bool allZero(const Run& run, int c) {
   return std::all_of(run.passes.begin(), run.passes.end(),
@@ -130,7 +130,7 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
              << "ARG2 using 1:" << kFirstFit + (s.column - kCompares)
              << " with lines lw 1.5 dt 3 lc rgb \"" << s.colour
              << "\" title \"fit: " << coefficient << " "
-             << growthName(fit->growth) << "\"";
+             << tools::growthName(fit->growth) << "\"";
     }
   }
   for (const Series& r : kReferences) {
@@ -159,7 +159,7 @@ std::string chartData(const Run& run) {
     for (const std::optional<GrowthFit>& fit : fitted) {
       data << " "
            << (fit ? number(fit->coefficient *
-                            growthValue(fit->growth, value(p, kN)))
+                            tools::growthValue(fit->growth, value(p, kN)))
                    : "NaN");
     }
     data << "\n";
@@ -186,10 +186,7 @@ std::string chartScript(const Run& run, const std::string& note) {
       "sortbench: growth with N (log-log)" + (note.empty() ? "" : "\\n" + note);
 
   std::ostringstream script;
-  script << "set terminal pngcairo size " << kChartWidth << "," << kChartHeight
-         << " enhanced font \"sans,11\"\n"
-         << "set output ARG1\n"
-         << "set datafile missing \"NaN\"\n"
+  script << tools::chartPreamble(kChartWidth, kChartHeight)
          << "set logscale x 2\n"
          << "set logscale y 10\n"
          << "set xrange [1.6:" << number(1.25 * value(run.passes.back(), kN))

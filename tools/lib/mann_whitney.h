@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace compare {
+namespace tools {
 
 struct UTest {
   double u = 0;  // of the first sample: pairs (x, y) with x > y, ties 1/2
@@ -22,4 +22,4 @@ inline constexpr size_t kExactLimit = 30;
 // samples give p = 1. Assumes both samples are non-empty.
 UTest mannWhitney(std::span<const double> x, std::span<const double> y);
 
-}  // namespace compare
+}  // namespace tools

@@ -1,6 +1,6 @@
-// Several sorts compared size by size: the counts of their counted runs,
-// the times of their timing twins, their checks and verdicts, and the
-// tables, CSV and chart that show them.
+// The results of a comparison, program by program and size by size: the
+// counts of the counted runs, the times of the timing twins, the checks and
+// the verdict, and the comparison of each program's times with the first's.
 #pragma once
 
 #include <array>
@@ -38,6 +38,9 @@ struct SizeResult {
   std::vector<double> times;           // seconds, one per timing run
   std::vector<double> countedTimes;    // seconds, one per counted run
   std::optional<std::string> verdict;  // "" when it passed, else the rules
+
+  // Whether any run reached this size.
+  bool reached() const { return counts.has_value() || !times.empty(); }
 };
 
 struct ProgramResult {
@@ -48,18 +51,24 @@ struct ProgramResult {
   std::vector<std::string> endings;  // how runs ended that did not finish
   std::string verdictNote;           // what became of the verdict run
   std::string notReached;  // the cell of a size no run reached, and why
+
+  // Whether any run reached any size.
+  bool reachedAny() const;
 };
 
 // Adds the run's passes to the program's sizes, as a counted run's counts
 // and checks, or as a timing run's times.
-void addCountedRun(ProgramResult& result, const growth::Run& run);
-void addTimingRun(ProgramResult& result, const growth::Run& run);
+void addCountedRun(ProgramResult& result, const tools::Run& run);
+void addTimingRun(ProgramResult& result, const tools::Run& run);
 
-// Adds the verdict program's output: the verdict of each size it reached.
+// Adds the verdict program's output: the verdict of each size it reached,
+// and its last line as the note. A line that is not a verdict's leaves the
+// verdict unused, and the note says which line it was.
 void addVerdict(ProgramResult& result, const std::string& output);
 
-// The median of values, which must not be empty.
-double median(std::vector<double> values);
+// The cell of the checks column: the console report's checks, and the
+// verdict's rules that failed at that size ("unsorted verdict:order").
+std::string checksText(const SizeResult& size);
 
 // The comparison of each program's times with the first program's at one
 // size: the ratio of the medians and the Mann-Whitney U test's p-value;
@@ -71,20 +80,5 @@ struct Ratio {
 };
 std::optional<Ratio> ratioToFirst(const std::vector<ProgramResult>& results,
                                   size_t program, size_t size);
-
-// The readable report: a markdown table per measure, one row per size and
-// one column per program, then per program its growth fits and checks.
-std::string markdownReport(const std::vector<ProgramResult>& results);
-
-// One CSV row per program and size, under the header
-// program,N,compares,swaps,copies,checks,runs,time_median_s,time_min_s,
-// time_max_s,counted_time_median_s,ratio_to_first,p_value,significant
-std::string csvReport(const std::vector<ProgramResult>& results);
-
-// The chart: compares per program and time medians with their min-max bars
-// on log-log axes, and the time ratio to the first program against log N.
-// Takes the output file as ARG1 and the data of chartData() as ARG2.
-std::string chartScript(const std::vector<ProgramResult>& results);
-std::string chartData(const std::vector<ProgramResult>& results);
 
 }  // namespace compare

@@ -6,12 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace growth {
+#include "expected.h"
+
+namespace tools {
+
+// What is wrong with a file, and where: "<file>:<line>: <what>", or
+// "<what>" alone when no line is to blame (line 0).
+struct ReadError {
+  std::string file;
+  int line = 0;
+  std::string what;
+
+  std::string text() const;
+};
 
 struct ReadOptions {
   // A run that ended early (stopped with Ctrl-C, or out of memory) ends
@@ -28,6 +41,7 @@ struct DataPass {
   int64_t compares = 0;  // of this pass
   int64_t swaps = 0;     // of this pass
   int64_t copies = 0;    // since the start of the run, as the file holds it
+  int line = 0;          // the line of its compares row; swaps is the next
 };
 
 // One pass of the console report.
@@ -38,6 +52,7 @@ struct ReportPass {
   double seconds = 0;
   bool unsorted = false;   // the order message followed its block
   bool corrupted = false;  // the corruption message followed its block
+  int line = 0;            // the line of its swaps; compares is the next
 };
 
 struct ConsoleReport {
@@ -60,30 +75,49 @@ struct Pass {
 struct Run {
   std::vector<Pass> passes;  // in increasing N, from N = 2
   bool withReport = false;   // seconds and the checks are known
+  bool done = false;         // the console report ends with DONE
 };
 
 // Reads data.csv (header, then the seven rows of each size in order) from
-// content into passes. Returns "" or "<name>:<line>: <what>".
-[[nodiscard]] std::string readDataFile(std::string_view content,
-                                       const std::string& name,
-                                       const ReadOptions& options,
-                                       std::vector<DataPass>& passes);
+// content into passes.
+[[nodiscard]] std::optional<ReadError> readDataFile(
+    std::string_view content, const std::string& name,
+    const ReadOptions& options, std::vector<DataPass>& passes);
 
-// Reads a saved console report from content into report. Returns "" or
-// "<name>:<line>: <what>".
-[[nodiscard]] std::string readConsoleReport(std::string_view content,
-                                            const std::string& name,
-                                            const ReadOptions& options,
-                                            ConsoleReport& report);
+// Reads a saved console report from content into report. The report must
+// agree with itself: a listed size's sorted values are out of order
+// exactly when its order message follows, and differ in sum from its
+// initial values exactly when its corruption message does.
+[[nodiscard]] std::optional<ReadError> readConsoleReport(
+    std::string_view content, const std::string& name,
+    const ReadOptions& options, ConsoleReport& report);
 
-// Joins the two files of one run into run; report may be null. Returns ""
-// or, when they cannot be of one run, the first size where they differ.
+// Joins the two files of one run into run; report may be null. When they
+// cannot be of one run, the error names the first place where they differ.
 // A stopped run keeps the sizes that both files hold.
-[[nodiscard]] std::string joinRun(const std::vector<DataPass>& data,
-                                  const std::string& dataName,
-                                  const ConsoleReport* report,
-                                  const std::string& reportName, bool stopped,
-                                  Run& run);
+[[nodiscard]] std::optional<ReadError> joinRun(
+    const std::vector<DataPass>& data, const std::string& dataName,
+    const ConsoleReport* report, const std::string& reportName, bool stopped,
+    Run& run);
+
+// What a run wrote, as text: data.csv and, when reportName is not empty,
+// the console report.
+struct RunText {
+  std::string_view data;
+  std::string dataName = "data.csv";
+  std::string_view report;
+  std::string reportName;  // "" when there is no console report
+};
+
+// Reads and joins the files of one run.
+Expected<Run, ReadError> readRun(const RunText& text,
+                                 const ReadOptions& options);
+
+// Reads the files of one run from disk: the data file and, when not empty,
+// the console report, each named in errors as given.
+Expected<Run, ReadError> readRunFiles(const std::filesystem::path& data,
+                                      const std::filesystem::path& report,
+                                      const ReadOptions& options);
 
 // "run ended after N = 32768 (15 of 20 sizes)", or "" for a whole run.
 std::string describeEnd(const Run& run);
@@ -92,4 +126,4 @@ std::string describeEnd(const Run& run);
 // at N = 64", or "" when no check failed (or none is known).
 std::string describeFailedChecks(const Run& run);
 
-}  // namespace growth
+}  // namespace tools

@@ -10,7 +10,7 @@
 
 #include "run_data.h"
 
-namespace growth {
+namespace tools {
 
 enum class Growth { kLogN, kN, kNLogN, kNSquared, kNCubed };
 
@@ -68,4 +68,4 @@ RunSeries runSeries(const Run& run);
 // is 0 everywhere names the primitive that was never called.
 std::string fitLines(const Run& run);
 
-}  // namespace growth
+}  // namespace tools

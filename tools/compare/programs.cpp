@@ -1,0 +1,126 @@
+#include "programs.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "protocol.h"
+
+namespace compare {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program must answer --version within this many seconds.
+constexpr double kProbeSeconds = 10;
+
+// What the --version text of the program at path says of its sort body;
+// none when it is not a sortbench program's.
+std::optional<protocol::SortBody> sortBodyOf(const std::string& path,
+                                             tools::TempFolder& work) {
+  if (access(path.c_str(), X_OK) != 0) return std::nullopt;
+  tools::ProcessRequest request;
+  request.program = path;
+  request.args = {"--version"};
+  request.folder = work.newFolder();
+  request.timeLimit = kProbeSeconds;
+  const tools::ProcessOutcome outcome = tools::runProcess(request);
+  std::error_code ignored;
+  fs::remove_all(request.folder, ignored);
+  if (outcome.end != tools::ProcessOutcome::End::kExited ||
+      outcome.status != 0) {
+    return std::nullopt;
+  }
+  return protocol::readSortBody(outcome.output);
+}
+
+tools::Failure badProgram(std::string message) {
+  return tools::Failure{tools::kBadUsage, std::move(message)};
+}
+
+}  // namespace
+
+tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
+    const std::vector<std::string>& names, tools::TempFolder& work) {
+  std::vector<Program> programs;
+  for (const std::string& name : names) {
+    Program program;
+    program.given = name;
+    program.path = tools::findProgram(name);
+    if (program.path.empty()) {
+      return tools::Unexpected{
+          badProgram("cannot run " + name + ": no such program")};
+    }
+    const std::optional<protocol::SortBody> body =
+        sortBodyOf(program.path, work);
+    if (!body) {
+      return tools::Unexpected{badProgram(
+          name +
+          " is not a sortbench program (its --version names no sort body)")};
+    }
+    if (body->timingTwin) {
+      return tools::Unexpected{
+          badProgram(name +
+                     " is a timing twin: name the counted program, and the "
+                     "tool finds its twin")};
+    }
+    program.body = body->body;
+    const fs::path file(program.path);
+    for (const fs::path& folder :
+         {file.parent_path(),
+          file.parent_path() / ".." / protocol::kInstalledHelpers}) {
+      const fs::path twin = folder / protocol::kTwinFolder / file.filename();
+      const std::optional<protocol::SortBody> twinBody =
+          program.twin.empty() ? sortBodyOf(twin.string(), work) : std::nullopt;
+      if (twinBody && twinBody->timingTwin && twinBody->body == program.body) {
+        program.twin = twin.string();
+        const fs::path verdict =
+            folder / protocol::kVerdictFolder / file.filename();
+        if (access(verdict.c_str(), X_OK) == 0) {
+          program.verdict = verdict.string();
+        }
+      }
+    }
+    if (program.twin.empty()) {
+      return tools::Unexpected{badProgram(
+          "no timing twin of " + name + " (looked for " +
+          (file.parent_path() / protocol::kTwinFolder / file.filename())
+              .string() +
+          " and ../" + std::string(protocol::kInstalledHelpers) + "/" +
+          std::string(protocol::kTwinFolder) + "/" + file.filename().string() +
+          " beside it)")};
+    }
+    program.label = file.filename().string();
+    int seen = 1;
+    for (const Program& other : programs) {
+      seen += fs::path(other.path).filename() == file.filename() ? 1 : 0;
+    }
+    if (seen > 1) program.label += " (" + std::to_string(seen) + ")";
+    programs.push_back(program);
+  }
+  return programs;
+}
+
+std::optional<tools::Failure> checkOutputs(
+    const Options& options, const std::vector<Program>& programs) {
+  for (const auto& [output, what] : {std::pair{&options.csv, "the CSV file "},
+                                     std::pair{&options.chart, "the chart "}}) {
+    if (output->empty()) continue;
+    for (const Program& program : programs) {
+      for (const auto& [input, role] :
+           {std::pair{&program.path, "the program "},
+            std::pair{&program.twin, "the timing twin "},
+            std::pair{&program.verdict, "the verdict "}}) {
+        if (!input->empty() && tools::samePlace(*output, *input)) {
+          return badProgram(std::string(what) + *output + " would overwrite " +
+                            role + *input);
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace compare

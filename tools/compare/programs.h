@@ -1,0 +1,29 @@
+// The programs of a comparison: each named program found, with its timing
+// twin and its verdict beside it, and known to be a sortbench program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "expected.h"
+#include "files.h"
+#include "options.h"
+#include "results.h"
+#include "tool.h"
+
+namespace compare {
+
+// Finds each named program, its timing twin and its verdict, and checks
+// that each is a sortbench program of one sort body, by its --version
+// (which runs in a new folder of work). Fails with kBadUsage, before any
+// long run, on a program that is missing, is not a sortbench program, is a
+// timing twin, or has no twin.
+tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
+    const std::vector<std::string>& names, tools::TempFolder& work);
+
+// Fails with kBadUsage when an output of options would replace a program,
+// its twin or its verdict, by any path to it.
+std::optional<tools::Failure> checkOutputs(
+    const Options& options, const std::vector<Program>& programs);
+
+}  // namespace compare
