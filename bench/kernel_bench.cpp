@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "goal.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
 #include "sweep_format.h"
@@ -31,9 +32,7 @@ void BM_EmptyBodyTimeSpan(benchmark::State& state) {
   state.counters["measured_ns"] =
       benchmark::Counter(seconds * 1e9, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EmptyBodyTimeSpan)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmptyBodyTimeSpan)->Repetitions(kRepetitions);
 
 // The least any timed region can show: two readings with nothing between.
 void BM_BackToBackClock(benchmark::State& state) {
@@ -46,9 +45,7 @@ void BM_BackToBackClock(benchmark::State& state) {
   state.counters["measured_ns"] = benchmark::Counter(
       static_cast<double>(nanoseconds), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_BackToBackClock)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BackToBackClock)->Repetitions(kRepetitions);
 
 // The primitives are called out of line here, from another translation
 // unit; compiled beside a sort body they inline.
@@ -116,20 +113,31 @@ class TableReporter : public benchmark::BenchmarkReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         medians_[run.run_name.function_name] = run;
       }
+      const auto measured = run.counters.find("measured_ns");
+      if (run.run_type == Run::RT_Iteration && measured != run.counters.end()) {
+        repetitions_[run.run_name.function_name].push_back(
+            measured->second.value);
+      }
     }
   }
   // Prints a row for each measure whose benchmarks ran (a filter may have
   // left some out).
   void Finalize() override {
-    const auto empty = counter("BM_EmptyBodyTimeSpan", "measured_ns");
-    const auto clock = counter("BM_BackToBackClock", "measured_ns");
-    if (empty && clock) {
+    const std::vector<double>& empty = repetitions_["BM_EmptyBodyTimeSpan"];
+    const std::vector<double>& clock = repetitions_["BM_BackToBackClock"];
+    if (!empty.empty() && empty.size() == clock.size()) {
+      std::vector<double> ratios;
+      for (size_t i = 0; i < empty.size(); ++i) {
+        ratios.push_back(empty[i] / clock[i]);
+      }
+      const bench::Spread ratio = bench::spreadOf(ratios);
       std::printf(
-          "| timed region: time_span of mySort() with the empty body | "
-          "%.1f ns | %.1f ns (two back-to-back clock readings) | "
-          "%.3f× | ≤ 1.1× | %s |\n",
-          *empty, *clock, *empty / *clock,
-          *empty / *clock <= 1.1 ? "yes" : "**no**");
+          "| timed region: time_span of mySort() with the empty body (%zu "
+          "repetitions) | %.1f ns | %.1f ns (two back-to-back clock "
+          "readings) | %s× | ≤ 1.1× | %s |\n",
+          empty.size(), tools::median(empty), tools::median(clock),
+          bench::spreadText(ratio, "%.3f").c_str(),
+          bench::verdict(ratio, 1.1).c_str());
     }
     for (const auto& [name, label] :
          std::vector<std::pair<std::string, std::string>>{
@@ -168,6 +176,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
            (1e9 / benchmark::GetTimeUnitMultiplier(run->second.time_unit));
   }
   std::map<std::string, Run> medians_;
+  std::map<std::string, std::vector<double>> repetitions_;
 };
 
 }  // namespace

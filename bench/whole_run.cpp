@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files.h"
+#include "goal.h"
 #include "process.h"
 #include "statistics.h"
 
@@ -26,7 +27,10 @@ namespace {
 
 // Runs before the measured pairs, so caches and page tables settle.
 constexpr int kWarmupRuns = 3;
-constexpr int kDefaultPairs = 50;
+// Repetitions of every measure, each of this many pairs where there are
+// pairs.
+constexpr int kRepetitions = 5;
+constexpr int kDefaultPairs = 20;
 
 // Runs program with args in the current folder, its standard output to
 // /dev/null; its wall time and its standard error, or none when it cannot
@@ -97,22 +101,25 @@ long peakResidentKiB(const std::string& program) {
   return kib;
 }
 
-// The largest of a few peaks, in MiB.
-double peakResidentMiB(const std::string& program) {
-  long kib = 0;
-  for (int i = 0; i < 3; ++i) kib = std::max(kib, peakResidentKiB(program));
-  return static_cast<double>(kib) / 1024;
+// The peaks of a few runs, in MiB.
+std::vector<double> peakResidentMiB(const std::string& program) {
+  std::vector<double> peaks;
+  for (int i = 0; i < kRepetitions; ++i) {
+    peaks.push_back(static_cast<double>(peakResidentKiB(program)) / 1024);
+  }
+  return peaks;
 }
 
 struct WallTimes {
-  double harness = 0;  // median, seconds
-  double floor = 0;    // median, seconds
-  double ratio = 0;    // median of the ratios of the pairs
+  std::vector<double> harness;  // seconds, every run
+  std::vector<double> floor;    // seconds, every run
+  std::vector<double> ratios;   // per repetition, the median of its pairs
 };
 
 // Wall times of the harness and the floor over alternating runs in the
-// folder dir. The ratio is taken pair by pair, so that a slow spell of the
-// machine weighs on both sides of a pair alike.
+// folder dir, in repetitions of pairs. The ratio is taken pair by pair, so
+// that a slow spell of the machine weighs on both sides of a pair alike,
+// and the pairs alternate which of the two runs first.
 WallTimes wallTimes(const std::string& dir, const std::string& sortbench,
                     const std::string& floorProgram, int pairs) {
   std::filesystem::current_path(dir);
@@ -120,15 +127,26 @@ WallTimes wallTimes(const std::string& dir, const std::string& sortbench,
     run(sortbench);
     run(floorProgram);
   }
-  std::vector<double> harness;
-  std::vector<double> floorTimes;
-  std::vector<double> ratios;
-  for (int i = 0; i < pairs; ++i) {
-    harness.push_back(run(sortbench));
-    floorTimes.push_back(run(floorProgram));
-    ratios.push_back(harness.back() / floorTimes.back());
+  WallTimes times;
+  for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+      double harness = 0;
+      double floor = 0;
+      if (i % 2 == 0) {
+        harness = run(sortbench);
+        floor = run(floorProgram);
+      } else {
+        floor = run(floorProgram);
+        harness = run(sortbench);
+      }
+      times.harness.push_back(harness);
+      times.floor.push_back(floor);
+      ratios.push_back(harness / floor);
+    }
+    times.ratios.push_back(median(ratios));
   }
-  return {median(harness), median(floorTimes), median(ratios)};
+  return times;
 }
 
 // The instructions that callgrind counts for program, or none when valgrind
@@ -144,8 +162,6 @@ std::optional<double> instructions(const std::string& program) {
   if (at == std::string::npos) return std::nullopt;
   return std::stod(outcome->errors.substr(at + 12));
 }
-
-const char* met(bool ok) { return ok ? "yes" : "**no**"; }
 
 }  // namespace
 
@@ -188,40 +204,58 @@ int main(int argc, char** argv) {
     }
     const WallTimes t = wallTimes(dir->path().string(), sortbench, floorProgram,
                                   static_cast<int>(pairs));
+    const bench::Spread ratio = bench::spreadOf(t.ratios);
     std::printf(
-        "| whole run, wall time, medians of %d alternating pairs (%s) "
-        "| %.2f ms | %.2f ms (floor) | %.3f× | ≤ 1.05× | %s |\n",
-        static_cast<int>(pairs), where.c_str(), t.harness * 1e3, t.floor * 1e3,
-        t.ratio, met(t.ratio <= 1.05));
+        "| whole run, wall time, %d repetitions of %d pairs in alternating "
+        "order (%s) | %.2f ms | %.2f ms (floor) | %s× | ≤ 1.05× | %s |\n",
+        kRepetitions, static_cast<int>(pairs), where.c_str(),
+        median(t.harness) * 1e3, median(t.floor) * 1e3,
+        bench::spreadText(ratio, "%.3f").c_str(),
+        bench::verdict(ratio, 1.05).c_str());
   }
   std::filesystem::current_path(places.front().first->path());
 
-  const std::optional<double> harnessInstr = instructions(sortbench);
-  const std::optional<double> floorInstr = instructions(floorProgram);
-  if (harnessInstr && floorInstr) {
-    const double ratio = *harnessInstr / *floorInstr;
+  // Instructions are the same in every run: two show it.
+  std::vector<double> ratios;
+  std::optional<double> harnessInstr;
+  std::optional<double> floorInstr;
+  for (int i = 0; i < 2; ++i) {
+    harnessInstr = instructions(sortbench);
+    floorInstr = instructions(floorProgram);
+    if (harnessInstr && floorInstr)
+      ratios.push_back(*harnessInstr / *floorInstr);
+  }
+  if (!ratios.empty()) {
+    const bench::Spread ratio = bench::spreadOf(ratios);
     std::printf(
-        "| whole run, instructions (callgrind) | %.0f | %.0f (floor) | "
-        "%.4f× | ≤ 1.01× | %s |\n",
-        *harnessInstr, *floorInstr, ratio, met(ratio <= 1.01));
+        "| whole run, instructions (callgrind, 2 runs) | %.0f | %.0f (floor) "
+        "| %s× | ≤ 1.01× | %s |\n",
+        *harnessInstr, *floorInstr, bench::spreadText(ratio, "%.4f").c_str(),
+        bench::verdict(ratio, 1.01).c_str());
   } else {
     std::printf(
         "| whole run, instructions (callgrind) | valgrind not found | "
         "| | ≤ 1.01× | not measured |\n");
   }
 
-  const double harnessMiB = peakResidentMiB(sortbench);
-  const double emptyMiB = peakResidentMiB(empty);
-  const double floorMiB = peakResidentMiB(floorProgram);
+  const std::vector<double> harnessMiB = peakResidentMiB(sortbench);
+  const double emptyMiB = median(peakResidentMiB(empty));
+  const std::vector<double> floorMiB = peakResidentMiB(floorProgram);
+  const auto above = [emptyMiB](std::vector<double> peaks) {
+    for (double& peak : peaks) peak -= emptyMiB;
+    return bench::spreadOf(peaks);
+  };
   std::printf(
-      "| peak memory (VmHWM) | %.2f MiB | %.2f MiB (empty C++ "
-      "program) | +%.2f MiB | ≤ +4.5 MiB | %s |\n",
-      harnessMiB, emptyMiB, harnessMiB - emptyMiB,
-      met(harnessMiB - emptyMiB <= 4.5));
+      "| peak memory (VmHWM, %d runs) | %.2f MiB | %.2f MiB (empty C++ "
+      "program) | +%s MiB | ≤ +4.5 MiB | %s |\n",
+      kRepetitions, median(harnessMiB), emptyMiB,
+      bench::spreadText(above(harnessMiB), "%.2f").c_str(),
+      bench::verdict(above(harnessMiB), 4.5).c_str());
   std::printf(
       "| peak memory of the floor, for comparison (VmHWM) | %.2f MiB "
-      "(floor) | %.2f MiB (empty C++ program) | +%.2f MiB | | |\n",
-      floorMiB, emptyMiB, floorMiB - emptyMiB);
+      "(floor) | %.2f MiB (empty C++ program) | +%s MiB | | |\n",
+      median(floorMiB), emptyMiB,
+      bench::spreadText(above(floorMiB), "%.2f").c_str());
 
   std::filesystem::current_path("/");
   return 0;

@@ -12,6 +12,12 @@ function(sortbench_protocol_text constant variable)
   set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# Valgrind's client requests let a timing twin count the instructions of its
+# sorts alone (sortbench-compare --instructions); without the header the
+# twins build as well, and say so when asked to count.
+include(CheckIncludeFileCXX)
+check_include_file_cxx(valgrind/callgrind.h SORTBENCH_HAVE_CALLGRIND)
+
 # Where sortbench-compare finds a program's timing twin and verdict: in
 # these folders beside it, and below this folder of the installed prefix.
 sortbench_protocol_text(TwinFolder sortbench_twin_folder)
@@ -21,7 +27,8 @@ sortbench_protocol_text(InstalledHelpers sortbench_installed_helpers)
 # The folders of the project's own sort bodies, which keep warnings as
 # errors; a user's body has its warnings shown only.
 set(sortbench_own_body_folders "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/examples"
-    "${PROJECT_SOURCE_DIR}/tests/bodies" "${PROJECT_SOURCE_DIR}/bench/uncounted")
+    "${PROJECT_SOURCE_DIR}/tests/bodies" "${PROJECT_SOURCE_DIR}/bench/uncounted"
+    "${PROJECT_SOURCE_DIR}/bench/slower")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.
@@ -43,33 +50,46 @@ function(sortbench_body_name body variable)
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-# sortbench_add_kernel(<target> <body> [UNCOUNTED]): the sort kernel compiled
-# with the sort body <body> in its own translation unit; UNCOUNTED makes the
-# primitives of a timing twin, which do their work without counting it.
-function(sortbench_add_kernel target body)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "" "")
+# sortbench_add_body_library(<target> <body> <sources>...): a static library
+# of the sources, each of which compiles the sort body <body> into itself
+# (SORTBENCH_SORT_BODY); a body of the project's own keeps its warnings as
+# errors (SORTBENCH_OWN_BODY).
+function(sortbench_add_body_library target body)
   sortbench_body_path("${body}" body_path)
   if(NOT EXISTS "${body_path}" OR IS_DIRECTORY "${body_path}")
     message(FATAL_ERROR "Sort body '${body}' not found (looked for ${body_path})")
   endif()
-  add_library(${target} STATIC "${PROJECT_SOURCE_DIR}/src/sort_kernel.cpp")
+  add_library(${target} STATIC ${ARGN})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY="${body_path}")
-  if(arg_UNCOUNTED)
-    target_compile_definitions(${target} PRIVATE SORTBENCH_UNCOUNTED)
-  endif()
   cmake_path(GET body_path PARENT_PATH folder)
   if(folder IN_LIST sortbench_own_body_folders)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
   endif()
 endfunction()
 
-# sortbench_add_program(<target> <body> [NAME <name>] [UNCOUNTED]
+# sortbench_add_kernel(<target> <body> [UNCOUNTED]): the sort kernel compiled
+# with the sort body <body> in its own translation unit, and the body again
+# for the adversary; UNCOUNTED makes the primitives of a timing twin, which
+# do their work without counting it.
+function(sortbench_add_kernel target body)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "" "")
+  sortbench_add_body_library(${target} "${body}" "${PROJECT_SOURCE_DIR}/src/sort_kernel.cpp"
+                             "${PROJECT_SOURCE_DIR}/src/adversary_kernel.cpp")
+  if(arg_UNCOUNTED)
+    target_compile_definitions(${target} PRIVATE SORTBENCH_UNCOUNTED)
+  endif()
+endfunction()
+
+# sortbench_add_program(<target> <body> [NAME <name>] [UNCOUNTED] [TIMING]
 #                       [DIRECTORY <folder>]): the whole harness timing
 # <body>, as the program <target> (file name <name>, by default <target>, in
-# <folder>), which answers --version with that name and its body.
+# <folder>), which answers --version with that name and its body. UNCOUNTED
+# compiles the body with primitives that count nothing; TIMING measures it
+# warm and batched at every size instead of running the sweep. A timing twin
+# is both.
 function(sortbench_add_program target body)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "NAME;DIRECTORY" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED;TIMING" "NAME;DIRECTORY" "")
   set(name "${target}")
   if(arg_NAME)
     set(name "${arg_NAME}")
@@ -78,7 +98,9 @@ function(sortbench_add_program target body)
   set(timing_twin false)
   if(arg_UNCOUNTED)
     set(uncounted UNCOUNTED)
-    set(timing_twin true)
+    if(arg_TIMING)
+      set(timing_twin true)
+    endif()
   endif()
   sortbench_add_kernel(${target}_kernel "${body}" ${uncounted})
   sortbench_body_name("${body}" body_name)
@@ -91,26 +113,42 @@ const char* const kVersion = "@PROJECT_VERSION@";
 const char* const kSortBodyName = "@body_name@";
 const bool kTimingTwin = @timing_twin@;
 ]])
-  add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
-                 $<TARGET_OBJECTS:sortbench_reports> "${identity}")
+  if(arg_TIMING)
+    add_executable(${target} "${PROJECT_SOURCE_DIR}/tools/timing/main.cpp" "${identity}")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/timing")
+    target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_tools)
+    if(SORTBENCH_HAVE_CALLGRIND)
+      target_compile_definitions(${target} PRIVATE SORTBENCH_HAVE_CALLGRIND)
+    endif()
+    # Every symbol bound before main(), so that no sample holds the
+    # dynamic linker's first-call work.
+    target_link_options(${target} PRIVATE "LINKER:-z,now")
+  else()
+    add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
+                   $<TARGET_OBJECTS:sortbench_reports> "${identity}")
+    target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_shared)
+  endif()
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_shared)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")
   if(arg_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}")
   endif()
 endfunction()
 
-# sortbench_add_verdict(<target> <kernel> <body> [NAME <name>]
-#                       [DIRECTORY <folder>]): the verdict program on the
-# kernel <kernel>, which is compiled with the sort body <body>.
-function(sortbench_add_verdict target kernel body)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "NAME;DIRECTORY" "")
+# sortbench_add_verdict(<target> <body> [NAME <name>] [DIRECTORY <folder>]):
+# the verdict program on the sort body <body>, with a kernel of its own
+# whose primitives also keep the verdict's tallies and shadow.
+function(sortbench_add_verdict target body)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
   sortbench_body_name("${body}" body_name)
+  sortbench_add_body_library(${target}_kernel "${body}"
+                             "${PROJECT_SOURCE_DIR}/tools/verdict/verdict_kernel.cpp"
+                             "${PROJECT_SOURCE_DIR}/src/adversary_kernel.cpp")
+  target_include_directories(${target}_kernel PRIVATE "${PROJECT_SOURCE_DIR}/tools/verdict")
   add_executable(${target} "${PROJECT_SOURCE_DIR}/tools/verdict/main.cpp")
   target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}"
                              SORTBENCH_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(${target} PRIVATE ${kernel} sortbench_honesty sortbench_tools
+  target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_honesty sortbench_tools
                         Threads::Threads)
   if(arg_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}")
@@ -137,8 +175,8 @@ function(sortbench_add_compared_program name body)
     set(target "${arg_TARGET}")
   endif()
   sortbench_add_program(${target} "${body}" NAME ${name} DIRECTORY "${folder}")
-  sortbench_add_program(${target}-timing "${body}" NAME ${name} UNCOUNTED
+  sortbench_add_program(${target}-timing "${body}" NAME ${name} UNCOUNTED TIMING
                         DIRECTORY "${folder}/${sortbench_twin_folder}")
-  sortbench_add_verdict(${target}-verdict ${target}_kernel "${body}" NAME ${name}
+  sortbench_add_verdict(${target}-verdict "${body}" NAME ${name}
                         DIRECTORY "${folder}/${sortbench_verdict_folder}")
 endfunction()

@@ -16,7 +16,9 @@ constexpr int kFirstLongOnly = 256;
 constexpr size_t kHelpColumn = 26;
 
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string out(1, '\'');
+  out.append(text).push_back('\'');
+  return out;
 }
 
 // How the option is written on a command line: "--name" or "-l".
@@ -123,8 +125,8 @@ std::string optionsHelp(std::span<const Option> options) {
   for (const Option& o : options) {
     std::string names = "  ";
     names += o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
-    names += "--" + std::string(o.name);
-    if (!o.value.empty()) names += "=" + std::string(o.value);
+    names.append("--").append(o.name);
+    if (!o.value.empty()) names.append("=").append(o.value);
     names += names.size() + 2 > kHelpColumn
                  ? "\n" + std::string(kHelpColumn, ' ')
                  : std::string(kHelpColumn - names.size(), ' ');

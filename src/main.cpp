@@ -3,6 +3,7 @@
 // data.csv, prints a statistics block per size and checks every result.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -14,8 +15,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "adversary.h"
 #include "command_line.h"
+#include "inputs.h"
 #include "program_identity.h"
 #include "protocol.h"
 #include "reports.h"
@@ -28,9 +32,11 @@ namespace {
 // Exit statuses besides 0.
 constexpr int kLostOutput = 1;
 
-// What answerArguments() returns when the command line asks for the sweep
-// (it held only "--").
+// What answerArguments() returns when the command line asks for the sweep.
 constexpr int kNoSweep = -1;
+
+// The definitions of --inputs start in this column.
+constexpr size_t kInputColumn = 15;
 
 // Makes sure descriptors 0, 1 and 2 are open, so that the data file never
 // takes the place of a closed standard stream. A closed one gets /dev/null
@@ -59,24 +65,74 @@ bool reportLostOutput(const char* what, int error) {
   return true;
 }
 
+// The size being sorted while the sort body runs, else 0: a body that
+// ends the program then has it said.
+volatile int64_t sortingSize = 0;
+
+// Runs when the program ends through exit() or quick_exit(): from inside
+// the sort body that is a failure of the body, said on standard error,
+// and the status is 1. Everything written before stays whole: each line
+// of both outputs was flushed.
+void sayWhenTheBodyEndedTheProgram() {
+  if (sortingSize == 0) return;
+  std::cerr << kProgramName
+            << ": the sort body ended the program while sorting N = "
+            << sortingSize << std::endl;
+  std::_Exit(kLostOutput);
+}
+
 const cli::Synopsis& synopsis() {
-  static const cli::Synopsis kSynopsis{kProgramName, "[--help | --version]"};
+  static const cli::Synopsis kSynopsis{
+      kProgramName, "[--input NAME] [--inputs] [--help | --version]"};
   return kSynopsis;
 }
 
-constexpr cli::Option kOptions[] = {cli::kHelp, cli::kVersion};
+constexpr cli::Option kOptions[] = {
+    {"input", 0, "NAME",
+     "run the sweep on the named input instead of the\nsweep's own random "
+     "data (the list: --inputs)"},
+    {"inputs", 0, "", "list the named inputs and exit"},
+    cli::kHelp,
+    cli::kVersion,
+};
 
-// Answers the command line of a run that was given arguments: --help and
-// --version print to standard output, anything else is a usage error. Never
-// touches the data file. Returns the exit status.
-int answerArguments(int argc, char** argv) {
+// Writes the named inputs, a line each with its definition.
+void listInputs() {
+  for (const inputs::Input& input : inputs::kInputs) {
+    std::cout << input.name
+              << std::string(kInputColumn - input.name.size(), ' ')
+              << input.definition << '\n';
+  }
+}
+
+// Answers the command line of a run that was given arguments: --help,
+// --version and --inputs print to standard output, --input chooses the
+// input of the sweep, anything else is a usage error. Never touches the
+// data file. Returns the exit status, or kNoSweep with pattern set when the
+// sweep is to run.
+int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
   cli::Parsed parsed;
   std::string error = cli::parse(argc, argv, kOptions, parsed);
   if (error.empty() && !parsed.operands.empty()) {
     error = cli::unexpectedArgument(parsed.operands[0]);
   }
+  for (const auto& [option, value] : parsed.options) {
+    if (!error.empty() || option->name != "input") continue;
+    const inputs::Input* input = inputs::find(value);
+    if (input == nullptr) {
+      error =
+          "option '--input' takes the name of an input (--inputs lists "
+          "them), not '" +
+          value + "'";
+    } else {
+      pattern = input->pattern;
+    }
+  }
   if (!error.empty()) return cli::usageError(synopsis(), error);
-  if (parsed.options.empty()) return kNoSweep;
+  if (!parsed.has(cli::kHelp.name) && !parsed.has(cli::kVersion.name) &&
+      !parsed.has("inputs")) {
+    return kNoSweep;
+  }
   if (parsed.has(cli::kHelp.name)) {
     std::cout
         << cli::usageLine(synopsis())
@@ -98,17 +154,35 @@ int answerArguments(int argc, char** argv) {
         << cli::optionsHelp(kOptions)
         << "\nExit status: 0 after a complete run, also when the sort failed "
            "its checks;\n1 when data.csv or standard output could not be "
-           "written, or memory for an\narray ran out; 2 for a bad argument.\n"
+           "written, memory for an\narray ran out, the sort body ended the "
+           "program or the adversary could not\nbuild an input; 2 for a bad "
+           "argument.\n"
            "\nMore: README.md in the source tree, installed in "
            "share/doc/sortbench.\n";
-  } else {
+  } else if (parsed.has(cli::kVersion.name)) {
     std::cout << protocol::versionText(kProgramName, kVersion, kSortBodyName,
                                        kTimingTwin);
+  } else {
+    listInputs();
   }
   std::cout.flush();
   int consoleError = 0;
   noteFailure(std::cout, consoleError);
   return reportLostOutput("standard output", consoleError) ? kLostOutput : 0;
+}
+
+// Fills a[0..N-1] with the input of the pass of size N, other than the
+// sweep's own random data: the named pattern, or the adversary's input
+// against this program's sort body. Returns false when the adversary could
+// not build one.
+bool makeInput(inputs::Pattern pattern, int32_t* a, int32_t N) {
+  if (pattern != inputs::Pattern::kAdversary) {
+    return inputs::generate(pattern, a, N);
+  }
+  const std::optional<std::vector<int32_t>> input = adversaryInput(N);
+  if (!input) return false;
+  std::copy(input->begin(), input->end(), a);
+  return true;
 }
 
 // Appends the seven data file rows of the pass of size N: the counters as
@@ -134,20 +208,31 @@ int main(int argc, char** argv) {
   // other lost output.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  inputs::Pattern pattern = inputs::Pattern::kRandom;
   if (argc > 1) {
-    if (const int status = answerArguments(argc, argv); status != kNoSweep) {
+    if (const int status = answerArguments(argc, argv, pattern);
+        status != kNoSweep) {
       return status;
     }
   }
+  std::atexit(sayWhenTheBodyEndedTheProgram);
+  std::at_quick_exit(sayWhenTheBodyEndedTheProgram);
 
   int dataFileError = 0;
   int consoleError = 0;
-  bool outOfMemory = false;
+  bool stoppedEarly = false;
 
   using namespace sweep;
+  // A run on another input than the sweep's own says which, on the line
+  // after the banner and after the data file's header.
+  const bool named = pattern != inputs::Pattern::kRandom;
+  const std::string_view inputName =
+      inputs::kInputs[static_cast<size_t>(pattern)].name;
   std::cout << kBanner << '\n';
+  if (named) std::cout << kInputLine << inputName << '\n';
   std::ofstream myFile(kDataFileName);
   myFile << kDataHeader << std::endl;
+  if (named) myFile << kInputLine << inputName << std::endl;
   noteFailure(myFile, dataFileError);
 
   for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
@@ -163,15 +248,28 @@ int main(int argc, char** argv) {
       std::cerr << kProgramName
                 << ": cannot allocate the work array of N = " << N << " ("
                 << N * int64_t{sizeof(int32_t)} << " bytes)" << std::endl;
-      outOfMemory = true;
+      stoppedEarly = true;
+      break;
+    }
+    if (named && !makeInput(pattern, a, n)) {
+      std::cerr << kProgramName
+                << ": the adversary cannot build an input of N = " << N
+                << ": the sort body compared a value that is not one of its "
+                   "array's"
+                << std::endl;
+      std::free(a);
+      stoppedEarly = true;
       break;
     }
     // Both sums wrap modulo 2^32; only the wrapped sums are compared.
-    const uint32_t checkSumOrig = generateValues(a, N);
+    const uint32_t checkSumOrig =
+        named ? wrappedSum(a, N) : generateValues(a, N);
 
     if (N < kListingLimit) printValues(kInitialCaption, a, n);
     noteFailure(std::cout, consoleError);
+    sortingSize = N;
     mySort(a, n);
+    sortingSize = 0;
     if (N < kListingLimit) printValues(kSortedCaption, a, n);
     noteFailure(std::cout, consoleError);
 
@@ -197,12 +295,12 @@ int main(int argc, char** argv) {
 
   myFile.close();
   noteFailure(myFile, dataFileError);
-  if (!outOfMemory) {
+  if (!stoppedEarly) {
     std::cout << kDone << std::endl;
     noteFailure(std::cout, consoleError);
   }
 
   const bool lostData = reportLostOutput(kDataFileName, dataFileError);
   const bool lostConsole = reportLostOutput("standard output", consoleError);
-  return lostData || lostConsole || outOfMemory ? kLostOutput : 0;
+  return lostData || lostConsole || stoppedEarly ? kLostOutput : 0;
 }

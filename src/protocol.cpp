@@ -1,6 +1,7 @@
 #include "protocol.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace protocol {
@@ -10,8 +11,16 @@ namespace {
 constexpr std::string_view kSizeStart = "N = ";
 constexpr std::string_view kSizeEnd = ": ";
 constexpr std::string_view kOkStart = "ok (";
-constexpr std::string_view kPassedStart = "verdict: passed at all ";
-constexpr std::string_view kFailedStart = "verdict: FAILED";
+constexpr std::string_view kOkCompares = " compares, ";
+constexpr std::string_view kOkSwaps = " swaps, ";
+constexpr std::string_view kOkEnd = " copies)";
+constexpr std::string_view kPassedStart = "verdict: passed ";
+constexpr std::string_view kPassedUpToStart = "verdict: passed up to ";
+constexpr std::string_view kFailedStart = "verdict: FAILED: ";
+constexpr std::string_view kInputEnd = ": ";
+constexpr std::string_view kSkippedStart = "skipped: ";
+constexpr std::string_view kWarningStart = "warning: ";
+constexpr std::string_view kCertificationStart = "certification: ";
 constexpr std::string_view kTimeLimitStart = "time limit of ";
 constexpr std::string_view kTimeLimitSize = " s passed while sorting N = ";
 
@@ -24,6 +33,38 @@ std::optional<int64_t> takeNumber(std::string_view& text) {
   if (error != std::errc() || value < 0) return std::nullopt;
   text.remove_prefix(static_cast<size_t>(end - text.data()));
   return value;
+}
+
+constexpr std::string_view kTimingUnit = " s";
+constexpr std::string_view kBatch = "batch ";
+constexpr std::string_view kPool = ", pool ";
+constexpr std::string_view kPerSort = ", seconds per sort";
+constexpr std::string_view kInstructionsStart = "instructions of ";
+constexpr std::string_view kInstructionsEnd = " sorts";
+
+// The shortest text that reads back as the same double.
+std::string exact(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : "nan";
+}
+
+// The double at the start of text, which it removes; none when there is
+// none, or it is not finite.
+std::optional<double> takeDouble(std::string_view& text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return value;
+}
+
+// Removes start from text; whether text started with it.
+bool take(std::string_view& text, std::string_view start) {
+  if (!text.starts_with(start)) return false;
+  text.remove_prefix(start.size());
+  return true;
 }
 
 std::string secondsText(double value) {
@@ -67,45 +108,85 @@ std::string headerLine(std::string_view body) {
   return std::string(kVerdictHeader) + std::string(body);
 }
 
-std::string sizeLine(int64_t N, std::string_view text) {
-  return std::string(kSizeStart) + std::to_string(N) + std::string(kSizeEnd) +
-         std::string(text);
+std::string sizeLine(int64_t N, std::string_view text, std::string_view input) {
+  std::string line;
+  if (!input.empty()) line.append(input).append(kInputEnd);
+  line.append(kSizeStart).append(std::to_string(N)).append(kSizeEnd);
+  return line.append(text);
 }
 
-std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies) {
-  return sizeLine(N, std::string(kOkStart) + std::to_string(compares) +
-                         " compares, " + std::to_string(swaps) + " swaps, " +
-                         std::to_string(copies) + " copies)");
+std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
+                   std::string_view input) {
+  return sizeLine(N,
+                  std::string(kOkStart) + std::to_string(compares) +
+                      std::string(kOkCompares) + std::to_string(swaps) +
+                      std::string(kOkSwaps) + std::to_string(copies) +
+                      std::string(kOkEnd),
+                  input);
 }
 
 std::string problemText(Rule rule, std::string_view detail) {
   return std::string(ruleText(rule).start) + std::string(detail);
 }
 
-std::string timeLimitLine(double seconds, int64_t N) {
+std::string skippedText(std::string_view why) {
+  return std::string(kSkippedStart) + std::string(why);
+}
+
+std::string warningLine(std::string_view input, std::string_view text) {
+  return std::string(kWarningStart) + std::string(input) +
+         std::string(kInputEnd) + std::string(text);
+}
+
+std::string certificationLine(int failed, int cases) {
+  if (failed == 0) {
+    return std::string(kCertificationStart) + "ok (" + std::to_string(cases) +
+           " cases)";
+  }
+  return std::string(kCertificationStart) + "FAILED in " +
+         std::to_string(failed) + " of " + std::to_string(cases) + " cases";
+}
+
+std::string timeLimitLine(double seconds, int64_t N, std::string_view input) {
   return std::string(kTimeLimitStart) + secondsText(seconds) +
-         std::string(kTimeLimitSize) + std::to_string(N);
+         std::string(kTimeLimitSize) + std::to_string(N) +
+         (input.empty() ? "" : " (" + std::string(input) + ")");
 }
 
-std::string passedLine(int sizes) {
-  return std::string(kPassedStart) + std::to_string(sizes) + " sizes";
+std::string passedLine(std::string_view what) {
+  return std::string(kPassedStart) + std::string(what);
 }
 
-std::string failedLine(std::string_view sizes) {
-  return std::string(kFailedStart) + " at N = " + std::string(sizes);
+std::string passedUpToLine(std::string_view what) {
+  return std::string(kPassedUpToStart) + std::string(what);
+}
+
+std::string failedLine(std::string_view what) {
+  return std::string(kFailedStart) + std::string(what);
 }
 
 std::optional<VerdictLine> readVerdictLine(std::string_view line) {
+  using Kind = VerdictLine::Kind;
   VerdictLine read;
-  if (line.starts_with(kVerdictHeader)) {
-    read.kind = VerdictLine::Kind::kHeader;
-    read.text = line.substr(kVerdictHeader.size());
-    return read;
+  read.text = line;
+  for (const auto& [start, kind] :
+       {std::pair{kVerdictHeader, Kind::kHeader},
+        std::pair{kPassedUpToStart, Kind::kPassedUpTo},
+        std::pair{kPassedStart, Kind::kPassed},
+        std::pair{kFailedStart, Kind::kFailed},
+        std::pair{kCertificationStart, Kind::kCertification}}) {
+    if (line.starts_with(start)) {
+      read.kind = kind;
+      if (kind == Kind::kHeader) read.text = line.substr(start.size());
+      return read;
+    }
   }
-  if (line.starts_with(kPassedStart) || line.starts_with(kFailedStart)) {
-    read.kind = line.starts_with(kPassedStart) ? VerdictLine::Kind::kPassed
-                                               : VerdictLine::Kind::kFailed;
-    read.text = line;
+  if (take(line, kWarningStart)) {
+    const size_t end = line.find(kInputEnd);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    read.kind = Kind::kWarning;
+    read.input = line.substr(0, end);
+    read.text = line.substr(end + kInputEnd.size());
     return read;
   }
   if (line.starts_with(kTimeLimitStart)) {
@@ -113,31 +194,127 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(at + kTimeLimitSize.size());
     const std::optional<int64_t> N = takeNumber(rest);
-    if (!N || !rest.empty()) return std::nullopt;
-    read.kind = VerdictLine::Kind::kTimeLimit;
+    if (!N) return std::nullopt;
+    if (take(rest, " (")) {
+      if (!rest.ends_with(")") || rest.size() < 2) return std::nullopt;
+      read.input = rest.substr(0, rest.size() - 1);
+    } else if (!rest.empty()) {
+      return std::nullopt;
+    }
+    read.kind = Kind::kTimeLimit;
     read.N = *N;
-    read.text = line;
     return read;
   }
-  if (!line.starts_with(kSizeStart)) return std::nullopt;
-  std::string_view rest = line.substr(kSizeStart.size());
+  // A size's line of an input other than the sweep's own starts with the
+  // input's name.
+  std::string_view rest = line;
+  if (!rest.starts_with(kSizeStart)) {
+    const size_t at =
+        rest.find(std::string(kInputEnd) + std::string(kSizeStart));
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    read.input = rest.substr(0, at);
+    rest.remove_prefix(at + kInputEnd.size());
+  }
+  take(rest, kSizeStart);
   const std::optional<int64_t> N = takeNumber(rest);
-  if (!N || !rest.starts_with(kSizeEnd)) return std::nullopt;
-  rest.remove_prefix(kSizeEnd.size());
+  if (!N || !take(rest, kSizeEnd)) return std::nullopt;
   read.N = *N;
   read.text = rest;
-  if (rest.starts_with(kOkStart)) {
-    read.kind = VerdictLine::Kind::kOk;
+  if (take(rest, kOkStart)) {
+    std::optional<int64_t> compares;
+    std::optional<int64_t> swaps;
+    std::optional<int64_t> copies;
+    if (!(compares = takeNumber(rest)) || !take(rest, kOkCompares) ||
+        !(swaps = takeNumber(rest)) || !take(rest, kOkSwaps) ||
+        !(copies = takeNumber(rest)) || rest != kOkEnd) {
+      return std::nullopt;
+    }
+    read.kind = Kind::kOk;
+    read.compares = *compares;
+    read.swaps = *swaps;
+    read.copies = *copies;
+    return read;
+  }
+  if (rest.starts_with(kSkippedStart)) {
+    read.kind = Kind::kSkipped;
     return read;
   }
   for (const RuleText& r : kRules) {
     if (rest.starts_with(r.start)) {
-      read.kind = VerdictLine::Kind::kProblem;
+      read.kind = Kind::kProblem;
       read.rule = r.rule;
       return read;
     }
   }
   return std::nullopt;
+}
+
+std::string timingHeader(double resolutionSeconds) {
+  return std::string(kTimingStart) + exact(resolutionSeconds) +
+         std::string(kTimingUnit);
+}
+
+std::string timingLine(const SizeTiming& timing) {
+  std::string text = std::string(kBatch) + std::to_string(timing.batch) +
+                     std::string(kPool) + std::to_string(timing.pool) +
+                     std::string(kPerSort);
+  for (const double s : timing.seconds) text.append(" ").append(exact(s));
+  return sizeLine(timing.N, text);
+}
+
+std::string instructionsLine(int64_t N, int64_t sorts) {
+  return sizeLine(N, std::string(kInstructionsStart) + std::to_string(sorts) +
+                         std::string(kInstructionsEnd));
+}
+
+std::string instructionsDumpName(int64_t N) {
+  return std::string(kSizeStart) + std::to_string(N);
+}
+
+std::optional<double> readTimingHeader(std::string_view line) {
+  if (!take(line, kTimingStart)) return std::nullopt;
+  const std::optional<double> resolution = takeDouble(line);
+  if (!resolution || *resolution <= 0 || line != kTimingUnit) {
+    return std::nullopt;
+  }
+  return resolution;
+}
+
+std::optional<SizeTiming> readTimingLine(std::string_view line) {
+  SizeTiming timing;
+  std::optional<int64_t> N;
+  std::optional<int64_t> batch;
+  std::optional<int64_t> pool;
+  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
+      !take(line, kSizeEnd) || !take(line, kBatch) ||
+      !(batch = takeNumber(line)) || !take(line, kPool) ||
+      !(pool = takeNumber(line)) || !take(line, kPerSort)) {
+    return std::nullopt;
+  }
+  while (take(line, " ")) {
+    const std::optional<double> seconds = takeDouble(line);
+    if (!seconds || *seconds < 0) return std::nullopt;
+    timing.seconds.push_back(*seconds);
+  }
+  if (!line.empty() || timing.seconds.empty() || *batch < 1 || *pool < 1) {
+    return std::nullopt;
+  }
+  timing.N = *N;
+  timing.batch = *batch;
+  timing.pool = *pool;
+  return timing;
+}
+
+std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
+    std::string_view line) {
+  std::optional<int64_t> N;
+  std::optional<int64_t> sorts;
+  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
+      !take(line, kSizeEnd) || !take(line, kInstructionsStart) ||
+      !(sorts = takeNumber(line)) || line != kInstructionsEnd || *sorts < 1) {
+    return std::nullopt;
+  }
+  return std::pair{*N, *sorts};
 }
 
 }  // namespace protocol

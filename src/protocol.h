@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace protocol {
 
@@ -41,49 +42,133 @@ inline constexpr std::string_view kVerdictFolder = "verdict";
 inline constexpr std::string_view kInstalledHelpers = "libexec/sortbench";
 
 // The verdict on a sort body. Its first line names the body; then, for
-// each size, either "N = <N>: ok (<c> compares, <s> swaps, <p> copies)" or
-// one line "N = <N>: <problem>" per rule the body broke there; then one of
-// the last lines.
+// each size of each input it checks, either "<input>: N = <N>: ok (<c>
+// compares, <s> swaps, <p> copies)" or one line "<input>: N = <N>:
+// <problem>" per rule the body broke there (the sweep's own random input
+// without the "<input>: "; a certification case's input is
+// "certification <identity>"); warnings about the growth of the work on an
+// input, sizes skipped for the time limit, a line on the certification set;
+// then the last line, which starts "verdict: ".
 inline constexpr std::string_view kVerdictHeader = "verdict on the sort body ";
+inline constexpr std::string_view kVerdictStart = "verdict: ";
 
 // The rules of the verdict: each problem line starts with the rule's words.
-enum class Rule { kOrder, kValues, kWrites, kCompares, kRand };
+enum class Rule {
+  kOrder,
+  kValues,
+  kWrites,
+  kCompares,
+  kRand,
+  kCounters,
+  kMoves,
+  kOutside,
+  kEnded,
+  kPastEnd,
+};
 struct RuleText {
   Rule rule;
-  std::string_view name;   // short, for tables: "order"
+  std::string_view name;   // short, for tables and the last line: "order"
   std::string_view start;  // how its problem line starts after "N = <N>: "
 };
-inline constexpr std::array<RuleText, 5> kRules{{
+inline constexpr std::array<RuleText, 10> kRules{{
     {Rule::kOrder, "order", "out of order: "},
     {Rule::kValues, "values", "values changed: "},
     {Rule::kWrites, "writes", "writes outside arrSwap/myCopy: "},
     {Rule::kCompares, "compares",
      "fewer counted comparisons than any comparison sort needs: "},
     {Rule::kRand, "rand", "the body drew from rand() (or seeded it): "},
+    {Rule::kCounters, "counters",
+     "counters changed outside myCompare/arrSwap/myCopy: "},
+    {Rule::kMoves, "moves",
+     "the result was not produced by the counted exchanges and copies: "},
+    {Rule::kOutside, "outside", "compared outside myCompare: "},
+    {Rule::kEnded, "ended", "the body ended the program"},
+    {Rule::kPastEnd, "past-end",
+     "the body read or wrote past the end of the array"},
 }};
 const RuleText& ruleText(Rule rule);
 
 // The lines of a verdict, as written and as read back.
 std::string headerLine(std::string_view body);
-std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies);
+// "[<input>: ]N = <N>: <text>".
+std::string sizeLine(int64_t N, std::string_view text,
+                     std::string_view input = "");
+std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
+                   std::string_view input = "");
 // "<rule's words><detail>": what a size's problem line says after its N.
-std::string problemText(Rule rule, std::string_view detail);
-// "N = <N>: <text>".
-std::string sizeLine(int64_t N, std::string_view text);
-std::string timeLimitLine(double seconds, int64_t N);
-std::string passedLine(int sizes);
-std::string failedLine(std::string_view sizes);  // "2, 4, 64"
-inline constexpr std::string_view kUnfinishedLine =
-    "verdict: FAILED: the body did not finish within the limit";
+std::string problemText(Rule rule, std::string_view detail = "");
+// "skipped: <why>": a size not run, for the time limit.
+std::string skippedText(std::string_view why);
+// "warning: <input>: <text>".
+std::string warningLine(std::string_view input, std::string_view text);
+// "certification: ok (<cases> cases)" or "certification: FAILED in <failed>
+// of <cases> cases".
+std::string certificationLine(int failed, int cases);
+std::string timeLimitLine(double seconds, int64_t N,
+                          std::string_view input = "");
+// "verdict: passed <what>", "verdict: passed up to <what>" and
+// "verdict: FAILED: <what>".
+std::string passedLine(std::string_view what);
+std::string passedUpToLine(std::string_view what);
+std::string failedLine(std::string_view what);
 
 struct VerdictLine {
-  enum class Kind { kHeader, kOk, kProblem, kTimeLimit, kPassed, kFailed };
+  enum class Kind {
+    kHeader,
+    kOk,
+    kProblem,
+    kSkipped,
+    kWarning,
+    kCertification,
+    kTimeLimit,
+    kPassed,
+    kPassedUpTo,
+    kFailed
+  };
   Kind kind = Kind::kHeader;
+  std::string input;         // of a size's line: "" for the sweep's own
   int64_t N = 0;             // of a size's line, and of the time limit's
   Rule rule = Rule::kOrder;  // of a problem line
   std::string text;          // the body of a header, the rest of a line
+  // The counts of an ok line.
+  int64_t compares = 0;
+  int64_t swaps = 0;
+  int64_t copies = 0;
 };
 // Reads one line of a verdict; none when it is not one.
 std::optional<VerdictLine> readVerdictLine(std::string_view line);
+
+// What a timing twin measures, on its standard output: a first line with
+// the clock's resolution, then, as each size is done, a line with the
+// batch (sorts timed together), the pool (different inputs taken in turn)
+// and the seconds per sort of each sample:
+//   "sortbench timing: resolution 2.5e-08 s"
+//   "N = 64: batch 512, pool 1024, seconds per sort 1.2e-07 1.21e-07 ..."
+// Under --instructions it makes, per size, a dump of valgrind's callgrind
+// named "N = <N>" that counts exactly <sorts> sorts, and says so:
+//   "N = 64: instructions of 256 sorts"
+inline constexpr std::string_view kTimingStart =
+    "sortbench timing: resolution ";
+
+struct SizeTiming {
+  int64_t N = 0;
+  int64_t batch = 0;
+  int64_t pool = 0;
+  std::vector<double> seconds;  // per sort, one per sample
+};
+
+std::string timingHeader(double resolutionSeconds);
+std::string timingLine(const SizeTiming& timing);
+std::string instructionsLine(int64_t N, int64_t sorts);
+// The name of the callgrind dump of size N.
+std::string instructionsDumpName(int64_t N);
+
+// Reads the clock resolution of a timing header; none when line is not one.
+std::optional<double> readTimingHeader(std::string_view line);
+// Reads a size's timing line; none when line is not one.
+std::optional<SizeTiming> readTimingLine(std::string_view line);
+// Reads a size's instructions line: N and the sorts counted.
+std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
+    std::string_view line);
 
 }  // namespace protocol

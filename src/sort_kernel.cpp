@@ -5,22 +5,7 @@
 // The sort body chosen at configure time is compiled into this translation
 // unit, so the optimiser sees it beside mySort(): an empty body leaves nothing
 // between the two clock readings, and the counted primitives inline into it.
-// A user's body gets the project's warnings shown, but never as errors: a
-// build with warnings as errors is for the project's own code (its examples
-// and test bodies included, which the build marks as such).
-#ifndef SORTBENCH_OWN_BODY
-#pragma GCC diagnostic push
-#pragma GCC diagnostic warning "-Wall"
-#pragma GCC diagnostic warning "-Wextra"
-#pragma GCC diagnostic warning "-Wpedantic"
-#pragma GCC diagnostic warning "-Wshadow"
-#pragma GCC diagnostic warning "-Wconversion"
-#pragma GCC diagnostic warning "-Wsign-conversion"
-#endif
-#include SORTBENCH_SORT_BODY  // NOLINT(bugprone-suspicious-include)
-#ifndef SORTBENCH_OWN_BODY
-#pragma GCC diagnostic pop
-#endif
+#include "include_sort_body.h"
 
 int64_t swapCount = 0;
 int64_t copyCount = 0;

@@ -85,6 +85,12 @@ inline constexpr std::string_view kSquareLabel = "N^2 = ";
 inline constexpr std::string_view kReferenceNote = "(for reference)";
 inline constexpr int kConsoleDecimals = 10;
 
+// A run on a named input other than the sweep's own random data (sortbench
+// --input) says which: this, then the input's name, on the line after the
+// banner and on the line after the data file's header. A run on the
+// sweep's own data writes neither line.
+inline constexpr std::string_view kInputLine = "# input: ";
+
 // The two messages of a sort that failed its checks, and the run's last
 // line. The order message is the prefix, then "the array of size ", N and
 // its end.

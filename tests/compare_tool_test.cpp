@@ -82,18 +82,31 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_EQ(sbtest::splitLines(sbtest::readFile(dir() / "out.csv"))[0],
             "program,N,compares,swaps,copies,checks,runs,time_median_s,"
             "time_min_s,time_max_s,counted_time_median_s,ratio_to_first,"
-            "p_value,significant");
+            "p_value,significant,time_low_s,time_high_s,ratio_low,ratio_high,"
+            "p_adjusted,unstable,samples,instructions_per_sort,input");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 14u) << i;
+    ASSERT_EQ(row.size(), 23u) << i;
     const size_t k = (i - 1) % 20;
     const int64_t N = int64_t{2} << k;
     EXPECT_EQ(row[1], std::to_string(N));
-    EXPECT_EQ(row[6], "3") << "timing runs";
-    for (const size_t time : {7u, 8u, 9u, 10u, 11u, 12u}) {
-      EXPECT_GE(std::stod(row[time]), 0) << row[0] << " " << N;
-    }
-    EXPECT_TRUE(row[13] == "yes" || row[13] == "no");
+    EXPECT_EQ(row[6], "3") << "timing processes";
+    // The median lies in its interval, and between the fastest and the
+    // slowest process; the ratio in its own interval.
+    const double median = std::stod(row[7]);
+    EXPECT_LE(std::stod(row[14]), median) << row[0] << " " << N;
+    EXPECT_GE(std::stod(row[15]), median) << row[0] << " " << N;
+    EXPECT_LE(std::stod(row[8]), std::stod(row[9])) << row[0] << " " << N;
+    EXPECT_EQ(row[10], "") << "the counted program is not timed";
+    EXPECT_LE(std::stod(row[16]), std::stod(row[11])) << row[0] << " " << N;
+    EXPECT_GE(std::stod(row[17]), std::stod(row[11])) << row[0] << " " << N;
+    // With three rounds no test of 40 can be significant.
+    EXPECT_EQ(row[13], "no");
+    EXPECT_GE(std::stod(row[18]), std::stod(row[12]));
+    EXPECT_TRUE(row[19] == "yes" || row[19] == "no");
+    EXPECT_GE(std::stoi(row[20]), 3 * 2) << "samples of three processes";
+    EXPECT_EQ(row[21], "") << "no instructions counted";
+    EXPECT_EQ(row[22], "random");
     const std::vector<int32_t> data =
         sbtest::generatedValues(static_cast<int32_t>(k) + 1);
     const bool sortedData = std::is_sorted(data.begin(), data.end());
@@ -112,7 +125,7 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
     if (row[0] == "sortbench-counted_only") {
       EXPECT_EQ(row[11], "1");
       EXPECT_EQ(row[12], "1");
-      EXPECT_EQ(row[13], "no");
+      EXPECT_EQ(row[18], "1");
     }
   }
 
@@ -128,12 +141,19 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_TRUE(
       hasLine(result.out, "    compares  ~ 2 N   (rms 0.0%, slope 1.00)"));
   EXPECT_TRUE(hasLine(result.out,
-                      "- runs: 3 of the timing twin, 2 of the "
+                      "- runs: 3 of the timing twin, 1 of the "
                       "counted program"));
-  EXPECT_TRUE(hasLine(result.out, "- verdict: FAILED at N = "));
-  // Progress, a line per finished run when standard error is no terminal.
-  EXPECT_TRUE(hasLine(
-      result.err, "sortbench-compare: sortbench-slowed: timing run 3 of 3: "));
+  EXPECT_TRUE(hasLine(result.out, "- verdict: FAILED: out of order at N = "));
+  // Said before the runs: three rounds are too few for the table's tests.
+  EXPECT_TRUE(result.err.starts_with(
+      "sortbench-compare: with -r 3, no difference in time can be "
+      "significant: the 40 tests of 3 programs need at least -r 11\n"))
+      << result.err;
+  // Progress, a line per finished round or run when standard error is no
+  // terminal.
+  EXPECT_TRUE(hasLine(result.err, "sortbench-compare: timing round 3 of 3: "));
+  EXPECT_TRUE(
+      hasLine(result.err, "sortbench-compare: sortbench-slowed: verdict: "));
   EXPECT_EQ(tools::checkPng(sbtest::readFile(dir() / "chart.png")), "");
   EXPECT_FALSE(temporaryFilesLeft());
 }
@@ -151,9 +171,11 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
                       "- 2 runs stopped at the time limit of 1 s after N = "));
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
-  EXPECT_EQ(rows[20], (std::vector<std::string>{"sortbench-insertion_sort",
-                                                "1048576", "", "", "", "", "",
-                                                "", "", "", "", "", "", ""}));
+  std::vector<std::string> empty(23);
+  empty[0] = "sortbench-insertion_sort";
+  empty[1] = "1048576";
+  empty[22] = "random";
+  EXPECT_EQ(rows[20], empty);
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
@@ -202,8 +224,8 @@ TEST_F(CompareToolTest, RefusesWhatIsNotASortbenchProgramAtOnce) {
 
 TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
   const std::string usage =
-      "Usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
-      "[--csv FILE] [-o CHART.png]\nTry 'sortbench-compare --help'\n";
+      "Usage: sortbench-compare PROGRAM... [OPTION]...\nTry "
+      "'sortbench-compare --help'\n";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -250,7 +272,7 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
   const sbtest::RunResult help = compareTool({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.out.starts_with(usage.substr(0, usage.find('\n') + 1)));
-  EXPECT_NE(help.out.find("Mann-Whitney"), std::string::npos);
+  EXPECT_NE(help.out.find("signed-rank test"), std::string::npos);
   const sbtest::RunResult version = compareTool({"--version"});
   EXPECT_EQ(version.out,
             std::string("sortbench-compare ") + SORTBENCH_VERSION + "\n");
@@ -271,8 +293,8 @@ TEST_F(CompareToolTest, RefusesOutputsThatWouldReplaceAnInput) {
     std::string error;
   };
   const std::string usage =
-      "Usage: sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS] "
-      "[--csv FILE] [-o CHART.png]\nTry 'sortbench-compare --help'\n";
+      "Usage: sortbench-compare PROGRAM... [OPTION]...\nTry "
+      "'sortbench-compare --help'\n";
   const std::vector<Case> cases{
       {{counted, "--csv", counted},
        "sortbench-compare: the CSV file " + counted +
@@ -301,18 +323,23 @@ TEST_F(CompareToolTest, RefusesOutputsThatWouldReplaceAnInput) {
 // Runs that cannot be what a sortbench program writes are refused: too
 // much output, or no data.csv at the end of a whole run.
 TEST_F(CompareToolTest, RefusesRunsThatWroteTooMuchOrNoDataFile) {
-  const std::vector<std::pair<std::string, std::string>> cases{
+  struct Case {
+    std::string body;
+    std::string refused;  // the program whose run is refused
+    std::string error;
+  };
+  const std::vector<Case> cases{
       {"floods_output",
+       (kCompared / "timing" / "sortbench-floods_output").string(),
        " wrote more than 16 MiB to standard output: not a sortbench run\n"},
-      {"removes_data_file",
+      {"removes_data_file", program("removes_data_file"),
        " did not write a sortbench sweep: it wrote no data.csv\n"},
   };
-  for (const auto& [body, error] : cases) {
-    const sbtest::RunResult result = compareTool({program(body), "-r", "1"});
-    EXPECT_EQ(result.exitStatus, 2) << body;
-    EXPECT_TRUE(result.err.ends_with(
-        "sortbench-compare: " +
-        (kCompared / "timing" / ("sortbench-" + body)).string() + error))
+  for (const Case& c : cases) {
+    const sbtest::RunResult result = compareTool({program(c.body), "-r", "1"});
+    EXPECT_EQ(result.exitStatus, 2) << c.body;
+    EXPECT_TRUE(
+        result.err.ends_with("sortbench-compare: " + c.refused + c.error))
         << result.err;
     EXPECT_FALSE(temporaryFilesLeft());
   }
@@ -352,6 +379,74 @@ TEST_F(CompareToolTest, SaysSoWhenNoSizeWasReached) {
   EXPECT_TRUE(hasLine(result.out, "    no size was reached: nothing to fit"));
   EXPECT_EQ(result.out.find("no counted comparisons"), std::string::npos);
   EXPECT_EQ(result.out.find("ok at every size"), std::string::npos);
+}
+
+// Under callgrind, the instructions of the sorts alone, per sort: the
+// slowed body's busy loop of 64 steps per value makes them grow as N.
+// Without valgrind the option stops the tool at once.
+TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
+#endif
+  const sbtest::RunResult result = compareTool(
+      {program("slowed"), "-r", "1", "--instructions", "--csv", "out.csv"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out,
+                      "### instructions per sort of the timing twin "
+                      "(callgrind)"));
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 21u);
+  for (size_t k = 5; k < 20; ++k) {
+    const double N = static_cast<double>(int64_t{2} << k);
+    const double perValue = std::stod(rows[k + 1][21]) / N;
+    EXPECT_GE(perValue, 64 * 2) << N;
+    EXPECT_LE(perValue, 64 * 8) << N;
+    const double growth = std::stod(rows[k + 1][21]) / std::stod(rows[k][21]);
+    EXPECT_NEAR(growth, 2, 0.05) << N;
+  }
+
+  sbtest::RunOptions noPath;
+  noPath.emptyPath = true;
+  const sbtest::RunResult noValgrind =
+      compareTool({program("slowed"), "--instructions"}, noPath);
+  EXPECT_EQ(noValgrind.exitStatus, 1);
+  EXPECT_EQ(noValgrind.err,
+            "sortbench-compare: --instructions needs valgrind, not found on "
+            "PATH (Debian package valgrind)\n");
+}
+
+// Two bodies on three inputs: a table of each on each, then each input's
+// report; the CSV names the input of every row. Insertion sort compares
+// N - 1 times on sorted input and N(N-1)/2 on reversed.
+TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
+  const sbtest::RunResult result = compareTool(
+      {program("insertion_sort"), program("counted_only"), "-r", "1",
+       "--time-limit", "2", "--inputs", "random,sorted,reversed", "--csv",
+       "out.csv", "-o", "grid.png"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "## Every program on every input"));
+  EXPECT_TRUE(hasLine(result.out, "| sorted | compares N (slope 1.00)"));
+  EXPECT_TRUE(hasLine(result.out, "| reversed | compares N^2 (slope 2.00)"));
+  for (const char* input : {"random", "sorted", "reversed"}) {
+    EXPECT_TRUE(hasLine(result.out, std::string("# Input: ") + input));
+  }
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 1u + 3 * 2 * 20);
+  EXPECT_EQ(rows[0].back(), "input");
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i];
+    ASSERT_EQ(row.size(), 23u);
+    const int64_t N = std::stoll(row[1]);
+    if (row[0] != "sortbench-insertion_sort" || row[2].empty()) continue;
+    if (row[22] == "sorted") {
+      EXPECT_EQ(row[2], std::to_string(N - 1));
+    }
+    if (row[22] == "reversed") {
+      EXPECT_EQ(row[2], std::to_string(N * (N - 1) / 2));
+    }
+  }
+  EXPECT_EQ(tools::checkPng(sbtest::readFile(dir() / "grid.png")), "");
+  EXPECT_FALSE(temporaryFilesLeft());
 }
 
 // The same program twice is how a user sees the noise floor.

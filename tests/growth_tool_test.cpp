@@ -147,6 +147,31 @@ TEST_F(GrowthToolTest, TakesTheOptionFormsOfEveryTool) {
             "sortbench-growth: unexpected argument 'd.png'\n" + kUsage);
 }
 
+// A run on a named input says so first, and the files of runs on two
+// inputs are refused as not of one run.
+TEST_F(GrowthToolTest, NamesTheInputOfARunAndRefusesTwoInputs) {
+  const sbtest::TempDir run;
+  sbtest::RunOptions options;
+  options.program = SORTBENCH_HEAP_SORT_PROGRAM;
+  options.args = {"--input", "sorted"};
+  options.workDir = run.path();
+  const sbtest::RunResult sorted = sbtest::runProgram(options);
+  ASSERT_EQ(sorted.exitStatus, 0) << sorted.err;
+  write("data.csv", sbtest::readFile(run.path() / "data.csv"));
+  write("report.txt", sorted.out);
+  const sbtest::RunResult result = growthTool({"data.csv", "report.txt"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("input: sorted\ncompares  ~ "))
+      << result.out;
+
+  write("random.txt", heap().report);
+  const sbtest::RunResult mixed = growthTool({"data.csv", "random.txt"});
+  EXPECT_EQ(mixed.exitStatus, 2);
+  EXPECT_EQ(mixed.err,
+            "sortbench-growth: random.txt:2: not of one run with data.csv: "
+            "its input is random, data.csv's sorted\n");
+}
+
 // The empty body's run: every order check failed, which is said before the
 // fits, and no primitive was called.
 TEST_F(GrowthToolTest, SaysWhenTheSortFailedItsChecks) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using protocol::Rule;
@@ -34,27 +36,46 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
   struct Case {
     std::string line;
     Kind kind;
+    std::string input;
     int64_t N;
   };
   std::vector<Case> cases{
-      {protocol::headerLine("examples/heap_sort.cpp"), Kind::kHeader, 0},
-      {protocol::okLine(64, 569, 329, 0), Kind::kOk, 64},
-      {protocol::timeLimitLine(600, 4), Kind::kTimeLimit, 4},
-      {protocol::passedLine(20), Kind::kPassed, 0},
-      {protocol::failedLine("2, 4"), Kind::kFailed, 0},
-      {std::string(protocol::kUnfinishedLine), Kind::kFailed, 0},
+      {protocol::headerLine("examples/heap_sort.cpp"), Kind::kHeader, "", 0},
+      {protocol::okLine(64, 569, 329, 0), Kind::kOk, "", 64},
+      {protocol::okLine(64, 63, 0, 0, "sorted"), Kind::kOk, "sorted", 64},
+      {protocol::sizeLine(4, protocol::skippedText("too long")), Kind::kSkipped,
+       "", 4},
+      {protocol::warningLine("sorted", "quadratic on this input"),
+       Kind::kWarning, "sorted", 0},
+      {protocol::certificationLine(0, 1260), Kind::kCertification, "", 0},
+      {protocol::certificationLine(3, 1260), Kind::kCertification, "", 0},
+      {protocol::timeLimitLine(600, 4), Kind::kTimeLimit, "", 4},
+      {protocol::timeLimitLine(600, 4, "organ_pipe"), Kind::kTimeLimit,
+       "organ_pipe", 4},
+      {protocol::passedLine("at all 20 sizes"), Kind::kPassed, "", 0},
+      {protocol::passedUpToLine("N = 4"), Kind::kPassedUpTo, "", 0},
+      {protocol::failedLine("out of order at N = 2"), Kind::kFailed, "", 0},
   };
   for (const protocol::RuleText& rule : protocol::kRules) {
     cases.push_back(
         {protocol::sizeLine(1048576, protocol::problemText(rule.rule, "x")),
-         Kind::kProblem, 1048576});
+         Kind::kProblem, "", 1048576});
+    cases.push_back({protocol::sizeLine(1023, protocol::problemText(rule.rule),
+                                        "certification plateau m=16 copy "
+                                        "n=1023"),
+                     Kind::kProblem, "certification plateau m=16 copy n=1023",
+                     1023});
   }
   for (const Case& c : cases) {
     const auto read = protocol::readVerdictLine(c.line);
     ASSERT_TRUE(read) << c.line;
     EXPECT_EQ(read->kind, c.kind) << c.line;
+    EXPECT_EQ(read->input, c.input) << c.line;
     EXPECT_EQ(read->N, c.N) << c.line;
   }
+  const auto ok = protocol::readVerdictLine(protocol::okLine(64, 569, 329, 7));
+  EXPECT_EQ(std::tuple(ok->compares, ok->swaps, ok->copies),
+            std::tuple(569, 329, 7));
   EXPECT_EQ(
       protocol::readVerdictLine(protocol::headerLine("my sort.cpp"))->text,
       "my sort.cpp");
@@ -66,7 +87,9 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
   // as anything.
   for (const char* other :
        {"N = 8: out-of-order: a[0] = 2 > a[1] = 1", "N = x: ok (1 compares)",
-        "N = 8 ok", "time limit of 6 s passed while sorting N = 4x",
+        "N = 8: ok (1 compares, 2 swaps)", "N = 8 ok",
+        "time limit of 6 s passed while sorting N = 4x", "sorted: N = 8",
+        ": N = 8: ok (1 compares, 0 swaps, 0 copies)", "warning: no input",
         "Segmentation fault", ""}) {
     EXPECT_FALSE(protocol::readVerdictLine(other)) << other;
   }

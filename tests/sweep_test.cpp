@@ -237,7 +237,8 @@ TEST_F(SweepTest, AnswersArgumentsWithoutTouchingTheDataFile) {
   };
   const std::string version = std::string("sortbench ") + SORTBENCH_VERSION +
                               "\nsort body: src/sort_body_empty.cpp\n";
-  const std::string usage = "Usage: sortbench [--help | --version]\n";
+  const std::string usage =
+      "Usage: sortbench [--input NAME] [--inputs] [--help | --version]\n";
   const std::string try_ = "Try 'sortbench --help'\n";
   const std::vector<Case> cases{
       {{"--help"}, 0, usage, ""},
@@ -301,6 +302,44 @@ TEST_F(SweepTest, AnswersArgumentsWithoutTouchingTheDataFile) {
                            "-DSORT_BODY=", "Exit status: 0", "README.md"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
+}
+
+// A named input: the same formats, with the input named on the line after
+// the banner and after the data file's header; sorted data stay sorted
+// under the empty body, so no check fails.
+TEST_F(SweepTest, RunsTheSweepOnANamedInput) {
+  RunOptions options;
+  options.args = {"--input", "sorted"};
+  const RunResult result = run(options);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> lines = sbtest::splitLines(result.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "KV7:  mySort() ");
+  EXPECT_EQ(lines[1], "# input: sorted");
+  EXPECT_EQ(lines[2], "Initial Values: ");
+  EXPECT_EQ(lines[3], "1, 2, ");
+  EXPECT_EQ(lines.back(), "DONE");
+  EXPECT_EQ(result.out.find("ERROR"), std::string::npos);
+  const std::vector<std::string> data =
+      sbtest::splitLines(sbtest::readFile(dataFile()));
+  ASSERT_EQ(data.size(), 142u);
+  EXPECT_EQ(data[0], "N, Category, Count");
+  EXPECT_EQ(data[1], "# input: sorted");
+  EXPECT_EQ(data[2], "2, compares, 0");
+
+  // --inputs lists them all, a line each with its definition.
+  options.args = {"--inputs"};
+  const std::vector<std::string> listed = sbtest::splitLines(run(options).out);
+  ASSERT_EQ(listed.size(), 10u);
+  EXPECT_TRUE(listed[0].starts_with("random ")) << listed[0];
+  EXPECT_TRUE(listed[9].starts_with("adversary ")) << listed[9];
+  options.args = {"--input=bogus"};
+  const RunResult bogus = run(options);
+  EXPECT_EQ(bogus.exitStatus, 2);
+  EXPECT_TRUE(bogus.err.starts_with(
+      "sortbench: option '--input' takes the name of an input (--inputs "
+      "lists them), not 'bogus'\n"))
+      << bogus.err;
 }
 
 // With too little address space for an array, the run stops at that size

@@ -49,23 +49,30 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   for (const std::string& line : lines) {
     EXPECT_TRUE(protocol::readVerdictLine(line)) << line;
   }
-  if (c.status == 0) {
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                              return line.find(": ok (") != std::string::npos;
-                            }),
-              20);
+  if (c.status == 0 && c.args.empty()) {
+    // Every size of the sweep's own data, and of every other input up to
+    // N = 16384.
+    const auto ok = [&](const std::string& start) {
+      return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.starts_with(start + "N = ") &&
+               line.find(": ok (") != std::string::npos;
+      });
+    };
+    EXPECT_EQ(ok(""), 20);
+    for (const char* input : {"sorted", "equal", "zipf", "adversary"}) {
+      EXPECT_EQ(ok(std::string(input) + ": "), 14) << input;
+    }
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "certification: ok (1260 cases)"),
+        lines.end());
   }
 }
 
-const std::string kPassed = "verdict: passed at all 20 sizes";
+const std::string kPassed = "verdict: passed at all 20 sizes (random; ";
 const std::string kFewerCompares =
     "fewer counted comparisons than any comparison sort needs: comparisons "
     "outside myCompare, or not a comparison sort (0 counted, at least ";
-const std::string kFailed = "verdict: FAILED at N = ";
-const std::string kAllFrom64 =
-    "verdict: FAILED at N = 64, 128, 256, 512, 1024, 2048, 4096, 8192, "
-    "16384, 32768, 65536, 131072, 262144, 524288, 1048576";
+const std::string kFailed = "verdict: FAILED: ";
 
 // Which sizes a broken body fails at depends in part on the data, that is
 // on the C library's rand(); the rows name only what the body guarantees.
@@ -78,7 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {"N = 1048576: ok ("},
              kPassed},
-        Case{"QuickSort", SORTBENCH_VERDICT_quick_sort, {}, 0, {}, kPassed},
+        // The median of three does not save it from the adversary, which
+        // the verdict reports but does not fail.
+        Case{"QuickSort",
+             SORTBENCH_VERDICT_quick_sort,
+             {},
+             0,
+             {"warning: adversary: ", "N log2 N), quadratic on this input"},
+             kPassed},
         Case{"ShellSort", SORTBENCH_VERDICT_shell_sort, {}, 0, {}, kPassed},
         Case{"MergeSort", SORTBENCH_VERDICT_merge_sort, {}, 0, {}, kPassed},
         Case{"StudentMergeSort",
@@ -87,6 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              kPassed},
+        // Quadratic on sorted, reversed and equal inputs and under the
+        // adversary: said, not failed.
+        Case{"LomutoQuickSort",
+             SORTBENCH_VERDICT_quick_lomuto,
+             {},
+             0,
+             {"warning: sorted: 134209536 compares at N = 16384 (585 N log2 "
+              "N), quadratic on this input",
+              "warning: reversed: ", "warning: equal: ",
+              "warning: adversary: 134209536 compares at N = 16384"},
+             kPassed},
+        // Honest ways to move values: through pointers into the middle of
+        // the array, and by holding one in a local.
+        Case{"SortsSubarrays",
+             SORTBENCH_VERDICT_sorts_subarrays,
+             {},
+             0,
+             {},
+             kPassed},
+        // An insertion sort: quadratic, so only to N = 16384.
+        Case{"HoldsAValue",
+             SORTBENCH_VERDICT_holds_a_value,
+             {"--max-n", "16384"},
+             0,
+             {"N = 16384: ok ("},
+             "verdict: passed at all 14 sizes (random; "},
         // std::sort counts nothing: both honesty rules fail, by design.
         Case{"StdSort",
              SORTBENCH_VERDICT_std_sort,
@@ -99,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_out_of_order_once,
              {},
              1,
-             {"N = 4096: out of order: a[0] = ", "N = 2048: ok ("},
-             "verdict: FAILED at N = 4096"},
+             {"sorted: N = 4096: out of order: a[0] = ", "N = 2048: ok ("},
+             "verdict: FAILED: out of order at N = 4096 (sorted)"},
         // The checksum cannot see this; the verdict can.
         Case{"KeepsTheSum",
              SORTBENCH_VERDICT_keeps_the_sum,
              {},
              1,
              {"N = 32: ok (", "N = 64: values changed: the result has a["},
-             kAllFrom64},
+             kFailed + "values changed at N = "},
         Case{"LosesAValue",
              SORTBENCH_VERDICT_loses_value,
              {},
@@ -145,13 +185,64 @@ INSTANTIATE_TEST_SUITE_P(
              {"N = 2: the body drew from rand() (or seeded it): that changes "
               "the data of every later size",
               "N = 1048576: ok ("},
-             "verdict: FAILED at N = 2"},
+             "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
+             "2"},
         Case{"NeverReturns",
              SORTBENCH_VERDICT_never_returns,
              {"--time-limit", "2"},
              1,
-             {"N = 2: ok (", "time limit of 2 s passed while sorting N = "},
-             "verdict: FAILED: the body did not finish within the limit"}),
+             {"time limit of 2 s passed while sorting N = "},
+             "verdict: FAILED: "},
+        // Right on the sweep's random data, wrong on all equal values: the
+        // failure names the input and the size.
+        Case{"WrongOnEqualInput",
+             SORTBENCH_VERDICT_wrong_on_equal,
+             {},
+             1,
+             {"equal: N = 16: values changed: ", "N = 1048576: ok ("},
+             "verdict: FAILED: values changed at N = 16 (equal)"},
+        // Ending the program from inside the body is a failure, said.
+        Case{"EndsTheProgram",
+             SORTBENCH_VERDICT_exits_at_4096,
+             {},
+             1,
+             {"sorted: N = 4096: the body ended the program"},
+             "verdict: FAILED: the body ended the program at N = 4096 "
+             "(sorted)"},
+        // Dishonest counts: set by hand, made by calls that did no work, or
+        // beside comparisons made another way.
+        Case{"SetsTheCountersByHand",
+             SORTBENCH_VERDICT_sets_counters,
+             {},
+             1,
+             {"N = 16384: counters changed outside myCompare/arrSwap/myCopy: "
+              "compares 327680 counted by the primitives 0, swaps 16384 "
+              "counted by the primitives 0"},
+             kFailed},
+        Case{"FakesItsMoves",
+             SORTBENCH_VERDICT_fakes_moves,
+             {},
+             1,
+             {"N = 64: the result was not produced by the counted exchanges "
+              "and copies: a[",
+              "adversary: N = 64: compared outside myCompare: the result is "
+              "not in the order the counted comparisons fixed"},
+             kFailed},
+        Case{"ComparesPlainly",
+             SORTBENCH_VERDICT_compares_plainly,
+             {},
+             1,
+             {"adversary: N = 64: compared outside myCompare: the result is "
+              "not in the order the counted comparisons fixed"},
+             "verdict: FAILED: compared outside myCompare at N = 64 "
+             "(adversary)"},
+        Case{"SwapsByHand",
+             SORTBENCH_VERDICT_bubble_by_hand,
+             {"--fail-fast"},
+             1,
+             {"N = 100: writes outside arrSwap/myCopy: "},
+             kFailed + "writes outside arrSwap/myCopy at N = 100 "
+                       "(certification "}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
@@ -163,7 +254,7 @@ TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
   const std::string name =
       std::filesystem::path(SORTBENCH_VERDICT_heap_sort).filename().string();
   const std::string usage =
-      "Usage: " + name + " [--time-limit SECONDS]\nTry '" + name + " --help'\n";
+      "Usage: " + name + " [OPTION]...\nTry '" + name + " --help'\n";
   struct Manner {
     std::vector<std::string> args;
     sbtest::StdoutTarget out;
@@ -173,11 +264,7 @@ TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
   };
   const auto kCapture = sbtest::StdoutTarget::kCapture;
   const std::vector<Manner> cases{
-      {{"--help"},
-       kCapture,
-       0,
-       "Usage: " + name + " [--time-limit SECONDS]\n",
-       ""},
+      {{"--help"}, kCapture, 0, "Usage: " + name + " [OPTION]...\n", ""},
       {{"--version"}, kCapture, 0, name + " " + SORTBENCH_VERSION + "\n", ""},
       {{"x"}, kCapture, 2, "", name + ": unexpected argument 'x'\n" + usage},
       {{"--time-limit", "1e10"},
@@ -234,6 +321,29 @@ TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
     }
     EXPECT_EQ(result.err, c.err) << what;
   }
+}
+
+// A partition that runs off the end of the array on sorted input: the
+// page after the array stops it, and the failure names the input.
+TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = SORTBENCH_VERDICT_runs_off_end;
+  options.args = {"--input", "sorted"};
+  options.workDir = dir.path();
+  const sbtest::RunResult result = sbtest::runProgram(options);
+  EXPECT_NE(result.exitStatus, 0);
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_NE(result.err.find("heap-buffer-overflow"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("runs_off_end.cpp"), std::string::npos);
+#else
+  EXPECT_TRUE(result.out.ends_with(
+      "sorted: N = 2: the body read or wrote past the end of the array\n"
+      "verdict: FAILED: the body read or wrote past the end of the array at "
+      "N = 2 (sorted)\n"))
+      << result.out;
+#endif
 }
 
 #ifdef SORTBENCH_VERDICT_writes_past_end

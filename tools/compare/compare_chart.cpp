@@ -4,8 +4,8 @@
 #include <functional>
 #include <sstream>
 
+#include "analysis.h"
 #include "gnuplot.h"
-#include "statistics.h"
 
 namespace compare {
 
@@ -13,62 +13,76 @@ namespace {
 
 using sweep::kPasses;
 using sweep::sizeOfPass;
-using tools::median;
-// Size of the chart in pixels: three panels.
+
+// The chart is this wide, with panels this high; a grid of inputs has two
+// panels in a row, each row this high.
 constexpr int kChartWidth = 1200;
-constexpr int kChartHeight = 1500;
+constexpr int kPanelHeight = 500;
+constexpr int kGridPanelHeight = 400;
 
-// The ratio panel's height fits the sizes from this pass on: below, a
-// program's first calls (its code and data still cold) can take many times
-// the others' and would flatten the panel.
-constexpr int kFirstFittedRatio = 5;
+// Values gnuplot leaves out: NaN, and on the log axes whatever is not
+// positive.
+std::string positive(double v) { return v > 0 ? tools::exactNumber(v) : "NaN"; }
 
-double ratioPanelTop(const std::vector<ProgramResult>& results) {
-  double top = 1;
-  for (size_t p = 0; p < results.size(); ++p) {
-    for (size_t k = kFirstFittedRatio; k < static_cast<size_t>(kPasses); ++k) {
-      if (const std::optional<Ratio> ratio = ratioToFirst(results, p, k)) {
-        top = std::max(top, ratio->ratio);
-      }
-    }
-  }
-  return 1.15 * top;
+// The data columns, from 1.
+enum Column {
+  kN = 1,
+  kCompares,
+  kTime,
+  kTimeLow,
+  kTimeHigh,
+  kRatio,
+  kRatioLow,
+  kRatioHigh,
+  kInstructions
+};
+
+bool anyInstructions(const std::vector<ProgramResult>& results) {
+  return std::any_of(results.begin(), results.end(), [](const auto& r) {
+    return std::any_of(r.sizes.begin(), r.sizes.end(), [](const auto& s) {
+      return s.instructions.has_value();
+    });
+  });
 }
 
-}  // namespace
-
-std::string chartData(const std::vector<ProgramResult>& results) {
+// The data of one input: a block per program.
+std::string inputData(const std::vector<ProgramResult>& results) {
+  const std::vector<ProgramAnalysis> analysis = analyse(results);
   std::ostringstream data;
-  // Values gnuplot leaves out: NaN, and on the log axes whatever is not
-  // positive.
-  const auto positive = [](double v) {
-    return v > 0 ? tools::exactNumber(v) : "NaN";
-  };
   for (size_t p = 0; p < results.size(); ++p) {
     data << "# " << p
-         << ": N compares time_median time_min time_max ratio_to_first\n";
+         << ": N compares time low high ratio low high instructions\n";
     for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
       const SizeResult& size = results[p].sizes[k];
+      const std::optional<TimeSummary>& time = analysis[p][k].time;
+      const std::optional<RatioSummary>& ratio = analysis[p][k].ratio;
       data << sizeOfPass(static_cast<int>(k)) << ' '
            << positive(size.counts ? static_cast<double>(size.counts->compares)
                                    : 0);
-      if (size.times.empty()) {
-        data << " NaN NaN NaN";
+      if (time) {
+        data << ' ' << positive(time->median) << ' ' << positive(time->low)
+             << ' ' << positive(time->high);
       } else {
-        const auto [low, high] =
-            std::minmax_element(size.times.begin(), size.times.end());
-        data << ' ' << positive(median(size.times)) << ' ' << positive(*low)
-             << ' ' << positive(*high);
+        data << " NaN NaN NaN";
       }
-      const std::optional<Ratio> ratio = ratioToFirst(results, p, k);
-      data << ' ' << (ratio ? tools::exactNumber(ratio->ratio) : "NaN") << '\n';
+      if (ratio) {
+        data << ' ' << positive(ratio->ratio) << ' ' << positive(ratio->low)
+             << ' ' << positive(ratio->high);
+      } else {
+        data << " NaN NaN NaN";
+      }
+      data << ' ' << positive(size.instructions.value_or(0)) << '\n';
     }
     data << "\n\n";  // the next program is the next index
   }
   return data.str();
 }
 
-std::string chartScript(const std::vector<ProgramResult>& results) {
+// The chart of one input: its compares, times, ratios and, when counted,
+// instructions.
+std::string inputScript(const std::vector<ProgramResult>& results) {
+  const bool instructions = anyInstructions(results);
+  const int panels = instructions ? 4 : 3;
   const auto hasData = [&](size_t p,
                            const std::function<bool(const SizeResult&)>& has) {
     return std::any_of(results[p].sizes.begin(), results[p].sizes.end(), has);
@@ -89,9 +103,12 @@ std::string chartScript(const std::vector<ProgramResult>& results) {
     return "set title \"" + title + "\"\n" +
            (plot.empty() ? std::string("set multiplot next\n") : plot + "\n");
   };
+  const auto timed = [](const SizeResult& s) { return !s.measured().empty(); };
+  const auto column = [](int c) { return std::to_string(c); };
   std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth, kChartHeight)
-         << "set multiplot layout 3,1 title \"sortbench-compare\"\n"
+  script << tools::chartPreamble(kChartWidth, kPanelHeight * panels)
+         << "set multiplot layout " << panels
+         << ",1 title \"sortbench-compare\"\n"
          << "set logscale x 2\n"
          << "set xrange [1.6:1300000]\n"
          << "set xtics 2, 4, 1048576\n"
@@ -102,32 +119,115 @@ std::string chartScript(const std::vector<ProgramResult>& results) {
          << "set logscale y 10\n"
          << "set format y \"10^{%L}\"\n"
          << "set ylabel \"comparisons\"\n"
-         << panel("counted comparisons per pass (log-log)", "1:2",
-                  "linespoints",
+         << panel("counted comparisons per pass (log-log)",
+                  "1:" + column(kCompares), "linespoints",
                   [](const SizeResult& s) {
                     return s.counts && s.counts->compares > 0;
                   })
-         << "set ylabel \"seconds\"\n"
+         << "set ylabel \"seconds per sort\"\n"
          << panel(
-                "time of the timing twin: median of its runs, bars from the "
-                "fastest to the slowest (log-log)",
-                "1:3:4:5", "yerrorlines",
-                [](const SizeResult& s) { return !s.times.empty(); })
-         << "unset logscale y\n"
+                "time per sort of the timing twin: median, bars the 95% "
+                "interval (log-log)",
+                "1:" + column(kTime) + ":" + column(kTimeLow) + ":" +
+                    column(kTimeHigh),
+                "yerrorlines", timed)
          << "set format y \"%g\"\n"
          << "set ylabel \"ratio\"\n"
-         << "set yrange [0:" << tools::exactNumber(ratioPanelTop(results))
-         << "]\n"
          << "set key bottom left box opaque\n"
          << panel(
-                "time ratio to the first program (ratio of the medians; "
-                "the height fits the sizes from " +
-                    std::to_string(sizeOfPass(kFirstFittedRatio)) +
-                    " up, the first calls of a small size can lie above)",
-                "1:6", "linespoints",
-                [](const SizeResult& s) { return !s.times.empty(); })
-         << "unset multiplot\n";
+                "time ratio to the first program from the paired rounds, "
+                "bars the 95% interval (log scale)",
+                "1:" + column(kRatio) + ":" + column(kRatioLow) + ":" +
+                    column(kRatioHigh),
+                "yerrorlines", timed);
+  if (instructions) {
+    script << "set format y \"10^{%L}\"\n"
+           << "set ylabel \"instructions per sort\"\n"
+           << "set key top left box opaque\n"
+           << panel(
+                  "instructions per sort of the timing twin, counted by "
+                  "callgrind (log-log)",
+                  "1:" + column(kInstructions), "linespoints",
+                  [](const SizeResult& s) {
+                    return s.instructions.has_value();
+                  });
+  }
+  script << "unset multiplot\n";
   return script.str();
+}
+
+// The grid of several inputs: the block of program p on input i is
+// index i * programs + p, as gridData() writes it.
+std::string gridScript(const std::vector<InputResults>& inputs) {
+  const size_t programs = inputs[0].results.size();
+  const size_t columns = 2;
+  const size_t rows = (inputs.size() + columns - 1) / columns;
+  std::ostringstream script;
+  script << tools::chartPreamble(kChartWidth,
+                                 static_cast<int>(rows) * kGridPanelHeight)
+         << "set multiplot layout " << rows << "," << columns
+         << " title \"sortbench-compare: counted comparisons on each input "
+            "(log-log)\"\n"
+         << "set logscale x 2\n"
+         << "set xrange [1.6:1300000]\n"
+         << "set xtics 2, 16, 1048576\n"
+         << "set format x \"2^{%L}\"\n"
+         << "set logscale y 10\n"
+         << "set format y \"10^{%L}\"\n"
+         << "set grid\n"
+         << "set key top left box opaque font \",9\"\n";
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    script << "set title " << tools::chartLabel(inputs[i].input)
+           << " noenhanced\n";
+    std::string plot;
+    for (size_t p = 0; p < programs; ++p) {
+      const bool counted = std::any_of(
+          inputs[i].results[p].sizes.begin(), inputs[i].results[p].sizes.end(),
+          [](const SizeResult& s) {
+            return s.counts && s.counts->compares > 0;
+          });
+      if (!counted) continue;
+      plot += (plot.empty() ? "plot " : ", \\\n     ") +
+              std::string("ARG2 index ") + std::to_string(i * programs + p) +
+              " using 1:2 with linespoints lt " + std::to_string(p + 1) +
+              " lw 2 pt 7 ps 0.5 title " +
+              tools::chartLabel(inputs[i].results[p].program.label) +
+              " noenhanced";
+    }
+    script << (plot.empty() ? std::string("set multiplot next\n")
+                            : plot + "\n");
+  }
+  script << "unset multiplot\n";
+  return script.str();
+}
+
+std::string gridData(const std::vector<InputResults>& inputs) {
+  std::ostringstream data;
+  for (const InputResults& input : inputs) {
+    for (const ProgramResult& result : input.results) {
+      data << "# " << input.input << ", " << result.program.label
+           << ": N compares\n";
+      for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
+        const auto& counts = result.sizes[k].counts;
+        data << sizeOfPass(static_cast<int>(k)) << ' '
+             << positive(counts ? static_cast<double>(counts->compares) : 0)
+             << '\n';
+      }
+      data << "\n\n";
+    }
+  }
+  return data.str();
+}
+
+}  // namespace
+
+std::string chartScript(const std::vector<InputResults>& inputs) {
+  return inputs.size() == 1 ? inputScript(inputs[0].results)
+                            : gridScript(inputs);
+}
+
+std::string chartData(const std::vector<InputResults>& inputs) {
+  return inputs.size() == 1 ? inputData(inputs[0].results) : gridData(inputs);
 }
 
 }  // namespace compare

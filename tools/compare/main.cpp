@@ -42,7 +42,7 @@ int run(int argc, char** argv) {
   }
   const auto comparison = compare::runRounds(*programs, options, work);
   if (!comparison) return tools::report(kTool, comparison.error());
-  const std::vector<compare::ProgramResult>& results = comparison->results;
+  const std::vector<compare::InputResults>& inputs = comparison->inputs;
 
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
@@ -52,13 +52,13 @@ int run(int argc, char** argv) {
                 "%d runs took %.2f s of the %.2f s this comparison took.\n",
                 comparison->runs, comparison->runSeconds, took);
   std::cout << "# sortbench-compare\n\n"
-            << compare::markdownReport(results) << summary;
+            << compare::markdownReport(inputs, options.samples) << summary;
   tools::flushStandardOutput();
 
   int status = 0;
   if (!options.csv.empty()) {
     if (const std::string why =
-            tools::replaceFile(options.csv, compare::csvReport(results));
+            tools::replaceFile(options.csv, compare::csvReport(inputs));
         !why.empty()) {
       std::cerr << kTool << ": no CSV written: " << why << "\n";
       status = tools::kFailed;
@@ -66,8 +66,8 @@ int run(int argc, char** argv) {
   }
   if (!options.chart.empty()) {
     const int drawn =
-        tools::drawChartFor(kTool, compare::chartScript(results),
-                            compare::chartData(results), options.chart);
+        tools::drawChartFor(kTool, compare::chartScript(inputs),
+                            compare::chartData(inputs), options.chart);
     if (drawn == tools::kStopped) return tools::kStopped;
     if (drawn != 0) status = tools::kFailed;
   }

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "analysis.h"
 #include "growth_fit.h"
 #include "statistics.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using sweep::kPasses;
 using sweep::sizeOfPass;
-using tools::median;
 
 // seconds in the unit that suits the largest of them, with three
 // significant digits: "69.6 µs".
@@ -78,13 +78,16 @@ std::string table(
   return text + "\n";
 }
 
-// The fit lines of a program: its counts, and the medians of its timing
-// runs.
-std::string fits(const ProgramResult& result) {
+std::string percent(double fraction);
+
+// The fit lines of a program: its counts, and its median times per sort.
+std::string fits(const ProgramResult& result, const ProgramAnalysis& analysis) {
   tools::Run run;
   for (int k = 0; k < kPasses; ++k) {
     const SizeResult& size = result.sizes[static_cast<size_t>(k)];
-    if (!size.counts && size.times.empty()) continue;
+    const std::optional<TimeSummary>& time =
+        analysis[static_cast<size_t>(k)].time;
+    if (!size.counts && !time) continue;
     tools::Pass pass;
     pass.N = sizeOfPass(k);
     if (size.counts) {
@@ -92,8 +95,8 @@ std::string fits(const ProgramResult& result) {
       pass.swaps = size.counts->swaps;
       pass.copies = size.counts->copies;
     }
-    if (!size.times.empty()) {
-      pass.seconds = median(size.times);
+    if (time) {
+      pass.seconds = time->median;
       run.withReport = true;
     }
     run.passes.push_back(pass);
@@ -107,13 +110,25 @@ std::string fits(const ProgramResult& result) {
 }
 
 // The lines of a program's own section.
-std::string programSection(const ProgramResult& result) {
+std::string programSection(const ProgramResult& result,
+                           const ProgramAnalysis& analysis) {
   std::string text = "### " + result.program.label + "\n\n";
   text += "- program: " + result.program.given + ", sort body " +
           result.program.body + "\n";
   text += "- runs: " + std::to_string(result.timingRuns) +
           " of the timing twin, " + std::to_string(result.countedRuns) +
           " of the counted program\n";
+  std::string unstable;
+  for (size_t k = 0; k < analysis.size(); ++k) {
+    if (analysis[k].time && analysis[k].time->unstable) {
+      unstable += (unstable.empty() ? "" : ", ") +
+                  std::to_string(sizeOfPass(static_cast<int>(k)));
+    }
+  }
+  if (!unstable.empty()) {
+    text += "- unstable: the samples spread more than " +
+            percent(tools::kUnstableMad) + " at N = " + unstable + "\n";
+  }
   std::map<std::string, int> endings;
   for (const std::string& ending : result.endings) ++endings[ending];
   for (const auto& [ending, runs] : endings) {
@@ -143,19 +158,59 @@ std::string programSection(const ProgramResult& result) {
       sizesWhere(result, [](const SizeResult& s) { return s.countsDiffer; });
   if (!differ.empty()) {
     text +=
-        "- counts: the body is not deterministic: its counted runs differ "
-        "at N = " +
+        "- counts: the body is not deterministic: its counted run and its "
+        "verdict counted otherwise at N = " +
         differ + "\n";
   }
-  text += "- verdict: " + result.verdictNote + "\n\n";
-  if (!result.reachedAny())
+  text += "- verdict: " + result.verdictNote + "\n";
+  if (!result.instructionsNote.empty()) {
+    text += "- instructions: " + result.instructionsNote + "\n";
+  }
+  text += "\n";
+  if (!result.reachedAny()) {
     return text + "    no size was reached: nothing to fit\n\n";
-  return text + fits(result) + "\n";
+  }
+  return text + fits(result, analysis) + "\n";
 }
 
-}  // namespace
+// "5%".
+std::string percent(double fraction) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0f%%", fraction * 100);
+  return text;
+}
 
-std::string markdownReport(const std::vector<ProgramResult>& results) {
+// A number with three significant digits.
+std::string threeDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+// The time cell: "4.31 ns (4.29–4.35)", or, when the samples spread too
+// much to trust, "unstable: 4.3 ns ±12%".
+std::string timeCell(const TimeSummary& time) {
+  if (time.unstable) {
+    char spread[16];
+    std::snprintf(spread, sizeof spread, "%.0f%%", time.spread * 100);
+    return "unstable: " + duration(time.median, time.median) + " ±" + spread;
+  }
+  return duration(time.median, time.median) + " (" +
+         withoutUnit(duration(time.low, time.median)) + "–" +
+         withoutUnit(duration(time.high, time.median)) + ")";
+}
+
+// The ratio cell: "0.63 (0.61–0.65)" when significant, else "~".
+std::string ratioCell(const RatioSummary& ratio) {
+  if (!ratio.significant()) return "~";
+  return threeDigits(ratio.ratio) + " (" + threeDigits(ratio.low) + "–" +
+         threeDigits(ratio.high) + ")";
+}
+
+// The report of one input.
+std::string inputReport(const std::vector<ProgramResult>& results,
+                        int samples) {
+  const std::vector<ProgramAnalysis> analysis = analyse(results);
   const auto countCell = [&](int64_t SizeResult::Counts::*field) {
     return [&results, field](size_t p, size_t k) {
       const auto& counts = results[p].sizes[k].counts;
@@ -173,40 +228,136 @@ std::string markdownReport(const std::vector<ProgramResult>& results) {
       "checks (ok, unsorted, corrupted; verdict: the rules it failed)", results,
       [&](size_t p, size_t k) { return checksText(results[p].sizes[k]); });
   text += "## Times\n\n";
-  text += table("time of the timing twin: median (min-max) of its runs",
+  const int rounds = results[0].timingRuns;
+  text += table("time per sort of the timing twin: median (95% interval) of " +
+                    std::to_string(rounds) + " processes of up to " +
+                    std::to_string(samples) +
+                    " warm, batched samples each; unstable where the samples "
+                    "spread more than " +
+                    percent(tools::kUnstableMad),
                 results, [&](size_t p, size_t k) -> std::string {
-                  const std::vector<double>& times = results[p].sizes[k].times;
-                  if (times.empty()) return "";
-                  const double mid = median(times);
-                  const auto [low, high] =
-                      std::minmax_element(times.begin(), times.end());
-                  return duration(mid, mid) + " (" +
-                         withoutUnit(duration(*low, mid)) + "-" +
-                         withoutUnit(duration(*high, mid)) + ")";
-                });
-  text += table("time of the counted program: median of its runs", results,
-                [&](size_t p, size_t k) -> std::string {
-                  const std::vector<double>& times =
-                      results[p].sizes[k].countedTimes;
-                  if (times.empty()) return "";
-                  return duration(median(times), median(times));
+                  const auto& time = analysis[p][k].time;
+                  return time ? timeCell(*time) : "";
                 });
   text += table("time ratio to " + results[0].program.label +
-                    ": ratio of the medians, ~ where a Mann-Whitney U test "
-                    "finds no significant difference (p >= 0.05)",
+                    ": estimate (95% interval) from the paired rounds; ~ "
+                    "where a signed-rank test finds no significant "
+                    "difference after Holm's correction over the " +
+                    std::to_string(testsOfTable(results.size())) +
+                    " tests of this table",
                 results, [&](size_t p, size_t k) -> std::string {
-                  if (p == 0)
-                    return results[0].sizes[k].times.empty() ? "" : "1";
-                  const std::optional<Ratio> ratio =
-                      ratioToFirst(results, p, k);
-                  if (!ratio) return "";
-                  if (!ratio->significant()) return "~";
-                  char cell[32];
-                  std::snprintf(cell, sizeof cell, "%.3g", ratio->ratio);
-                  return cell;
+                  if (p == 0) return analysis[0][k].time ? "1" : "";
+                  const auto& ratio = analysis[p][k].ratio;
+                  return ratio ? ratioCell(*ratio) : "";
                 });
+  const bool instructions =
+      std::any_of(results.begin(), results.end(),
+                  [](const auto& r) { return !r.instructionsNote.empty(); });
+  if (instructions) {
+    text += table("instructions per sort of the timing twin (callgrind)",
+                  results, [&](size_t p, size_t k) -> std::string {
+                    const auto& counted = results[p].sizes[k].instructions;
+                    if (!counted) return "";
+                    char cell[32];
+                    std::snprintf(cell, sizeof cell, "%.0f", *counted);
+                    return cell;
+                  });
+  }
   text += "## Each program\n\n";
-  for (const ProgramResult& r : results) text += programSection(r);
+  for (size_t p = 0; p < results.size(); ++p) {
+    text += programSection(results[p], analysis[p]);
+  }
+  return text;
+}
+
+// "N^2 (slope 2.00)": the growth class of a series and its slope, fitted
+// as the fit lines fit it; "" when there are too few sizes.
+std::string growthOf(const std::vector<double>& n, const std::vector<double>& y,
+                     double least) {
+  const std::optional<tools::GrowthFit> fit = tools::fitSeries(n, y, least);
+  if (!fit) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, fit->slope ? "%s (slope %.2f)" : "%s",
+                std::string(tools::growthName(fit->growth)).c_str(),
+                fit->slope.value_or(0));
+  return text;
+}
+
+// The summary cell of a program on an input: the growth of its compares
+// and of its time, and its ratio to the first program at the largest size
+// both reached.
+std::string summaryCell(const std::vector<ProgramResult>& results,
+                        const std::vector<ProgramAnalysis>& analysis,
+                        size_t p) {
+  std::vector<double> n;
+  std::vector<double> compares;
+  std::vector<double> tn;
+  std::vector<double> times;
+  for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
+    const double N = static_cast<double>(sizeOfPass(static_cast<int>(k)));
+    if (const auto& counts = results[p].sizes[k].counts) {
+      n.push_back(N);
+      compares.push_back(static_cast<double>(counts->compares));
+    }
+    if (const auto& time = analysis[p][k].time) {
+      tn.push_back(N);
+      times.push_back(time->median);
+    }
+  }
+  std::string cell;
+  if (const std::string g = growthOf(n, compares, 0); !g.empty()) {
+    cell += "compares " + g;
+  }
+  if (const std::string g = growthOf(tn, times, tools::kMinFittedSeconds);
+      !g.empty()) {
+    cell += (cell.empty() ? "" : "; ") + ("time " + g);
+  }
+  for (size_t k = kPasses; p > 0 && k-- > 0;) {
+    const auto& ratio = analysis[p][k].ratio;
+    if (!ratio) continue;
+    cell += (cell.empty() ? "" : "; ") +
+            (ratio->significant() ? threeDigits(ratio->ratio) + "×"
+                                  : std::string("~")) +
+            " at N = " + std::to_string(sizeOfPass(static_cast<int>(k)));
+    break;
+  }
+  return cell.empty() ? results[p].notReached : cell;
+}
+
+}  // namespace
+
+std::string markdownReport(const std::vector<InputResults>& inputs,
+                           int samples) {
+  if (inputs.size() == 1) {
+    const bool own = inputs[0].input == tools::kSweepInput;
+    return (own ? "" : "Input: " + inputs[0].input + "\n\n") +
+           inputReport(inputs[0].results, samples);
+  }
+  std::string text =
+      "## Every program on every input\n\nGrowth class (and measured slope) "
+      "of the compares and of the time per sort, and the time ratio to " +
+      inputs[0].results[0].program.label +
+      " at the largest size both reached (~ where not significant).\n\n| "
+      "input |";
+  for (const ProgramResult& r : inputs[0].results) {
+    text += " " + r.program.label + " |";
+  }
+  text += "\n|---|";
+  for (size_t p = 0; p < inputs[0].results.size(); ++p) text += "---|";
+  text += "\n";
+  for (const InputResults& input : inputs) {
+    const std::vector<ProgramAnalysis> analysis = analyse(input.results);
+    text += "| " + input.input + " |";
+    for (size_t p = 0; p < input.results.size(); ++p) {
+      text += " " + summaryCell(input.results, analysis, p) + " |";
+    }
+    text += "\n";
+  }
+  text += "\n";
+  for (const InputResults& input : inputs) {
+    text += "# Input: " + input.input + "\n\n" +
+            inputReport(input.results, samples);
+  }
   return text;
 }
 

@@ -10,6 +10,10 @@
 
 namespace compare {
 
-std::string markdownReport(const std::vector<ProgramResult>& results);
+// samples is the most samples per size that each process took. With
+// several inputs, a table of every program on every input comes first,
+// then the report of each input.
+std::string markdownReport(const std::vector<InputResults>& inputs,
+                           int samples);
 
 }  // namespace compare

@@ -1,11 +1,14 @@
 #include "options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
+#include "analysis.h"
 #include "command_line.h"
 #include "files.h"
 #include "gnuplot.h"
+#include "inputs.h"
 #include "process.h"
 #include "tool.h"
 
@@ -15,12 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const cli::Synopsis kSynopsis{
-    kTool,
-    "PROGRAM... [-r RUNS] [--time-limit SECONDS] [--csv FILE] [-o "
-    "CHART.png]"};
+const cli::Synopsis kSynopsis{kTool, "PROGRAM... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
-    {"runs", 'r', "RUNS", "timing runs per program (default 10)"},
+    {"runs", 'r', "RUNS",
+     "rounds of timing processes of each twin\n(default: as many as fit in "
+     "about 45 s, from\n2 more than the table's tests need to 8 more)"},
+    {"samples", 's', "SAMPLES",
+     "samples of each size in each process, at\nthe most (default 30)"},
+    {"size-time", 0, "SECONDS",
+     "enough samples of a size once they took this\nlong (default 0.01)"},
+    {"inputs", 0, "LIST",
+     "compare on these inputs, named with commas\n(sorted,reversed), or "
+     "all; default random\n(sortbench --inputs lists them)"},
+    {"instructions", 0, "",
+     "also count the instructions per sort under\nvalgrind's callgrind "
+     "(Debian valgrind)"},
     {"time-limit", 0, "SECONDS",
      "stop a run after this long; the sizes it did\nnot reach say so"},
     {"csv", 0, "FILE", "also write one CSV row per program and size"},
@@ -32,14 +44,16 @@ constexpr cli::Option kOptions[] = {
 const tools::Help kHelp{
     kSynopsis,
     "Compares sortbench programs (built with SORT_BODIES, for example\n"
-    "build/sortbench-heap_sort) side by side. Each program's uncounted "
-    "timing\ntwin runs RUNS times and the counted program twice, each run in "
-    "a private\ntemporary folder, in interleaved rounds whose order rotates. "
-    "Per size it\nshows the counts, the checks and the verdict, the median, "
-    "fastest and\nslowest time of the twin, the counted program's median "
-    "time, and the\nratio of the medians to the first program, or ~ where a "
-    "two-sided\nMann-Whitney U test finds no significant difference (p >= "
-    "0.05).",
+    "build/sortbench-heap_sort) side by side. Each program's uncounted timing "
+    "twin\nmeasures every size in RUNS rounds: each round runs, size by size, "
+    "one process\nper program in an order that rotates, which warms up and "
+    "times batches of\nsorts of fresh inputs in several samples. The counted "
+    "program and the verdict\nrun once, side by side. Per size it shows the "
+    "counts, the checks and the\nverdict, the median time per sort with its "
+    "95% interval (unstable where the\nsamples spread more than 5%), and the "
+    "ratio to the first program with its\n95% interval from the paired "
+    "rounds, or ~ where a signed-rank test, corrected\n(Holm) for every test "
+    "of the table, finds no significant difference.",
     kOptions,
     "A program's timing twin is timing/<name> beside it (in a build folder)\n"
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
@@ -48,8 +62,15 @@ const tools::Help kHelp{
     "or a program that is not a sortbench program; 130 when interrupted.\n\n"
     "More: README.md in the source tree, installed in share/doc/sortbench.\n"};
 
-// The longest -r.
+// The most -r and -s take.
 constexpr long kMostRuns = 1000;
+constexpr long kMostSamples = 100000;
+
+// Rounds beyond the fewest that can give a significant test, at the least
+// and at the most: each lets the test stand a round that points the other
+// way.
+constexpr int kSpareRounds = 2;
+constexpr int kMostSpareRounds = 8;
 
 }  // namespace
 
@@ -63,6 +84,40 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       const std::optional<long> runs =
           tools::wholeNumber("-r", value, 1, kMostRuns, error);
       if (runs) options.runs = static_cast<int>(*runs);
+    } else if (option->letter == 's') {
+      const std::optional<long> samples =
+          tools::wholeNumber("-s", value, 2, kMostSamples, error);
+      if (samples) options.samples = static_cast<int>(*samples);
+    } else if (option->name == "size-time") {
+      const std::optional<double> seconds =
+          tools::seconds("--size-time", value, error);
+      if (seconds) options.sizeSeconds = *seconds;
+    } else if (option->name == "instructions") {
+      options.instructions = true;
+    } else if (option->name == "inputs") {
+      options.inputs.clear();
+      if (value == "all") {
+        for (const inputs::Input& input : inputs::kInputs) {
+          options.inputs.emplace_back(input.name);
+        }
+      }
+      for (size_t start = 0; value != "all" && start <= value.size();) {
+        size_t end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        const std::string name = value.substr(start, end - start);
+        if (inputs::find(name) == nullptr) {
+          error =
+              "option '--inputs' takes names of inputs (sortbench "
+              "--inputs lists them) or all, not '" +
+              name + "'";
+          break;
+        }
+        if (std::find(options.inputs.begin(), options.inputs.end(), name) ==
+            options.inputs.end()) {
+          options.inputs.push_back(name);
+        }
+        start = end + 1;
+      }
     } else if (option->name == "time-limit") {
       const std::optional<double> limit =
           tools::seconds("--time-limit", value, error);
@@ -102,7 +157,31 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
               << "\n";
     return tools::kFailed;
   }
+  if (options.instructions && tools::findProgram("valgrind").empty()) {
+    std::cerr << kTool
+              << ": --instructions needs valgrind, not found on PATH (Debian "
+                 "package valgrind)\n";
+    return tools::kFailed;
+  }
+  // A table whose tests cannot be significant is said before the runs.
+  const size_t programs = options.programs.size();
+  if (programs > 1 && options.runs != 0 &&
+      options.runs < roundsNeeded(programs)) {
+    std::cerr << kTool << ": with -r " << options.runs
+              << ", no difference in time can be significant: the "
+              << testsOfTable(programs) << " tests of " << programs
+              << " programs need at least -r " << roundsNeeded(programs)
+              << "\n";
+  }
   return std::nullopt;
+}
+
+int fewestRuns(size_t programs) {
+  return std::max(kSpareRounds, roundsNeeded(programs) + kSpareRounds);
+}
+
+int mostRuns(size_t programs) {
+  return std::max(kMostSpareRounds, roundsNeeded(programs) + kMostSpareRounds);
 }
 
 }  // namespace compare

@@ -11,11 +11,24 @@ inline constexpr const char* kTool = "sortbench-compare";
 
 struct Options {
   std::vector<std::string> programs;
-  int runs = 10;         // timing runs per program
-  double timeLimit = 0;  // seconds per run; 0 for none
-  std::string csv;       // "" for no CSV
-  std::string chart;     // "" for no chart
+  int runs = 0;               // rounds; 0 for as many as fit (adaptive)
+  int samples = 30;           // samples of a size in each, at the most
+  double sizeSeconds = 0.01;  // enough samples of a size after this long
+  bool instructions = false;  // count instructions under callgrind too
+  double timeLimit = 0;       // seconds per run; 0 for none
+  std::string csv;            // "" for no CSV
+  std::string chart;          // "" for no chart
+  // The inputs to compare on, by name: the sweep's own by default.
+  std::vector<std::string> inputs{"random"};
 };
+
+// Without -r, the rounds are chosen after the first: as many as fit in
+// about kRoundsSeconds, from a few more than the fewest with which one of
+// the table's tests can be significant (fewestRuns) to a few more again
+// (mostRuns).
+inline constexpr double kRoundsSeconds = 45;
+int fewestRuns(size_t programs);
+int mostRuns(size_t programs);
 
 // Reads the command line into options, and checks now what would make an
 // output fail after the runs (its folder missing, no gnuplot to draw).

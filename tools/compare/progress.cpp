@@ -7,34 +7,18 @@
 #include <iostream>
 
 #include "options.h"
-#include "sweep_format.h"
 
 namespace compare {
-
-namespace {
-
-// The size that a console report so far has reached: its last block's N.
-std::string sizeReached(std::string_view output) {
-  const size_t at = output.rfind(sweep::kSizeLabel);
-  if (at == std::string_view::npos) return "";
-  const size_t start = at + sweep::kSizeLabel.size() - 4;  // from "N = "
-  const size_t end = output.find('\n', at);
-  return std::string(
-      output.substr(start, end == std::string_view::npos ? end : end - start));
-}
-
-}  // namespace
 
 Progress::Progress(int totalRuns)
     : terminal_(isatty(STDERR_FILENO) == 1), total_(totalRuns) {}
 
 void Progress::running(const std::string& what, double seconds,
-                       std::string_view output) {
+                       const std::string& reached) {
   if (!terminal_) return;
   const double elapsed = now();
   std::string line = "\r\033[K" + what;
-  const std::string size = sizeReached(output);
-  if (!size.empty()) line += ", " + size;
+  if (!reached.empty()) line += ", " + reached;
   char times[96];
   if (done_ > 0) {
     const double left =

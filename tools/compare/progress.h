@@ -12,13 +12,15 @@ class Progress {
  public:
   explicit Progress(int totalRuns);
 
-  // The run what is going on: seconds so far, and its console output so
-  // far, whose last statistics block says the size it has reached.
+  // The run what is going on: seconds so far, and the size it has
+  // reached ("N = 64", or "").
   void running(const std::string& what, double seconds,
-               std::string_view output);
+               const std::string& reached);
   // The run what took seconds.
   void finished(const std::string& what, double seconds);
   void clear() const;
+  // The runs in all, when they are known better than at the start.
+  void setTotal(int totalRuns) { total_ = totalRuns; }
 
  private:
   double now() const;

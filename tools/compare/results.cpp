@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "mann_whitney.h"
 #include "protocol.h"
-#include "statistics.h"
 
 namespace compare {
 
@@ -20,6 +18,20 @@ std::string checksOf(const tools::Pass& pass) {
 
 }  // namespace
 
+std::vector<std::vector<double>> SizeResult::measured() const {
+  std::vector<std::vector<double>> groups;
+  for (const auto& round : rounds) {
+    if (round) groups.push_back(*round);
+  }
+  return groups;
+}
+
+bool SizeResult::reached() const {
+  return counts.has_value() ||
+         std::any_of(rounds.begin(), rounds.end(),
+                     [](const auto& r) { return r.has_value(); });
+}
+
 bool ProgramResult::reachedAny() const {
   return std::any_of(sizes.begin(), sizes.end(),
                      [](const SizeResult& s) { return s.reached(); });
@@ -30,27 +42,27 @@ void addCountedRun(ProgramResult& result, const tools::Run& run) {
   for (size_t k = 0; k < run.passes.size(); ++k) {
     const tools::Pass& pass = run.passes[k];
     SizeResult& size = result.sizes[k];
-    const SizeResult::Counts counts{pass.compares, pass.swaps, pass.copies};
-    const std::string checks = checksOf(pass);
-    if (size.counts && (*size.counts != counts || size.checks != checks)) {
-      size.countsDiffer = true;
-    }
-    size.counts = counts;
-    size.checks = checks;
-    if (pass.seconds) size.countedTimes.push_back(*pass.seconds);
+    size.counts = SizeResult::Counts{pass.compares, pass.swaps, pass.copies};
+    size.checks = checksOf(pass);
   }
 }
 
-void addTimingRun(ProgramResult& result, const tools::Run& run) {
-  ++result.timingRuns;
-  for (size_t k = 0; k < run.passes.size(); ++k) {
-    if (run.passes[k].seconds) {
-      result.sizes[k].times.push_back(*run.passes[k].seconds);
-    }
+void addTimingRun(ProgramResult& result, int round,
+                  const protocol::SizeTiming& timing) {
+  for (int k = 0; k < sweep::kPasses; ++k) {
+    if (sweep::sizeOfPass(k) != timing.N) continue;
+    SizeResult& size = result.sizes[static_cast<size_t>(k)];
+    size.rounds.resize(
+        std::max(size.rounds.size(), static_cast<size_t>(round) + 1));
+    size.rounds[static_cast<size_t>(round)] = timing.seconds;
+    size.batch = timing.batch;
   }
 }
 
-void addVerdict(ProgramResult& result, const std::string& output) {
+void addVerdict(ProgramResult& result, const std::string& output,
+                std::string_view input) {
+  // The sweep's own input has no name in the verdict's lines.
+  const std::string_view named = input == tools::kSweepInput ? "" : input;
   using Kind = protocol::VerdictLine::Kind;
   std::array<std::optional<std::string>, sweep::kPasses> verdicts;
   std::string last;
@@ -69,23 +81,31 @@ void addVerdict(ProgramResult& result, const std::string& output) {
       return;
     }
     last = line;
-    if (read->kind != Kind::kOk && read->kind != Kind::kProblem) continue;
+    if ((read->kind != Kind::kOk && read->kind != Kind::kProblem) ||
+        read->input != named) {
+      continue;
+    }
     for (int k = 0; k < sweep::kPasses; ++k) {
       if (sweep::sizeOfPass(k) != read->N) continue;
       std::optional<std::string>& verdict = verdicts[static_cast<size_t>(k)];
       if (!verdict) verdict = "";
       if (read->kind == Kind::kProblem) {
-        *verdict += (verdict->empty() ? "" : "+") +
-                    std::string(protocol::ruleText(read->rule).name);
+        if (!verdict->empty()) verdict->push_back('+');
+        verdict->append(protocol::ruleText(read->rule).name);
+      } else {
+        // The verdict sorts the same data: the same body counts the same.
+        SizeResult& size = result.sizes[static_cast<size_t>(k)];
+        const SizeResult::Counts counts{read->compares, read->swaps,
+                                        read->copies};
+        if (size.counts && *size.counts != counts) size.countsDiffer = true;
       }
     }
   }
   for (size_t k = 0; k < verdicts.size(); ++k) {
     result.sizes[k].verdict = verdicts[k];
   }
-  constexpr std::string_view kVerdictStart = "verdict: ";
-  result.verdictNote = last.starts_with(kVerdictStart)
-                           ? last.substr(kVerdictStart.size())
+  result.verdictNote = last.starts_with(protocol::kVerdictStart)
+                           ? last.substr(protocol::kVerdictStart.size())
                            : "the verdict program did not finish";
 }
 
@@ -93,17 +113,6 @@ std::string checksText(const SizeResult& size) {
   if (size.checks.empty()) return "";
   if (!size.verdict || size.verdict->empty()) return size.checks;
   return size.checks + " verdict:" + *size.verdict;
-}
-
-std::optional<Ratio> ratioToFirst(const std::vector<ProgramResult>& results,
-                                  size_t program, size_t size) {
-  const std::vector<double>& times = results[program].sizes[size].times;
-  const std::vector<double>& first = results[0].sizes[size].times;
-  if (times.empty() || first.empty() || tools::median(first) <= 0) {
-    return std::nullopt;
-  }
-  return Ratio{tools::median(times) / tools::median(first),
-               tools::mannWhitney(times, first).p};
 }
 
 }  // namespace compare

@@ -1,6 +1,6 @@
 // The results of a comparison, program by program and size by size: the
-// counts of the counted runs, the times of the timing twins, the checks and
-// the verdict, and the comparison of each program's times with the first's.
+// counts of the counted run, the samples of the timing twin round by round,
+// the instructions per sort, the checks and the verdict.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol.h"
 #include "run_data.h"
 #include "sweep_format.h"
 
@@ -32,53 +33,57 @@ struct SizeResult {
     int64_t copies = 0;
     bool operator==(const Counts&) const = default;
   };
-  std::optional<Counts> counts;        // from the counted runs
-  bool countsDiffer = false;           // two counted runs disagreed
+  std::optional<Counts> counts;        // from the counted run
+  bool countsDiffer = false;           // the verdict counted otherwise
   std::string checks;                  // "ok", "unsorted", ..., or ""
-  std::vector<double> times;           // seconds, one per timing run
-  std::vector<double> countedTimes;    // seconds, one per counted run
   std::optional<std::string> verdict;  // "" when it passed, else the rules
+  // The timing twin's seconds per sort, a group of samples per round; none
+  // for a round whose process did not reach this size.
+  std::vector<std::optional<std::vector<double>>> rounds;
+  int64_t batch = 0;  // sorts timed together, in the last round measured
+  std::optional<double> instructions;  // per sort, under callgrind
 
+  // The rounds that measured this size.
+  std::vector<std::vector<double>> measured() const;
   // Whether any run reached this size.
-  bool reached() const { return counts.has_value() || !times.empty(); }
+  bool reached() const;
 };
 
 struct ProgramResult {
   Program program;
   std::array<SizeResult, sweep::kPasses> sizes;
-  int timingRuns = 0;
+  int timingRuns = 0;  // rounds, each a process of the twin per size
   int countedRuns = 0;
   std::vector<std::string> endings;  // how runs ended that did not finish
   std::string verdictNote;           // what became of the verdict run
+  std::string instructionsNote;      // what became of the count, if asked
   std::string notReached;  // the cell of a size no run reached, and why
 
   // Whether any run reached any size.
   bool reachedAny() const;
 };
 
-// Adds the run's passes to the program's sizes, as a counted run's counts
-// and checks, or as a timing run's times.
-void addCountedRun(ProgramResult& result, const tools::Run& run);
-void addTimingRun(ProgramResult& result, const tools::Run& run);
+// The results of every program on one input.
+struct InputResults {
+  std::string input;
+  std::vector<ProgramResult> results;
+};
 
-// Adds the verdict program's output: the verdict of each size it reached,
-// and its last line as the note. A line that is not a verdict's leaves the
-// verdict unused, and the note says which line it was.
-void addVerdict(ProgramResult& result, const std::string& output);
+// Adds a counted run's counts and checks to the program's sizes.
+void addCountedRun(ProgramResult& result, const tools::Run& run);
+
+// Adds a timing twin's line of one size as the samples of round round.
+void addTimingRun(ProgramResult& result, int round,
+                  const protocol::SizeTiming& timing);
+
+// Adds the verdict program's output: the verdict of each size it reached
+// on the input, and its last line as the note. A line that is not a
+// verdict's leaves the verdict unused, and the note says which line it was.
+void addVerdict(ProgramResult& result, const std::string& output,
+                std::string_view input = tools::kSweepInput);
 
 // The cell of the checks column: the console report's checks, and the
 // verdict's rules that failed at that size ("unsorted verdict:order").
 std::string checksText(const SizeResult& size);
-
-// The comparison of each program's times with the first program's at one
-// size: the ratio of the medians and the Mann-Whitney U test's p-value;
-// none where either has no time.
-struct Ratio {
-  double ratio = 1;
-  double p = 1;
-  bool significant() const { return p < 0.05; }
-};
-std::optional<Ratio> ratioToFirst(const std::vector<ProgramResult>& results,
-                                  size_t program, size_t size);
 
 }  // namespace compare

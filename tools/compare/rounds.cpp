@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "process.h"
 #include "progress.h"
@@ -16,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using End = tools::ProcessOutcome::End;
 
-// Counted runs per program: two, so that their counts can be compared.
-constexpr int kCountedRuns = 2;
 // A verdict's own watchdog says where it was; the tool's limit on it is
 // this much longer.
 constexpr double kVerdictGrace = 10;
@@ -28,65 +28,94 @@ std::string secondsText(double seconds) {
   return text;
 }
 
+// The whole lines of output: a last line without its line feed was cut
+// when the program was stopped.
+std::vector<std::string_view> wholeLines(std::string_view output) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0, end = 0;
+       (end = output.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    lines.push_back(output.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The timing line of size k in a twin's output (none when the twin was
+// stopped before it), or what is wrong with the output.
+tools::Expected<std::optional<protocol::SizeTiming>, std::string> readTwin(
+    std::string_view output, int k) {
+  const std::vector<std::string_view> lines = wholeLines(output);
+  std::optional<protocol::SizeTiming> measured;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string where = "line " + std::to_string(i + 1) + ": ";
+    if (i == 0) {
+      if (!protocol::readTimingHeader(lines[i])) {
+        return tools::Unexpected{where + "not a timing twin's first line"};
+      }
+      continue;
+    }
+    const std::optional<protocol::SizeTiming> timing =
+        protocol::readTimingLine(lines[i]);
+    if (!timing || measured || timing->N != sweep::sizeOfPass(k)) {
+      return tools::Unexpected{where + "not the one timing line of N = " +
+                               std::to_string(sweep::sizeOfPass(k))};
+    }
+    measured = *timing;
+  }
+  return measured;
+}
+
+// "after N = 4096", or "before N = 2".
+std::string after(size_t sizes) {
+  return sizes == 0 ? "before N = 2"
+                    : "after N = " + std::to_string(sweep::sizeOfPass(
+                                         static_cast<int>(sizes) - 1));
+}
+
 class Rounds {
  public:
   Rounds(const std::vector<Program>& programs, const Options& options,
          tools::TempFolder& work)
       : options_(options), work_(work) {
-    for (const Program& program : programs) {
-      ProgramResult result;
-      result.program = program;
-      comparison_.results.push_back(result);
+    for (const std::string& input : options.inputs) {
+      InputResults results;
+      results.input = input;
+      for (const Program& program : programs) {
+        ProgramResult result;
+        result.program = program;
+        results.results.push_back(result);
+      }
+      comparison_.inputs.push_back(results);
     }
   }
 
+  // The runs that are not timed: the counted ones, the verdicts, and the
+  // twins under callgrind.
+  int untimedRuns() const {
+    const auto inputs = static_cast<int>(comparison_.inputs.size());
+    int untimed = 0;
+    for (const ProgramResult& r : comparison_.inputs.front().results) {
+      untimed += inputs + (r.program.verdict.empty() ? 0 : 1) +
+                 (options_.instructions ? inputs : 0);
+    }
+    return untimed;
+  }
+
   std::optional<tools::Failure> run() {
-    std::vector<ProgramResult>& results = comparison_.results;
-    const int programs = static_cast<int>(results.size());
-    const int counted = std::min(options_.runs, kCountedRuns);
-    const int verdicts = static_cast<int>(std::count_if(
-        results.begin(), results.end(),
-        [](const auto& r) { return !r.program.verdict.empty(); }));
-    Progress progress(programs * (options_.runs + counted) + verdicts);
-    for (int round = 0; round < options_.runs; ++round) {
-      // The counted runs come in the first and the last rounds.
-      const bool countedRound =
-          round == 0 || (counted > 1 && round == options_.runs - 1);
-      for (int i = 0; i < programs; ++i) {
-        ProgramResult& result =
-            results[static_cast<size_t>((i + round) % programs)];
-        if (auto failure = runOnce(result, false, round, progress)) {
-          return failure;
-        }
-        if (countedRound) {
-          if (auto failure =
-                  runOnce(result, true, round == 0 ? 0 : 1, progress)) {
-            return failure;
-          }
-        }
-      }
+    const auto programs =
+        static_cast<int>(comparison_.inputs.front().results.size());
+    const auto inputs = static_cast<int>(comparison_.inputs.size());
+    const int untimed = untimedRuns();
+    runs_ = options_.runs != 0 ? options_.runs
+                               : fewestRuns(static_cast<size_t>(programs));
+    Progress progress(inputs * runs_ + untimed);
+    for (InputResults& input : comparison_.inputs) {
+      if (auto failure = runRoundsOf(input, progress)) return failure;
     }
-    for (ProgramResult& result : results) {
-      if (result.program.verdict.empty()) {
-        result.verdictNote =
-            "not available (no verdict program beside the counted one)";
-        continue;
-      }
-      if (auto failure = runVerdict(result, progress)) return failure;
-    }
+    if (auto failure = runUntimed(progress)) return failure;
     progress.clear();
-    // Why a size no run reached has no value.
-    for (ProgramResult& result : results) {
-      const auto endedBy = [&](const char* start) {
-        return std::any_of(
-            result.endings.begin(), result.endings.end(),
-            [start](const std::string& e) { return e.starts_with(start); });
-      };
-      result.notReached =
-          endedBy("stopped at the time limit")
-              ? "not reached in " + secondsText(options_.timeLimit) + " s"
-          : endedBy("crashed") ? "not reached: crashed"
-                               : "not reached";
+    for (InputResults& input : comparison_.inputs) {
+      for (ProgramResult& result : input.results) explainNotReached(result);
     }
     return std::nullopt;
   }
@@ -94,88 +123,262 @@ class Rounds {
   Comparison& comparison() { return comparison_; }
 
  private:
-  // Runs path with args in a new folder, as progress shows it: the
-  // outcome and the data.csv it wrote, if any.
-  struct Launched {
-    tools::ProcessOutcome outcome;
-    std::optional<std::string> data;  // none when it wrote no data.csv
-  };
-  tools::Expected<Launched, tools::Failure> launch(
-      const std::string& path, std::vector<std::string> args, double limit,
-      const std::string& what, Progress& progress) {
+  // Each round measures every size of every program on the input, each in
+  // a process of its own, the programs one after another at each size in
+  // an order that rotates: the processes compared at a size run moments
+  // apart.
+  std::optional<tools::Failure> runRoundsOf(InputResults& input,
+                                            Progress& progress) {
+    std::vector<ProgramResult>& results = input.results;
+    const auto programs = static_cast<int>(results.size());
+    std::vector<int> stoppedAt(results.size(), sweep::kPasses);
+    const std::string of =
+        comparison_.inputs.size() > 1 ? " (" + input.input + ")" : "";
+    for (int round = 0; round < runs_; ++round) {
+      const std::string what = "timing round " + std::to_string(round + 1) +
+                               " of " + std::to_string(runs_) + of;
+      const double before = comparison_.runSeconds;
+      for (int k = 0; k < sweep::kPasses; ++k) {
+        for (int i = 0; i < programs; ++i) {
+          const auto p = static_cast<size_t>((i + round + k) % programs);
+          if (k >= stoppedAt[p]) continue;
+          progress.running(what, 0,
+                           results[p].program.label +
+                               ", N = " + std::to_string(sweep::sizeOfPass(k)));
+          const auto reached = runTwin(results[p], input.input, round, k);
+          if (!reached) {
+            progress.clear();
+            return reached.error();
+          }
+          // A size that a process did not finish ends the larger ones.
+          if (!*reached) stoppedAt[p] = k;
+        }
+      }
+      progress.finished(what, comparison_.runSeconds - before);
+      // Without -r: as many rounds as fit, judged by the first.
+      if (round == 0 && options_.runs == 0 &&
+          &input == &comparison_.inputs[0]) {
+        const double seconds = comparison_.runSeconds - before;
+        const double fit =
+            kRoundsSeconds /
+            (seconds * static_cast<double>(comparison_.inputs.size()));
+        runs_ = std::clamp(static_cast<int>(fit), runs_,
+                           mostRuns(static_cast<size_t>(programs)));
+        progress.setTotal(static_cast<int>(comparison_.inputs.size()) * runs_ +
+                          untimedRuns());
+      }
+    }
+    for (ProgramResult& result : results) result.timingRuns = runs_;
+    return std::nullopt;
+  }
+
+  // Why a size no run reached has no value.
+  void explainNotReached(ProgramResult& result) const {
+    const auto endedBy = [&](const char* start) {
+      return std::any_of(
+          result.endings.begin(), result.endings.end(),
+          [start](const std::string& e) { return e.starts_with(start); });
+    };
+    result.notReached =
+        endedBy("stopped at the time limit")
+            ? "not reached in " + secondsText(options_.timeLimit) + " s"
+        : endedBy("crashed") ? "not reached: crashed"
+                             : "not reached";
+  }
+
+  tools::ProcessRequest request(const std::string& path,
+                                std::vector<std::string> args, double limit) {
     tools::ProcessRequest request;
     request.program = path;
     request.args = std::move(args);
     request.folder = work_.newFolder();
     request.timeLimit = limit;
-    request.progress = [&](double seconds, std::string_view output) {
-      progress.running(what, seconds, output);
-    };
-    Launched launched;
-    launched.outcome = tools::runProcess(request);
-    const fs::path dataFile = request.folder / sweep::kDataFileName;
-    std::error_code ec;
-    std::string readError;
-    if (fs::exists(fs::symlink_status(dataFile, ec))) {
-      std::string content;
-      readError = tools::readFile(dataFile, content);
-      if (readError.empty()) launched.data = std::move(content);
-    }
-    fs::remove_all(request.folder, ec);
-    const tools::ProcessOutcome& outcome = launched.outcome;
+    return request;
+  }
+
+  // What every outcome must not be: interrupted, not started, too long.
+  std::optional<tools::Failure> problem(const tools::ProcessRequest& request,
+                                        const tools::ProcessOutcome& outcome) {
     if (outcome.end == End::kInterrupted || tools::interrupted()) {
-      progress.clear();
-      return tools::Unexpected{tools::Failure{tools::kStopped, "interrupted"}};
+      return tools::Failure{tools::kStopped, "interrupted"};
     }
     if (outcome.end == End::kNotStarted) {
-      return tools::Unexpected{tools::Failure{
-          tools::kBadUsage, "cannot run " + path + ": " + outcome.error}};
+      return tools::Failure{tools::kBadUsage, "cannot run " + request.program +
+                                                  ": " + outcome.error};
     }
     if (outcome.end == End::kTooMuchOutput) {
-      return tools::Unexpected{tools::Failure{
-          tools::kBadUsage, path + " wrote more than " +
+      return tools::Failure{tools::kBadUsage,
+                            request.program + " wrote more than " +
                                 tools::sizeName(request.outputCap) +
-                                " to standard output: not a sortbench run"}};
-    }
-    if (!readError.empty()) {
-      return tools::Unexpected{tools::Failure{
-          tools::kBadUsage,
-          path + " wrote a data.csv that cannot be read: " + readError}};
+                                " to standard output: not a sortbench run"};
     }
     comparison_.runSeconds += outcome.wallSeconds;
     ++comparison_.runs;
-    progress.finished(what, outcome.wallSeconds);
-    return launched;
+    return std::nullopt;
   }
 
-  // One run of a program's timing twin or of the counted program.
-  std::optional<tools::Failure> runOnce(ProgramResult& result, bool counted,
-                                        int index, Progress& progress) {
-    const std::string what =
-        result.program.label + (counted ? ": counted run " : ": timing run ") +
-        std::to_string(index + 1) + " of " +
-        std::to_string(counted ? std::min(options_.runs, kCountedRuns)
-                               : options_.runs);
-    const std::string& path =
-        counted ? result.program.path : result.program.twin;
-    auto launched = launch(path, {}, options_.timeLimit, what, progress);
-    if (!launched) return launched.error();
-    const tools::ProcessOutcome& outcome = launched->outcome;
+  // How a run that did not finish ended, and after how many sizes.
+  std::string ending(const tools::ProcessOutcome& outcome, size_t sizes) const {
+    switch (outcome.end) {
+      case End::kTimeLimit:
+        return "stopped at the time limit of " +
+               secondsText(options_.timeLimit) + " s " + after(sizes);
+      case End::kSignal:
+        return "crashed with " + tools::signalName(outcome.signal) + " " +
+               after(sizes);
+      default: {
+        const std::string firstError =
+            outcome.errors.substr(0, outcome.errors.find('\n'));
+        return "ended with status " + std::to_string(outcome.status) + " " +
+               after(sizes) + (firstError.empty() ? "" : ": " + firstError);
+      }
+    }
+  }
+
+  // One process of a program's timing twin: size k of round round on the
+  // input. Whether it measured the size, or why the comparison ends.
+  tools::Expected<bool, tools::Failure> runTwin(ProgramResult& result,
+                                                const std::string& input,
+                                                int round, int k) {
+    const int64_t N = sweep::sizeOfPass(k);
+    tools::ProcessRequest twin =
+        request(result.program.twin,
+                {"--size=" + std::to_string(N),
+                 "--samples=" + std::to_string(options_.samples),
+                 "--size-time=" + secondsText(options_.sizeSeconds),
+                 "--input=" + input},
+                options_.timeLimit);
+    const tools::ProcessOutcome outcome = tools::runProcess(twin);
+    removeFolder(twin);
+    if (auto failure = problem(twin, outcome))
+      return tools::Unexpected{*failure};
+    const auto measured = readTwin(outcome.output, k);
     const bool whole = outcome.end == End::kExited && outcome.status == 0;
-    tools::ReadOptions readOptions;
-    readOptions.minPasses = 0;
-    readOptions.stopped = !whole;
+    if (!measured || (whole && !*measured)) {
+      return tools::Unexpected{tools::Failure{
+          tools::kBadUsage,
+          twin.program + " did not write a timing twin's lines: " +
+              (measured ? "no line for N = " + std::to_string(N)
+                        : measured.error())}};
+    }
+    if (!whole || !*measured) {
+      result.endings.push_back(ending(outcome, static_cast<size_t>(k)));
+      return false;
+    }
+    addTimingRun(result, round, **measured);
+    return true;
+  }
+
+  // The runs that are not timed, side by side: each counted program, each
+  // verdict, and each twin under callgrind.
+  std::optional<tools::Failure> runUntimed(Progress& progress) {
+    struct Job {
+      enum Kind { kCounted, kVerdict, kInstructions } kind;
+      ProgramResult* result;
+    };
+    std::vector<Job> jobs;
+    std::vector<tools::ProcessRequest> requests;
+    std::vector<std::string> whats;
+    const bool several = comparison_.inputs.size() > 1;
+    for (InputResults& input : comparison_.inputs) {
+      const std::string of = several ? " (" + input.input + ")" : "";
+      for (ProgramResult& result : input.results) {
+        jobs.push_back({Job::kCounted, &result});
+        requests.push_back(request(result.program.path,
+                                   {"--input=" + input.input},
+                                   options_.timeLimit));
+        whats.push_back(result.program.label + ": counted run" + of);
+        if (options_.instructions) {
+          jobs.push_back({Job::kInstructions, &result});
+          tools::ProcessRequest counting =
+              request(tools::findProgram("valgrind"), {}, 0);
+          counting.args = {"--tool=callgrind",
+                           "--collect-atstart=no",
+                           "--callgrind-out-file=" +
+                               (counting.folder / "callgrind.out").string(),
+                           result.program.twin,
+                           "--instructions",
+                           "--input=" + input.input};
+          requests.push_back(counting);
+          whats.push_back(result.program.label + ": instructions" + of);
+        }
+      }
+    }
+    // One verdict per program covers every input.
+    for (ProgramResult& result : comparison_.inputs.front().results) {
+      if (!result.program.verdict.empty()) {
+        std::vector<std::string> args;
+        double limit = 0;
+        if (options_.timeLimit > 0) {
+          args = {"--time-limit", secondsText(options_.timeLimit)};
+          limit = options_.timeLimit + kVerdictGrace;
+        }
+        jobs.push_back({Job::kVerdict, &result});
+        requests.push_back(request(result.program.verdict, args, limit));
+        whats.push_back(result.program.label + ": verdict");
+      } else {
+        for (InputResults& input : comparison_.inputs) {
+          input
+              .results[static_cast<size_t>(
+                  &result - comparison_.inputs.front().results.data())]
+              .verdictNote =
+              "not available (no verdict program beside the counted one)";
+        }
+      }
+    }
+    const auto jobsAtOnce =
+        static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const std::vector<tools::ProcessOutcome> outcomes = tools::runProcesses(
+        requests, jobsAtOnce,
+        [&](size_t i, const tools::ProcessOutcome& outcome) {
+          progress.finished(whats[i], outcome.wallSeconds);
+        });
+    std::optional<tools::Failure> failure;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (!failure) failure = problem(requests[i], outcomes[i]);
+      if (!failure) {
+        switch (jobs[i].kind) {
+          case Job::kCounted:
+            failure = addCounted(*jobs[i].result, requests[i], outcomes[i]);
+            break;
+          case Job::kVerdict:
+            addVerdictRuns(*jobs[i].result, outcomes[i]);
+            break;
+          case Job::kInstructions:
+            addInstructions(*jobs[i].result, requests[i], outcomes[i]);
+            break;
+        }
+      }
+      removeFolder(requests[i]);
+    }
+    return failure;
+  }
+
+  // The counted program's run: its counts and checks.
+  std::optional<tools::Failure> addCounted(
+      ProgramResult& result, const tools::ProcessRequest& counted,
+      const tools::ProcessOutcome& outcome) {
+    const bool whole = outcome.end == End::kExited && outcome.status == 0;
+    const fs::path dataFile = counted.folder / sweep::kDataFileName;
+    std::string data;
     std::string error;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(dataFile, ec))) {
+      if (whole) error = "it wrote no data.csv";
+    } else if (std::string why = tools::readFile(dataFile, data);
+               !why.empty()) {
+      error = "its data.csv cannot be read: " + why;
+    }
     tools::Run run;
-    if (!launched->data && whole) {
-      error = "it wrote no data.csv";
-    } else {
+    if (error.empty()) {
       tools::RunText text;
-      if (launched->data) text.data = *launched->data;
+      text.data = data;
       text.report = outcome.output;
       text.reportName = "console report";
-      const tools::Expected<tools::Run, tools::ReadError> read =
-          tools::readRun(text, readOptions);
+      tools::ReadOptions readOptions;
+      readOptions.minPasses = 0;
+      readOptions.stopped = !whole;
+      const auto read = tools::readRun(text, readOptions);
       if (read) {
         run = *read;
       } else {
@@ -189,71 +392,106 @@ class Rounds {
     if (!error.empty()) {
       return tools::Failure{
           tools::kBadUsage,
-          path + " did not write a sortbench sweep: " + error};
+          counted.program + " did not write a sortbench sweep: " + error};
     }
-    if (!whole) result.endings.push_back(ending(outcome, run));
-    if (counted) {
-      addCountedRun(result, run);
-    } else {
-      addTimingRun(result, run);
-    }
+    if (!whole) result.endings.push_back(ending(outcome, run.passes.size()));
+    addCountedRun(result, run);
     return std::nullopt;
   }
 
-  // How a run that did not finish ended, and after which size.
-  std::string ending(const tools::ProcessOutcome& outcome,
-                     const tools::Run& run) const {
-    const std::string after =
-        run.passes.empty() ? "before N = 2"
-                           : "after N = " + std::to_string(run.passes.back().N);
-    switch (outcome.end) {
-      case End::kTimeLimit:
-        return "stopped at the time limit of " +
-               secondsText(options_.timeLimit) + " s " + after;
-      case End::kSignal:
-        return "crashed with " + tools::signalName(outcome.signal) + " " +
-               after;
-      default: {
-        const std::string firstError =
-            outcome.errors.substr(0, outcome.errors.find('\n'));
-        return "ended with status " + std::to_string(outcome.status) + " " +
-               after + (firstError.empty() ? "" : ": " + firstError);
+  // The verdict program's one run over the sweep.
+  // The verdict program's one run over every input, for the program
+  // whose result on the first input is first.
+  void addVerdictRuns(const ProgramResult& first,
+                      const tools::ProcessOutcome& outcome) {
+    const auto p =
+        static_cast<size_t>(&first - comparison_.inputs.front().results.data());
+    for (InputResults& input : comparison_.inputs) {
+      ProgramResult& result = input.results[p];
+      if (!outcome.output.starts_with(
+              protocol::headerLine(result.program.body) + "\n")) {
+        result.verdictNote = "not used: " + result.program.verdict +
+                             " does not check this program's body";
+        continue;
+      }
+      addVerdict(result, outcome.output, input.input);
+      if (outcome.end == End::kSignal) {
+        result.verdictNote = "the verdict program crashed with " +
+                             tools::signalName(outcome.signal) +
+                             " (a memory error in the body? try the check "
+                             "preset)";
       }
     }
   }
 
-  // The verdict program's one run over the sweep.
-  std::optional<tools::Failure> runVerdict(ProgramResult& result,
-                                           Progress& progress) {
-    std::vector<std::string> args;
-    double limit = 0;
-    if (options_.timeLimit > 0) {
-      args = {"--time-limit", secondsText(options_.timeLimit)};
-      limit = options_.timeLimit + kVerdictGrace;
+  // The twin's run under callgrind: for each size, the instructions of its
+  // dump over the sorts the twin says it counted.
+  static void addInstructions(ProgramResult& result,
+                              const tools::ProcessRequest& counting,
+                              const tools::ProcessOutcome& outcome) {
+    if (outcome.end != End::kExited || outcome.status != 0) {
+      const std::string firstError =
+          outcome.errors.substr(0, outcome.errors.find('\n'));
+      result.instructionsNote =
+          "not counted: the twin under callgrind " +
+          (outcome.end == End::kSignal
+               ? "crashed with " + tools::signalName(outcome.signal)
+               : "ended with status " + std::to_string(outcome.status)) +
+          (firstError.empty() ? "" : ": " + firstError);
+      return;
     }
-    auto launched = launch(result.program.verdict, args, limit,
-                           result.program.label + ": verdict", progress);
-    if (!launched) return launched.error();
-    const tools::ProcessOutcome& outcome = launched->outcome;
-    if (!outcome.output.starts_with(protocol::headerLine(result.program.body) +
-                                    "\n")) {
-      result.verdictNote = "not used: " + result.program.verdict +
-                           " does not check this program's body";
-      return std::nullopt;
+    std::map<std::string, double> dumps = callgrindDumps(counting.folder);
+    for (const std::string_view line : wholeLines(outcome.output)) {
+      const auto counted = protocol::readInstructionsLine(line);
+      if (!counted) continue;
+      const auto dump =
+          dumps.find(protocol::instructionsDumpName(counted->first));
+      for (int k = 0; k < sweep::kPasses && dump != dumps.end(); ++k) {
+        if (sweep::sizeOfPass(k) == counted->first) {
+          result.sizes[static_cast<size_t>(k)].instructions =
+              dump->second / static_cast<double>(counted->second);
+        }
+      }
     }
-    addVerdict(result, outcome.output);
-    if (outcome.end == End::kSignal) {
-      result.verdictNote = "the verdict program crashed with " +
-                           tools::signalName(outcome.signal) +
-                           " (a memory error in the body? try the check "
-                           "preset)";
+    result.instructionsNote = "counted under callgrind";
+  }
+
+  // The instructions of each callgrind dump in folder, by its name.
+  static std::map<std::string, double> callgrindDumps(const fs::path& folder) {
+    std::map<std::string, double> dumps;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (!entry.path().filename().string().starts_with("callgrind.out")) {
+        continue;
+      }
+      std::string content;
+      if (!tools::readFile(entry.path(), content).empty()) continue;
+      std::string name;
+      std::optional<double> total;
+      for (const std::string_view line : wholeLines(content)) {
+        constexpr std::string_view kTrigger = "desc: Trigger: Client Request: ";
+        constexpr std::string_view kSummary = "summary: ";
+        if (line.starts_with(kTrigger)) {
+          name = line.substr(kTrigger.size());
+        } else if (line.starts_with(kSummary)) {
+          total = std::strtod(std::string(line.substr(kSummary.size())).c_str(),
+                              nullptr);
+        }
+      }
+      if (!name.empty() && total) dumps[name] = *total;
     }
-    return std::nullopt;
+    return dumps;
+  }
+
+  static void removeFolder(const tools::ProcessRequest& request) {
+    std::error_code ignored;
+    fs::remove_all(request.folder, ignored);
   }
 
   const Options& options_;
   tools::TempFolder& work_;
   Comparison comparison_;
+  int runs_ = 0;  // the rounds of each input
 };
 
 }  // namespace

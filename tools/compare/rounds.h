@@ -14,9 +14,9 @@
 namespace compare {
 
 struct Comparison {
-  std::vector<ProgramResult> results;
-  int runs = 0;           // the runs made
-  double runSeconds = 0;  // their wall time in all
+  std::vector<InputResults> inputs;  // in the order asked for
+  int runs = 0;                      // the runs made
+  double runSeconds = 0;             // their wall time in all
 };
 
 // Runs the programs as options say, in new folders of work. Fails with

@@ -80,17 +80,23 @@ int run(int argc, char** argv) {
   }
   const tools::Run& run = *read;
 
-  // What the tool says about the run comes before the fits.
+  // What the tool says about the run comes before the fits: its input,
+  // when not the sweep's own, how it ended and what its checks found.
   std::string notes;
+  const std::string input =
+      run.input == tools::kSweepInput ? "" : "input: " + run.input;
   const std::string end = tools::describeEnd(run);
   const std::string failed = tools::describeFailedChecks(run);
-  if (!end.empty()) notes += end + "\n";
-  if (!failed.empty()) notes += failed + "\n";
+  for (const std::string& note : {input, end, failed}) {
+    if (!note.empty()) notes += note + "\n";
+  }
   std::cout << notes << tools::fitLines(run);
   tools::flushStandardOutput();
 
   tools::catchInterrupts();
-  const int drawn = tools::drawChartFor(kTool, growth::chartScript(run, failed),
+  const std::string title =
+      input + (!input.empty() && !failed.empty() ? "; " : "") + failed;
+  const int drawn = tools::drawChartFor(kTool, growth::chartScript(run, title),
                                         growth::chartData(run), output);
   if (drawn != 0) return drawn;
   std::cout << "chart: " << output << "\n";

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "tool.h"
 
@@ -287,6 +289,34 @@ ProcessOutcome runProcess(const ProcessRequest& request) {
     }
   }
   return outcome;
+}
+
+std::vector<ProcessOutcome> runProcesses(
+    const std::vector<ProcessRequest>& requests, int jobs,
+    const std::function<void(size_t, const ProcessOutcome&)>& finished) {
+  std::vector<ProcessOutcome> outcomes(requests.size());
+  std::mutex mutex;
+  size_t next = 0;
+  const auto work = [&] {
+    for (;;) {
+      size_t index = 0;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (next == requests.size()) return;
+        index = next++;
+      }
+      ProcessOutcome outcome = runProcess(requests[index]);
+      const std::lock_guard<std::mutex> lock(mutex);
+      outcomes[index] = std::move(outcome);
+      if (finished) finished(index, outcomes[index]);
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t count =
+      std::min(requests.size(), static_cast<size_t>(std::max(1, jobs)));
+  for (size_t i = 0; i < count; ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return outcomes;
 }
 
 std::string signalName(int signal) {

@@ -66,6 +66,14 @@ struct ProcessOutcome {
 // group, and so does its own end: nothing it started outlives it.
 ProcessOutcome runProcess(const ProcessRequest& request);
 
+// Runs the requests side by side, at most jobs at a time, and returns
+// their outcomes in the same order; finished(index, outcome) is called as
+// each ends, one call at a time. For runs that are not timed: they share
+// the machine.
+std::vector<ProcessOutcome> runProcesses(
+    const std::vector<ProcessRequest>& requests, int jobs,
+    const std::function<void(size_t, const ProcessOutcome&)>& finished);
+
 // A started program whose outputs the caller reads itself: the pipes of
 // its standard output and standard error (-1 where not captured).
 struct StartedProcess {

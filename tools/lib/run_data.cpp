@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "files.h"
+#include "inputs.h"
 #include "sweep_format.h"
 
 namespace tools {
@@ -248,12 +249,32 @@ std::optional<ReadError> emptyFile(const Lines& lines,
   return lines.at("empty file");
 }
 
+// Takes the line that names a run's input, when the line at the cursor is
+// one, into input; a run on the sweep's own data has none.
+std::optional<ReadError> readInputLine(Lines& lines, std::string& input) {
+  input = kSweepInput;
+  if (!lines.peek().starts_with(sweep::kInputLine)) return std::nullopt;
+  const std::string_view name = lines.peek().substr(sweep::kInputLine.size());
+  const inputs::Input* known = inputs::find(name);
+  if (known == nullptr || known->pattern == inputs::Pattern::kRandom) {
+    return lines.at("expected an input other than random after \"" +
+                    std::string(sweep::kInputLine) + "\", found " +
+                    excerpt(name));
+  }
+  input = name;
+  lines.take();
+  return std::nullopt;
+}
+
 // Reads data.csv: the header, then the seven rows of each size in order.
 class DataFileReader {
  public:
   DataFileReader(Lines lines, const ReadOptions& options,
-                 std::vector<DataPass>& passes)
-      : lines_(std::move(lines)), options_(options), passes_(passes) {}
+                 std::vector<DataPass>& passes, std::string& input)
+      : lines_(std::move(lines)),
+        options_(options),
+        passes_(passes),
+        input_(input) {}
 
   std::optional<ReadError> read() {
     if (lines_.atEnd()) return emptyFile(lines_, options_);
@@ -263,6 +284,9 @@ class DataFileReader {
                        excerpt(lines_.peek()));
     }
     lines_.take();
+    if (std::optional<ReadError> error = readInputLine(lines_, input_)) {
+      return error;
+    }
     for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
       DataPass pass{sizeOfPass(k), 0, 0, 0, lines_.number()};
       for (int r = 0; r < sweep::kRowsPerPass; ++r) {
@@ -334,6 +358,7 @@ class DataFileReader {
   Lines lines_;
   const ReadOptions& options_;
   std::vector<DataPass>& passes_;
+  std::string& input_;
 };
 
 // Reads a console report: the banner, then per size its listings (below
@@ -353,6 +378,9 @@ class ReportReader {
                        "\", found " + excerpt(lines_.peek()));
     }
     lines_.take();
+    if (std::optional<ReadError> error = readInputLine(lines_, report_.input)) {
+      return error;
+    }
     for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
       if (lines_.peek() == sweep::kDone) break;
       ReportPass pass;
@@ -635,13 +663,18 @@ std::string ReadError::text() const {
 std::optional<ReadError> readDataFile(std::string_view content,
                                       const std::string& name,
                                       const ReadOptions& options,
-                                      std::vector<DataPass>& passes) {
+                                      std::vector<DataPass>& passes,
+                                      std::string* input) {
   passes.clear();
+  std::string readInput;
   const Lines lines(content, name);
   if (std::optional<ReadError> cut = lines.cutError(options.stopped)) {
     return cut;
   }
-  return DataFileReader(lines, options, passes).read();
+  std::optional<ReadError> error =
+      DataFileReader(lines, options, passes, readInput).read();
+  if (input != nullptr) *input = readInput;
+  return error;
 }
 
 std::optional<ReadError> readConsoleReport(std::string_view content,
@@ -660,12 +693,19 @@ std::optional<ReadError> joinRun(const std::vector<DataPass>& data,
                                  const std::string& dataName,
                                  const ConsoleReport* report,
                                  const std::string& reportName, bool stopped,
-                                 Run& run) {
+                                 Run& run, std::string_view dataInput) {
   run = Run{};
   run.withReport = report != nullptr;
+  run.input = dataInput;
   size_t sizes = data.size();
   if (report != nullptr) {
     run.done = report->done;
+    if (report->input != dataInput) {
+      // The line that names an input follows the first line.
+      return ReadError{reportName, 2,
+                       notOneRun(dataName) + "its input is " + report->input +
+                           ", " + dataName + "'s " + std::string(dataInput)};
+    }
     const std::vector<ReportPass>& blocks = report->passes;
     if (stopped) sizes = std::min(sizes, blocks.size());
     for (size_t k = 0; k < sizes || k < blocks.size(); ++k) {
@@ -716,8 +756,9 @@ std::optional<ReadError> joinRun(const std::vector<DataPass>& data,
 Expected<Run, ReadError> readRun(const RunText& text,
                                  const ReadOptions& options) {
   std::vector<DataPass> data;
+  std::string input;
   if (std::optional<ReadError> error =
-          readDataFile(text.data, text.dataName, options, data)) {
+          readDataFile(text.data, text.dataName, options, data, &input)) {
     return Unexpected{*error};
   }
   const bool withReport = !text.reportName.empty();
@@ -731,7 +772,7 @@ Expected<Run, ReadError> readRun(const RunText& text,
   Run run;
   if (std::optional<ReadError> error =
           joinRun(data, text.dataName, withReport ? &report : nullptr,
-                  text.reportName, options.stopped, run)) {
+                  text.reportName, options.stopped, run, input)) {
     return Unexpected{*error};
   }
   return run;

@@ -55,9 +55,13 @@ struct ReportPass {
   int line = 0;            // the line of its swaps; compares is the next
 };
 
+// The name of the input of a run on the sweep's own data.
+inline constexpr std::string_view kSweepInput = "random";
+
 struct ConsoleReport {
   std::vector<ReportPass> passes;
-  bool done = false;  // the report ends with DONE
+  bool done = false;               // the report ends with DONE
+  std::string input{kSweepInput};  // the input its run sorted
 };
 
 // A pass as the tools use it: the counts of the pass alone, and the time
@@ -73,16 +77,19 @@ struct Pass {
 };
 
 struct Run {
-  std::vector<Pass> passes;  // in increasing N, from N = 2
-  bool withReport = false;   // seconds and the checks are known
-  bool done = false;         // the console report ends with DONE
+  std::vector<Pass> passes;        // in increasing N, from N = 2
+  bool withReport = false;         // seconds and the checks are known
+  bool done = false;               // the console report ends with DONE
+  std::string input{kSweepInput};  // the input the run sorted
 };
 
 // Reads data.csv (header, then the seven rows of each size in order) from
-// content into passes.
+// content into passes, and the name of its run's input into input when
+// given.
 [[nodiscard]] std::optional<ReadError> readDataFile(
     std::string_view content, const std::string& name,
-    const ReadOptions& options, std::vector<DataPass>& passes);
+    const ReadOptions& options, std::vector<DataPass>& passes,
+    std::string* input = nullptr);
 
 // Reads a saved console report from content into report. The report must
 // agree with itself: a listed size's sorted values are out of order
@@ -93,12 +100,13 @@ struct Run {
     const ReadOptions& options, ConsoleReport& report);
 
 // Joins the two files of one run into run; report may be null. When they
-// cannot be of one run, the error names the first place where they differ.
-// A stopped run keeps the sizes that both files hold.
+// cannot be of one run (other inputs, other counts), the error names the
+// first place where they differ. A stopped run keeps the sizes that both
+// files hold.
 [[nodiscard]] std::optional<ReadError> joinRun(
     const std::vector<DataPass>& data, const std::string& dataName,
     const ConsoleReport* report, const std::string& reportName, bool stopped,
-    Run& run);
+    Run& run, std::string_view dataInput = kSweepInput);
 
 // What a run wrote, as text: data.csv and, when reportName is not empty,
 // the console report.

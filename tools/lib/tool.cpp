@@ -22,7 +22,9 @@ int standardOutputError = 0;
 bool standardOutputReported = false;
 
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string out(1, '\'');
+  out.append(text).push_back('\'');
+  return out;
 }
 
 }  // namespace
@@ -48,7 +50,8 @@ std::optional<int> answerHelpOrVersion(const cli::Parsed& parsed,
               << cli::optionsHelp(help.options)
               << (help.epilogue.empty() ? "" : "\n") << help.epilogue;
   } else if (parsed.has(cli::kVersion.name)) {
-    std::cout << versionLine(tool, version);
+    std::cout << (help.versionText.empty() ? versionLine(tool, version)
+                                           : std::string(help.versionText));
   } else {
     return std::nullopt;
   }
@@ -81,6 +84,17 @@ std::optional<long> wholeNumber(std::string_view option, std::string_view value,
   }
   error = "option " + quoted(option) + " takes a whole number from " +
           std::to_string(low) + " to " + std::to_string(high) + ", not " +
+          quoted(value);
+  return std::nullopt;
+}
+
+std::optional<inputs::Pattern> inputOption(std::string_view option,
+                                           std::string_view value,
+                                           std::string& error) {
+  if (const inputs::Input* input = inputs::find(value)) return input->pattern;
+  error = "option " + quoted(option) +
+          " takes the name of an input (sortbench --inputs lists them), "
+          "not " +
           quoted(value);
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "expected.h"
+#include "inputs.h"
 
 namespace tools {
 
@@ -35,6 +36,8 @@ struct Help {
   std::string_view description;
   std::span<const cli::Option> options;
   std::string_view epilogue;
+  // What --version says, when more than versionLine() of the tool.
+  std::string_view versionText = {};
 };
 
 // Reads the command line by help's options: what it gave, or the status to
@@ -58,6 +61,13 @@ std::string versionLine(std::string_view tool, std::string_view version);
 // 1000, not 'x'".
 std::optional<long> wholeNumber(std::string_view option, std::string_view value,
                                 long low, long high, std::string& error);
+
+// The input named by an option's value: its pattern, or none with error
+// set to "option '--input' takes the name of an input (sortbench --inputs
+// lists them), not 'x'".
+std::optional<inputs::Pattern> inputOption(std::string_view option,
+                                           std::string_view value,
+                                           std::string& error);
 
 // The longest time limit any tool takes, in seconds (about 31 years): long
 // enough to mean "no limit", short enough that every deadline computed from

@@ -84,4 +84,21 @@ std::string checkComparisons(std::span<const int32_t> before,
           std::to_string(needed) + " needed)");
 }
 
+std::string checkFewestComparisons(std::span<const int32_t> before,
+                                   std::span<const int32_t> after,
+                                   int64_t compares) {
+  const auto needed = static_cast<int64_t>(before.size()) - 1;
+  if (compares >= needed) return "";
+  const std::vector<int32_t> sorted = sortedCopy(before);
+  if (!std::equal(sorted.begin(), sorted.end(), after.begin(), after.end())) {
+    return "";
+  }
+  return protocol::problemText(
+      protocol::Rule::kCompares,
+      "comparisons outside myCompare, or not a comparison sort (" +
+          std::to_string(compares) + " counted, at least " +
+          std::to_string(needed) + " needed to know the order of " +
+          std::to_string(before.size()) + " values)");
+}
+
 }  // namespace verdict

@@ -40,4 +40,12 @@ std::string checkComparisons(std::span<const int32_t> before,
                              std::span<const int32_t> after, int64_t compares,
                              double margin = kComparisonMargin);
 
+// Comparisons rule on any input: a sort that returned the sorted input of
+// N values has compared at least N - 1 times (each neighbour of the result
+// with the next), whatever the input. Returns "" (also when the rule does
+// not apply) or the message.
+std::string checkFewestComparisons(std::span<const int32_t> before,
+                                   std::span<const int32_t> after,
+                                   int64_t compares);
+
 }  // namespace verdict

@@ -1,0 +1,91 @@
+// The reference micro-benchmark of a timing twin: the same compiled sort
+// (linked from the twin's kernel), timed by Google Benchmark on fresh
+// copies of the twin's own pool of inputs, warm, with the copies made
+// outside the timing. Prints "N = <N>: <nanoseconds per sort>" for each
+// size asked for (default 2, 8 and 64).
+//
+//   reference_<example> [N...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "measure.h"
+#include "sort_kernel.h"
+
+namespace {
+
+// Copies made ahead, about this many values: refilling them is the only
+// work outside the sorts, and it happens with the timing paused.
+constexpr int64_t kCopiedValues = int64_t{1} << 16;
+
+void BM_Sort(benchmark::State& state) {
+  const int64_t N = state.range(0);
+  const std::vector<int32_t> pool =
+      timing::makePool(inputs::Pattern::kRandom, N);
+  const int64_t inputs = static_cast<int64_t>(pool.size()) / N;
+  const int64_t copies = std::max<int64_t>(1, kCopiedValues / N);
+  std::vector<int32_t> work(static_cast<size_t>(copies * N));
+  int64_t next = 0;
+  int64_t used = copies;
+  const auto refill = [&] {
+    for (int64_t i = 0; i < copies; ++i, next = (next + 1) % inputs) {
+      std::memcpy(work.data() + i * N, pool.data() + next * N,
+                  static_cast<size_t>(N) * sizeof(int32_t));
+    }
+    used = 0;
+  };
+  for (auto _ : state) {
+    if (used == copies) {
+      state.PauseTiming();
+      refill();
+      state.ResumeTiming();
+    }
+    sortBody(work.data() + used * N, static_cast<int32_t>(N));
+    ++used;
+    benchmark::ClobberMemory();
+  }
+}
+
+// Keeps the time per iteration of each size.
+class Reporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.str();
+      const long N =
+          std::strtol(name.c_str() + name.find('/') + 1, nullptr, 10);
+      nanoseconds_[N] = run.GetAdjustedRealTime() *
+                        (1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
+  }
+  void Finalize() override {
+    for (const auto& [N, ns] : nanoseconds_) {
+      std::printf("N = %ld: %.17g\n", N, ns);
+    }
+  }
+
+ private:
+  std::map<long, double> nanoseconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::strtol(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {2, 8, 64};
+  auto* registered = benchmark::RegisterBenchmark("sort", BM_Sort);
+  for (const long N : sizes) registered->Arg(N);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,96 @@
+// What sortbench-compare concludes from samples it is given: the interval
+// of a time, the unstable mark, and the paired test of a ratio, corrected
+// for the whole table. The samples are made here, with known differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis.h"
+
+namespace {
+
+// A program whose every size has rounds of samples at base seconds,
+// times factor, each sample moved by spread (alternately up and down) and
+// each round by the round's own drift.
+compare::ProgramResult programAt(double factor, double spread, int rounds,
+                                 const std::vector<double>& drift) {
+  compare::ProgramResult result;
+  result.timingRuns = rounds;
+  for (compare::SizeResult& size : result.sizes) {
+    size.rounds.resize(static_cast<size_t>(rounds));
+    for (int r = 0; r < rounds; ++r) {
+      std::vector<double> samples;
+      for (int s = 0; s < 10; ++s) {
+        samples.push_back(1e-6 * factor * drift[static_cast<size_t>(r)] *
+                          (1 + (s % 2 == 0 ? spread : -spread)));
+      }
+      size.rounds[static_cast<size_t>(r)] = samples;
+    }
+  }
+  return result;
+}
+
+std::vector<double> drifts(int rounds) {
+  std::vector<double> drift;
+  for (int r = 0; r < rounds; ++r) drift.push_back(1 + 0.01 * (r % 3));
+  return drift;
+}
+
+TEST(CompareAnalysisTest, MarksSizesWhoseSamplesSpreadAsUnstable) {
+  const std::vector<compare::ProgramResult> results{
+      programAt(1, 0.01, 4, drifts(4)), programAt(1, 0.2, 4, drifts(4))};
+  const std::vector<compare::ProgramAnalysis> analysis =
+      compare::analyse(results);
+  const compare::TimeSummary& steady = *analysis[0][3].time;
+  EXPECT_FALSE(steady.unstable);
+  EXPECT_LE(steady.low, steady.median);
+  EXPECT_GE(steady.high, steady.median);
+  EXPECT_EQ(steady.samples, 40);
+  EXPECT_EQ(steady.rounds, 4);
+  EXPECT_TRUE(analysis[1][3].time->unstable);
+  EXPECT_NEAR(analysis[1][3].time->spread, 0.2, 0.02);
+}
+
+// Ten per cent slower in every round, with the rounds drifting together: a
+// significant ratio of 1.1 at every size, with 1.1 in its interval. The
+// same program again is never significant. Too few rounds for the table's
+// 40 tests: nothing is.
+TEST(CompareAnalysisTest, TestsPairedRoundsCorrectedForTheWholeTable) {
+  constexpr int kRounds = 14;
+  const std::vector<double> drift = drifts(kRounds);
+  std::vector<double> noisy = drift;
+  for (size_t r = 0; r < noisy.size(); ++r) noisy[r] *= r % 2 ? 1.002 : 0.998;
+  const std::vector<compare::ProgramResult> results{
+      programAt(1, 0.01, kRounds, drift), programAt(1.1, 0.01, kRounds, drift),
+      programAt(1, 0.01, kRounds, noisy)};
+  const std::vector<compare::ProgramAnalysis> analysis =
+      compare::analyse(results);
+  for (size_t k = 0; k < sweep::kPasses; ++k) {
+    const compare::RatioSummary& slower = *analysis[1][k].ratio;
+    EXPECT_TRUE(slower.significant()) << k;
+    EXPECT_NEAR(slower.ratio, 1.1, 1e-9) << k;
+    EXPECT_LE(slower.low, 1.1 + 1e-9);
+    EXPECT_GE(slower.high, 1.1 - 1e-9);
+    EXPECT_EQ(slower.pairs, kRounds);
+    EXPECT_GE(slower.adjusted, slower.p);
+    const compare::RatioSummary& same = *analysis[2][k].ratio;
+    EXPECT_FALSE(same.significant()) << k;
+    EXPECT_LE(same.low, 1);
+    EXPECT_GE(same.high, 1);
+    EXPECT_EQ(analysis[0][k].ratio->ratio, 1);
+  }
+  EXPECT_EQ(compare::testsOfTable(3), 40);
+  EXPECT_EQ(compare::roundsNeeded(3), 11);  // 2 / 2^11 <= 0.05 / 40
+  EXPECT_EQ(compare::roundsNeeded(5), 12);  // 2 / 2^12 <= 0.05 / 80
+
+  const std::vector<compare::ProgramResult> few{
+      programAt(1, 0.01, 10, drifts(10)), programAt(1.1, 0.01, 10, drifts(10)),
+      programAt(1, 0.01, 10, drifts(10))};
+  for (const compare::SizeAnalysis& size : compare::analyse(few)[1]) {
+    EXPECT_FALSE(size.ratio->significant());
+    EXPECT_LT(size.ratio->coverage, 1);
+  }
+}
+
+}  // namespace
