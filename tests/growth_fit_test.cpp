@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,10 +48,55 @@ TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
     }
     EXPECT_GE(right, kTrials * 99 / 100) << tools::growthName(c.growth);
     // The relative fit's coefficient sits a little below the median of the
-    // noise (e^{-sigma^2}, about 4% here), never far off.
+    // noise (about 5% here), never far off.
     EXPECT_NEAR(coefficients / kTrials, c.coefficient, 0.06 * c.coefficient)
         << tools::growthName(c.growth);
   }
+}
+
+// Counts with lower-order terms, whose smallest sizes lie well below
+// c g(N): the class is still found on all sizes, and the printed
+// coefficient, fitted where those terms have faded, meets the count at the
+// largest N within 5%; a pure c g(N) gives c exactly.
+TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
+  struct Case {
+    const char* what;
+    double (*count)(double n);
+    Growth growth;
+  };
+  const std::vector<Case> cases{
+      {"insertion sort swaps", [](double n) { return 0.25 * n * n - 0.25 * n; },
+       Growth::kNSquared},
+      {"heapsort-like compares",
+       [](double n) { return 1.9 * n * std::log2(n) - 2.5 * n + 7; },
+       Growth::kNLogN},
+      {"N + 20 log N", [](double n) { return n + 20 * std::log2(n); },
+       Growth::kN},
+      {"pure N^3", [](double n) { return 0.125 * n * n * n; }, Growth::kNCubed},
+  };
+  constexpr double kTolerance = 0.05;
+  const std::vector<double> n = sweepSizes();
+  for (const Case& c : cases) {
+    std::vector<double> y;
+    for (const double v : n) y.push_back(c.count(v));
+    const std::string line = tools::describeSeries("count", n, y, 0, "-");
+    const std::string start = "count     ~ ";
+    ASSERT_TRUE(line.starts_with(start)) << c.what << ": " << line;
+    size_t digits = 0;
+    const double printed = std::stod(line.substr(start.size()), &digits);
+    EXPECT_TRUE(line.substr(start.size() + digits)
+                    .starts_with(" " +
+                                 std::string(tools::growthName(c.growth)) +
+                                 "   (fitted on N >= 2048; rms "))
+        << c.what << ": " << line;
+    const double largest = n.back();
+    EXPECT_NEAR(printed * tools::growthValue(c.growth, largest),
+                c.count(largest), kTolerance * c.count(largest))
+        << c.what << ": " << line;
+  }
+  std::vector<double> cubes;
+  for (const double v : n) cubes.push_back(0.125 * v * v * v);
+  EXPECT_EQ(tools::fitBest(n, cubes).coefficient, 0.125);
 }
 
 TEST(GrowthFitTest, MeasuresTheExponentOnTheLargerSizes) {
@@ -80,11 +126,13 @@ TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
   EXPECT_FALSE(clear.ambiguous());
   const std::string one = tools::describeSeries("compares", n, nLogN, 0, "-");
   // N log2 N grows as N^(1 + 1/ln N): a slope near 1.1 at these sizes.
-  EXPECT_EQ(one, "compares  ~ 2 N log N   (rms 0.0%, slope 1.10)");
+  EXPECT_EQ(
+      one,
+      "compares  ~ 2 N log N   (fitted on N >= 2048; rms 0.0%, slope 1.10)");
 
   const tools::GrowthFit close = tools::fitBest(n, between);
   EXPECT_TRUE(close.ambiguous());
-  EXPECT_LE(close.runnerUpRms, 1.1 * close.rms);
+  EXPECT_LE(close.runnerUpRms, 1.1 * close.classRms);
   EXPECT_EQ(tools::describeSeries("time", n, between, 0, "-"),
             "time      ~ N or N log N (cannot tell apart at these sizes; "
             "slope 1.08)");
@@ -114,7 +162,7 @@ TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {
     y.push_back(v < 64 ? (v < 8 ? 0.0 : 1e-9) : 4 * v * v);
   }
   EXPECT_EQ(tools::describeSeries("time", n, y, 1e-6, "-"),
-            "time      ~ 4 N^2   (rms 0.0%, slope 2.00)");
+            "time      ~ 4 N^2   (fitted on N >= 8192; rms 0.0%, slope 2.00)");
 }
 
 }  // namespace

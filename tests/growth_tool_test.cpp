@@ -116,7 +116,7 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
   ASSERT_EQ(lines.size(), 5u) << result.out;
   // Heapsort: N log N comparisons and exchanges, a slope a little over 1.
   const std::regex nLogN(
-      R"((compares|swaps   )  ~ [0-9.]+ N log N   \(rms [0-9.]+%, slope 1\.[0-9]{2}\))");
+      R"((compares|swaps   )  ~ [0-9.]+ N log N   \(fitted on N >= [0-9]+; rms [0-9.]+%, slope 1\.[0-9]{2}\))");
   EXPECT_TRUE(std::regex_match(lines[0], nLogN)) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], nLogN)) << lines[1];
   EXPECT_EQ(lines[2], "copies    none: no counted copies (myCopy)");

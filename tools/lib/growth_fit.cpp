@@ -14,7 +14,7 @@ constexpr std::array<Growth, 5> kClasses{Growth::kLogN, Growth::kN,
                                          Growth::kNCubed};
 
 // A fit needs at least this many sizes to tell the classes apart, and the
-// slope at least kMinSlopePoints of the largest ones.
+// slope at least kMinSlopePoints of them.
 constexpr size_t kMinPoints = 3;
 constexpr size_t kMinSlopePoints = 4;
 
@@ -22,29 +22,59 @@ constexpr size_t kMinSlopePoints = 4;
 // apart.
 constexpr double kAmbiguity = 1.1;
 
-// The least-squares slope of log y over log n on the upper half of the
-// sizes, or none with fewer than kMinSlopePoints of them.
-std::optional<double> upperSlope(std::span<const double> n,
-                                 std::span<const double> y) {
+// How many of the largest sizes, out of size, the coefficient and the slope
+// are fitted on: the upper half, at least kMinSlopePoints, or all there are.
+size_t upperCount(size_t size) {
+  return std::min(size, std::max(kMinSlopePoints, (size + 1) / 2));
+}
+
+// The least-squares slope of log y over log n, or none with fewer than
+// kMinSlopePoints sizes.
+std::optional<double> logLogSlope(std::span<const double> n,
+                                  std::span<const double> y) {
   if (n.size() < kMinSlopePoints) return std::nullopt;
-  const size_t count = std::max(kMinSlopePoints, (n.size() + 1) / 2);
-  const size_t first = n.size() - count;
+  const double count = static_cast<double>(n.size());
   double meanX = 0;
   double meanY = 0;
-  for (size_t i = first; i < n.size(); ++i) {
+  for (size_t i = 0; i < n.size(); ++i) {
     meanX += std::log(n[i]);
     meanY += std::log(y[i]);
   }
-  meanX /= static_cast<double>(count);
-  meanY /= static_cast<double>(count);
+  meanX /= count;
+  meanY /= count;
   double sxy = 0;
   double sxx = 0;
-  for (size_t i = first; i < n.size(); ++i) {
+  for (size_t i = 0; i < n.size(); ++i) {
     const double dx = std::log(n[i]) - meanX;
     sxy += dx * (std::log(y[i]) - meanY);
     sxx += dx * dx;
   }
   return sxy / sxx;
+}
+
+struct ClassFit {
+  double coefficient;
+  double rms;
+};
+
+// The c that minimises sum(((y - c g(n)) / y)^2), with the RMS of those
+// relative residuals.
+ClassFit relativeFit(Growth g, std::span<const double> n,
+                     std::span<const double> y) {
+  double sumRatio = 0;
+  double sumSquares = 0;
+  for (size_t i = 0; i < n.size(); ++i) {
+    const double ratio = growthValue(g, n[i]) / y[i];
+    sumRatio += ratio;
+    sumSquares += ratio * ratio;
+  }
+  const double c = sumRatio / sumSquares;
+  double sumResiduals = 0;
+  for (size_t i = 0; i < n.size(); ++i) {
+    const double residual = 1 - c * growthValue(g, n[i]) / y[i];
+    sumResiduals += residual * residual;
+  }
+  return {c, std::sqrt(sumResiduals / static_cast<double>(n.size()))};
 }
 
 }  // namespace
@@ -81,42 +111,35 @@ double growthValue(Growth g, double n) {
   return 0;
 }
 
-bool GrowthFit::ambiguous() const { return runnerUpRms <= kAmbiguity * rms; }
+bool GrowthFit::ambiguous() const {
+  return runnerUpRms <= kAmbiguity * classRms;
+}
 
 GrowthFit fitBest(std::span<const double> n, std::span<const double> y) {
   struct Candidate {
     Growth growth;
-    double coefficient;
     double rms;
   };
   std::vector<Candidate> candidates;
   for (const Growth g : kClasses) {
-    double sumRatio = 0;
-    double sumSquares = 0;
-    for (size_t i = 0; i < n.size(); ++i) {
-      const double ratio = growthValue(g, n[i]) / y[i];
-      sumRatio += ratio;
-      sumSquares += ratio * ratio;
-    }
-    const double c = sumRatio / sumSquares;
-    double sumResiduals = 0;
-    for (size_t i = 0; i < n.size(); ++i) {
-      const double residual = 1 - c * growthValue(g, n[i]) / y[i];
-      sumResiduals += residual * residual;
-    }
-    candidates.push_back(
-        {g, c, std::sqrt(sumResiduals / static_cast<double>(n.size()))});
+    candidates.push_back({g, relativeFit(g, n, y).rms});
   }
   std::sort(
       candidates.begin(), candidates.end(),
       [](const Candidate& a, const Candidate& b) { return a.rms < b.rms; });
   GrowthFit fit;
   fit.growth = candidates[0].growth;
-  fit.coefficient = candidates[0].coefficient;
-  fit.rms = candidates[0].rms;
+  fit.classRms = candidates[0].rms;
   fit.runnerUp = candidates[1].growth;
   fit.runnerUpRms = candidates[1].rms;
-  fit.slope = upperSlope(n, y);
+  const size_t count = upperCount(n.size());
+  const std::span<const double> upperN = n.last(count);
+  const std::span<const double> upperY = y.last(count);
+  const ClassFit upper = relativeFit(fit.growth, upperN, upperY);
+  fit.coefficient = upper.coefficient;
+  fit.rms = upper.rms;
+  fit.fittedFrom = upperN.front();
+  fit.slope = logLogSlope(upperN, upperY);
   return fit;
 }
 
@@ -158,10 +181,10 @@ std::string describeSeries(std::string_view name, std::span<const double> n,
                   std::string(growthName(fit->runnerUp)).c_str(),
                   fit->slope ? "; " : "", slope);
   } else {
-    std::snprintf(text, sizeof text, " ~ %.3g %s   (rms %.1f%%%s%s)",
-                  fit->coefficient,
-                  std::string(growthName(fit->growth)).c_str(), fit->rms * 100,
-                  fit->slope ? ", " : "", slope);
+    std::snprintf(
+        text, sizeof text, " ~ %.3g %s   (fitted on N >= %.0f; rms %.1f%%%s%s)",
+        fit->coefficient, std::string(growthName(fit->growth)).c_str(),
+        fit->fittedFrom, fit->rms * 100, fit->slope ? ", " : "", slope);
   }
   return line + text;
 }

@@ -21,13 +21,19 @@ std::string_view growthName(Growth g);
 double growthValue(Growth g, double n);
 
 struct GrowthFit {
+  // The class whose fit over all sizes has the smallest error.
   Growth growth = Growth::kN;
-  double coefficient = 0;        // y is about coefficient * g(N)
-  double rms = 0;                // RMS of the relative residuals (y - c g) / y
+  double classRms = 0;  // RMS of that fit's relative residuals (y - c g) / y
   Growth runnerUp = Growth::kN;  // the class with the next smallest error
   double runnerUpRms = 0;
-  // The least-squares slope of log y over log N on the upper half of the
-  // sizes (at least four of them); none with fewer than four sizes.
+  // y is about coefficient * g(N) on the upper half of the sizes (at least
+  // four of them), from N = fittedFrom, where the lower-order terms of the
+  // smallest sizes have faded; rms is that fit's, over those sizes.
+  double coefficient = 0;
+  double rms = 0;
+  double fittedFrom = 0;
+  // The least-squares slope of log y over log N on the same sizes; none
+  // with fewer than four sizes.
   std::optional<double> slope;
 
   // Whether the runner-up's error is within 10% of the winner's, so that
@@ -38,8 +44,9 @@ struct GrowthFit {
 // The best fit of y over n among the five classes. For each class g the
 // coefficient c minimises sum(((y - c g(n)) / y)^2), so that every size
 // weighs the same: c = sum(g / y) / sum((g / y)^2); the class with the
-// smallest RMS relative error wins. Assumes n.size() == y.size() >= 2, and
-// every n > 1 and y > 0.
+// smallest RMS relative error over all sizes wins, and its coefficient is
+// then fitted alike on the upper sizes. Assumes n.size() == y.size() >= 2,
+// n ascending, and every n > 1 and y > 0.
 GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
 
 // The fit of y over the sizes whose value is at least minValue and not 0;
@@ -47,9 +54,9 @@ GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
 std::optional<GrowthFit> fitSeries(std::span<const double> n,
                                    std::span<const double> y, double minValue);
 
-// One line about a series: its best fit, as "compares  ~ 1.85 N log N
-// (rms 2.1%, slope 1.08)", fitted as fitSeries() does; or why it was not
-// fitted. emptyReason says why a series has no value to fit.
+// One line about a series: its best fit, as "compares  ~ 1.79 N log N
+// (fitted on N >= 2048; rms 2.1%, slope 1.08)", fitted as fitSeries() does;
+// or why it was not fitted. emptyReason says why a series has no value to fit.
 std::string describeSeries(std::string_view name, std::span<const double> n,
                            std::span<const double> y, double minValue,
                            std::string_view emptyReason);
