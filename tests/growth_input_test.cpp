@@ -475,13 +475,46 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   EXPECT_TRUE(rows[1].starts_with("2 2 NaN 3 NaN 1 2 4 8 2 NaN ")) << rows[1];
   EXPECT_TRUE(rows[1].ends_with(" NaN")) << rows[1];
   EXPECT_TRUE(rows[20].starts_with("1048576 20971520 NaN 3 ")) << rows[20];
-  EXPECT_NE(script.find("title \"fit: 1 N log N\""), std::string::npos);
-
-  // A note goes under the title.
-  EXPECT_NE(growth::chartScript(run, "the sort failed its checks: x")
-                .find("sortbench: growth with N (log-log)\\nthe sort failed "
-                      "its checks: x"),
+  EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{11})\""),
             std::string::npos);
+
+  // A note goes under the title, its text quoted so that nothing in it is
+  // read as gnuplot code or markup.
+  const std::string noted =
+      growth::chartScript(run, "the sort failed its checks: x");
+  const size_t main = noted.find("'sortbench: growth with N (log-log)'");
+  ASSERT_NE(main, std::string::npos);
+  EXPECT_GT(noted.find("'the sort failed its checks: x'"), main);
+  EXPECT_NE(
+      growth::chartScript(run, "it's `ls` a_b").find("'it''s `ls` a\\_b'"),
+      std::string::npos);
+
+  // A long note is broken into title lines of at most 90 characters, each
+  // on a line of the script of its own, and none of it is lost.
+  std::string sizes;
+  for (int p = 1; p <= 20; ++p) {
+    sizes += (p == 1 ? "" : ", ") + std::to_string(1 << p);
+  }
+  const std::string note =
+      "the sort failed its checks: out of order at N = " + sizes +
+      "; values changed at N = " + sizes;
+  std::string shown;
+  for (const std::string& line :
+       sbtest::splitLines(growth::chartScript(run, note))) {
+    const size_t open = line.find('\'');
+    if (open == std::string::npos) continue;
+    const size_t close = line.find('\'', open + 1);
+    const std::string text = line.substr(open + 1, close - open - 1);
+    if (note.find(text) == std::string::npos) continue;
+    EXPECT_LE(text.size(), 90u) << text;
+    EXPECT_EQ(line.find('\'', close + 1), std::string::npos) << line;
+    shown += text;
+  }
+  const auto withoutSpaces = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  EXPECT_EQ(withoutSpaces(shown), withoutSpaces(note));
 }
 
 }  // namespace

@@ -20,12 +20,24 @@ using tools::fitSeries;
 using tools::GrowthFit;
 using tools::Pass;
 
-// A column of the chart's data and how it is drawn.
+// A column of the chart's data and how it is drawn: its colour (of the
+// Okabe-Ito palette, told apart with colour blindness) and, for a measured
+// series, its point shape.
 struct Series {
   int column;
   const char* title;
   const char* colour;
+  int pointType = 0;
 };
+
+// Titles are broken into lines of at most this many characters, about
+// what fits across the chart in its font.
+constexpr size_t kTitleLineLength = 90;
+
+// The chart's plots end this far across it (as a fraction of its width),
+// leaving the legend room on their right; both panels share it so that
+// their N axes line up.
+constexpr double kPlotRight = 0.68;
 
 // The columns of chartData(), from 1: the measured series, the references,
 // then the fitted curve of each measured series.
@@ -80,6 +92,82 @@ double value(const Pass& p, int c) {
 
 std::string number(double v) { return tools::exactNumber(v); }
 
+// N as a chart's text writes it: "2^{11}" for a power of two.
+std::string sizeText(double n) {
+  int exponent = 0;
+  if (std::frexp(n, &exponent) == 0.5) {
+    return "2^{" + std::to_string(exponent - 1) + "}";
+  }
+  return number(n);
+}
+
+// text broken into lines of at most kTitleLineLength characters, at a space
+// (which is dropped) or after a comma; a longer word is cut.
+std::vector<std::string> wrap(std::string_view text) {
+  std::vector<std::string> lines;
+  while (text.size() > kTitleLineLength) {
+    size_t cut = kTitleLineLength;
+    for (size_t i = kTitleLineLength; i > 0; --i) {
+      if (text[i] == ' ' || text[i - 1] == ',') {
+        cut = i;
+        break;
+      }
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  if (!text.empty()) lines.emplace_back(text);
+  return lines;
+}
+
+// line as a gnuplot single-quoted string, in which nothing is read as code:
+// a quote is doubled and anything but printable ASCII becomes '?'. Unless
+// markup, the characters of enhanced-text markup are escaped, to show as
+// they are.
+std::string quoted(std::string_view line, bool markup) {
+  std::string text = "'";
+  for (const char c : line) {
+    if (c < ' ' || c > '~') {
+      text += '?';
+    } else if (c == '\'') {
+      text += "''";
+    } else {
+      if (!markup &&
+          std::string_view("\\^_@&~{}").find(c) != std::string_view::npos) {
+        text += '\\';
+      }
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+// The lines of a chart's title, each quoted().
+class Title {
+ public:
+  // Adds text, wrapped; with markup it may hold enhanced-text markup.
+  Title& add(std::string_view text, bool markup) {
+    for (const std::string& line : wrap(text)) {
+      lines_.push_back(quoted(line, markup));
+    }
+    return *this;
+  }
+
+  // The gnuplot string expression of the title: one line of the script per
+  // line of the title, joined by line feeds.
+  std::string expression() const {
+    std::string text;
+    for (const std::string& line : lines_) {
+      text += (text.empty() ? "" : ".\"\\n\". \\\n    ") + line;
+    }
+    return text.empty() ? "''" : text;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
 bool allZero(const Run& run, int c) {
   return std::all_of(run.passes.begin(), run.passes.end(),
                      [c](const Pass& p) { return value(p, c) == 0; });
@@ -108,18 +196,18 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
                 const Run& run, double scale,
                 std::pair<double, double> yrange) {
   const auto fitted = fits(run);
-  constexpr std::array<Series, 4> kReferences{{{kLogN, "log N", "#56b4e9"},
-                                               {kNLogN, "N log N", "#e69f00"},
-                                               {kNSquared, "N^2", "#d55e00"},
-                                               {kNCubed, "N^3", "#0072b2"}}};
+  constexpr std::array<Series, 4> kReferences{{{kLogN, "log N", "#56B4E9"},
+                                               {kNLogN, "N log N", "#E69F00"},
+                                               {kNSquared, "N^2", "#CC79A7"},
+                                               {kNCubed, "N^3", "#000000"}}};
   script << "set yrange [" << number(yrange.first) << ":"
          << number(yrange.second) << "]\n";
   script << "plot";
   const char* separator = " ";
   for (const Series& s : data) {
     script << separator << "ARG2 using 1:" << s.column
-           << " with linespoints lw 2 pt 7 ps 0.8 lc rgb \"" << s.colour
-           << "\" title \"" << s.title << "\"";
+           << " with linespoints lw 2 pt " << s.pointType << " ps 1 lc rgb \""
+           << s.colour << "\" title \"" << s.title << "\"";
     separator = ", \\\n     ";
     const std::optional<GrowthFit>& fit =
         fitted[static_cast<size_t>(s.column - kCompares)];
@@ -130,7 +218,8 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
              << "ARG2 using 1:" << kFirstFit + (s.column - kCompares)
              << " with lines lw 1.5 dt 3 lc rgb \"" << s.colour
              << "\" title \"fit: " << coefficient << " "
-             << tools::growthName(fit->growth) << "\"";
+             << tools::growthName(fit->growth)
+             << " (N >= " << sizeText(fit->fittedFrom) << ")\"";
     }
   }
   for (const Series& r : kReferences) {
@@ -169,21 +258,22 @@ std::string chartData(const Run& run) {
 
 std::string chartScript(const Run& run, const std::string& note) {
   std::vector<Series> counts;
-  if (!allZero(run, kCompares))
-    counts.push_back({kCompares, "compares", "#9400d3"});
-  if (!allZero(run, kSwaps)) counts.push_back({kSwaps, "swaps", "#009e73"});
+  if (!allZero(run, kCompares)) {
+    counts.push_back({kCompares, "compares", "#0072B2", 7});
+  }
+  if (!allZero(run, kSwaps)) {
+    counts.push_back({kSwaps, "swaps", "#D55E00", 5});
+  }
   if (!allZero(run, kCopies)) {
-    counts.push_back({kCopies,
-                      "copies (per pass: increase of the run-wide count)",
-                      "#cc79a7"});
+    counts.push_back({kCopies, "copies (per pass)", "#009E73", 9});
   }
   const bool withTime = run.withReport && !allZero(run, kSeconds);
   const std::string largest =
       run.passes.size() == static_cast<size_t>(sweep::kPasses)
           ? "N = 2^{20}"
           : "N = " + std::to_string(run.passes.back().N);
-  const std::string title =
-      "sortbench: growth with N (log-log)" + (note.empty() ? "" : "\\n" + note);
+  Title heading;
+  heading.add("sortbench: growth with N (log-log)", false).add(note, false);
 
   std::ostringstream script;
   script << tools::chartPreamble(kChartWidth, kChartHeight)
@@ -195,10 +285,11 @@ std::string chartScript(const Run& run, const std::string& note) {
          << "set format x \"2^{%L}\"\n"
          << "set format y \"10^{%L}\"\n"
          << "set grid\n"
-         << "set key top left box opaque\n"
+         << "set key outside right top vertical Left reverse box\n"
+         << "set rmargin at screen " << number(kPlotRight) << "\n"
          << "set xlabel \"N (array size)\"\n";
   if (withTime) {
-    script << "set multiplot layout 2,1 title \"" << title << "\"\n";
+    script << "set multiplot layout 2,1 title " << heading.expression() << "\n";
   }
 
   // Counts panel. The references meet the largest count at the largest N;
@@ -211,26 +302,33 @@ std::string chartScript(const Run& run, const std::string& note) {
   const std::pair<double, double> countRange =
       high > 0 ? std::pair{low / 10, high * 10}
                : std::pair{countScale * 1e-7, countScale * 10};
-  script << "set title \"" << (withTime ? "" : title + "\\n")
-         << (counts.empty() ? "no counted operations: references only, "
-                              "relative to 1 at " +
-                                  largest
-                            : "counted operations per pass; dashed: "
-                              "references scaled to meet the largest count "
-                              "at " +
-                                  largest)
-         << "\"\n"
+  // Alone, the counts panel carries the heading above its own title.
+  Title title = withTime ? Title() : heading;
+  title.add(counts.empty() ? "no counted operations: references only, "
+                             "relative to 1 at " +
+                                 largest
+                           : "counts per pass; dashed: references scaled to "
+                             "meet the largest count at " +
+                                 largest,
+            true);
+  script << "set title " << title.expression() << "\n"
          << "set ylabel \"" << (counts.empty() ? "relative growth" : "count")
          << "\"\n";
   appendPlot(script, counts, run, countScale, countRange);
 
   if (withTime) {
-    const std::vector<Series> time{{kSeconds, "mySort time", "#000000"}};
+    const std::vector<Series> time{{kSeconds, "mySort time", "#0072B2", 13}};
     const auto [tLow, tHigh] = positiveRange(run, time);
     const double lastTime = value(run.passes.back(), kSeconds);
-    script << "set title \"measured time of mySort; dashed: references "
-              "scaled to meet it at "
-           << largest << "\"\n"
+    script << "set title "
+           << Title()
+                  .add(
+                      "measured time of mySort; dashed: "
+                      "references scaled to meet it at " +
+                          largest,
+                      true)
+                  .expression()
+           << "\n"
            << "set ylabel \"seconds\"\n";
     appendPlot(script, time, run, lastTime > 0 ? lastTime : tHigh,
                {tLow / 10, tHigh * 10});
