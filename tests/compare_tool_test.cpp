@@ -138,8 +138,9 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_TRUE(hasLine(result.out, "| 1048576 | 2097152 | 0 | 2097152 |"));
   EXPECT_TRUE(hasLine(result.out, "### time ratio to sortbench-counted_only"));
   EXPECT_TRUE(hasLine(result.out, "### sortbench-slowed"));
-  EXPECT_TRUE(
-      hasLine(result.out, "    compares  ~ 2 N   (rms 0.0%, slope 1.00)"));
+  EXPECT_TRUE(hasLine(
+      result.out,
+      "    compares  ~ 2 N   (fitted on N >= 16384; rms 0.0%, slope 1.00)"));
   EXPECT_TRUE(hasLine(result.out,
                       "- runs: 3 of the timing twin, 1 of the "
                       "counted program"));

@@ -87,7 +87,7 @@ TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
     EXPECT_TRUE(line.substr(start.size() + digits)
                     .starts_with(" " +
                                  std::string(tools::growthName(c.growth)) +
-                                 "   (fitted on N >= 2048; rms "))
+                                 "   (fitted on N >= 16384; rms "))
         << c.what << ": " << line;
     const double largest = n.back();
     EXPECT_NEAR(printed * tools::growthValue(c.growth, largest),
@@ -128,7 +128,7 @@ TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
   // N log2 N grows as N^(1 + 1/ln N): a slope near 1.1 at these sizes.
   EXPECT_EQ(
       one,
-      "compares  ~ 2 N log N   (fitted on N >= 2048; rms 0.0%, slope 1.10)");
+      "compares  ~ 2 N log N   (fitted on N >= 16384; rms 0.0%, slope 1.09)");
 
   const tools::GrowthFit close = tools::fitBest(n, between);
   EXPECT_TRUE(close.ambiguous());
@@ -162,7 +162,7 @@ TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {
     y.push_back(v < 64 ? (v < 8 ? 0.0 : 1e-9) : 4 * v * v);
   }
   EXPECT_EQ(tools::describeSeries("time", n, y, 1e-6, "-"),
-            "time      ~ 4 N^2   (fitted on N >= 8192; rms 0.0%, slope 2.00)");
+            "time      ~ 4 N^2   (fitted on N >= 65536; rms 0.0%, slope 2.00)");
 }
 
 }  // namespace

@@ -475,7 +475,7 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   EXPECT_TRUE(rows[1].starts_with("2 2 NaN 3 NaN 1 2 4 8 2 NaN ")) << rows[1];
   EXPECT_TRUE(rows[1].ends_with(" NaN")) << rows[1];
   EXPECT_TRUE(rows[20].starts_with("1048576 20971520 NaN 3 ")) << rows[20];
-  EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{11})\""),
+  EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{14})\""),
             std::string::npos);
 
   // A note goes under the title, its text quoted so that nothing in it is

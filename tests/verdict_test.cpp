@@ -228,9 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
               "adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
              kFailed},
+        // An insertion sort, quadratic: it stops at its first failure.
         Case{"ComparesPlainly",
              SORTBENCH_VERDICT_compares_plainly,
-             {},
+             {"--fail-fast"},
              1,
              {"adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},

@@ -23,9 +23,10 @@ constexpr size_t kMinSlopePoints = 4;
 constexpr double kAmbiguity = 1.1;
 
 // How many of the largest sizes, out of size, the coefficient and the slope
-// are fitted on: the upper half, at least kMinSlopePoints, or all there are.
+// are fitted on: the upper third, at least kMinSlopePoints, or all there
+// are (the sizes where the lower-order terms have faded).
 size_t upperCount(size_t size) {
-  return std::min(size, std::max(kMinSlopePoints, (size + 1) / 2));
+  return std::min(size, std::max(kMinSlopePoints, (size + 2) / 3));
 }
 
 // The least-squares slope of log y over log n, or none with fewer than

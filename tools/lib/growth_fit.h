@@ -26,7 +26,7 @@ struct GrowthFit {
   double classRms = 0;  // RMS of that fit's relative residuals (y - c g) / y
   Growth runnerUp = Growth::kN;  // the class with the next smallest error
   double runnerUpRms = 0;
-  // y is about coefficient * g(N) on the upper half of the sizes (at least
+  // y is about coefficient * g(N) on the upper third of the sizes (at least
   // four of them), from N = fittedFrom, where the lower-order terms of the
   // smallest sizes have faded; rms is that fit's, over those sizes.
   double coefficient = 0;
@@ -55,7 +55,7 @@ std::optional<GrowthFit> fitSeries(std::span<const double> n,
                                    std::span<const double> y, double minValue);
 
 // One line about a series: its best fit, as "compares  ~ 1.79 N log N
-// (fitted on N >= 2048; rms 2.1%, slope 1.08)", fitted as fitSeries() does;
+// (fitted on N >= 16384; rms 2.1%, slope 1.08)", fitted as fitSeries() does;
 // or why it was not fitted. emptyReason says why a series has no value to fit.
 std::string describeSeries(std::string_view name, std::span<const double> n,
                            std::span<const double> y, double minValue,

@@ -6,8 +6,10 @@
 
 #include <chrono>
 
-#include "include_sort_body.h"
 #include "sort_kernel.h"
+
+// The body, after the primitives' declarations.
+#include "include_sort_body.h"
 
 int64_t swapCount = 0;
 int64_t copyCount = 0;

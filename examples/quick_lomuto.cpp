@@ -1,10 +1,12 @@
-// Test body: the textbook quicksort most people write first, Lomuto's
-// partition around the last element, honestly counted. Quadratic on
-// sorted, reversed and equal inputs, and under the adversary.
+// Quicksort as most people first write it: Lomuto's partition around the
+// last element of the range. O(N log N) comparisons on random data, but
+// N(N-1)/2 on sorted, reversed or equal values, and under the adversary.
 #include "sort_kernel.h"
 
 namespace {
 
+// Sorts a[lo..hi]; recurses on the smaller side only, so the stack stays
+// shallow even when the partitions are as uneven as they can be.
 void quickSort(int32_t* a, int32_t lo, int32_t hi) {
   while (lo < hi) {
     const int32_t pivot = a[hi];
@@ -13,7 +15,6 @@ void quickSort(int32_t* a, int32_t lo, int32_t hi) {
       if (myCompare(a[i], pivot) < 0) arrSwap(a, i, store++);
     }
     arrSwap(a, store, hi);
-    // The smaller side first, so the recursion stays shallow.
     if (store - lo < hi - store) {
       quickSort(a, lo, store - 1);
       lo = store + 1;
