@@ -30,10 +30,10 @@ inline constexpr int kPatternCount = 10;
 // times, the many equal keys on which naive partitioning degrades.
 inline constexpr int64_t kFewUniqueValues = 16;
 
-// mostly_sorted swaps N / kMostlySortedDivisor of its positions (1%, at
-// least one) each with another: enough to defeat a check for sorted input,
-// few enough to leave long sorted runs.
-inline constexpr int64_t kMostlySortedDivisor = 100;
+// mostly_sorted swaps N / kMostlySortedDivisor pairs of positions (at least
+// one), which displaces about 1% of them: enough to defeat a check for
+// sorted input, few enough to leave long sorted runs.
+inline constexpr int64_t kMostlySortedDivisor = 200;
 
 // A named input: its pattern, its name on the command line, the one-line
 // definition shown to users, and whether generate() builds it (adversary is
@@ -64,8 +64,8 @@ inline constexpr std::array<Input, kPatternCount> kInputs{{
      "short)",
      true},
     {Pattern::kMostlySorted, "mostly_sorted",
-     "1, 2, …, N, then 1% of the positions (at least one) each swapped with "
-     "another position, both at random",
+     "1, 2, …, N, then N/200 pairs of positions (at least one) swapped, "
+     "both at random: about 1% of the positions displaced",
      true},
     {Pattern::kZipf, "zipf",
      "each value k in 1..N at random with probability proportional to 1/k "

@@ -224,22 +224,22 @@ TEST(Generate, MostlySortedDisplacesAboutTwoPositionsPerMove) {
     }
     return count;
   };
-  // Below 200 one move: a swap of two different positions.
-  for (const int64_t N : {3, 199}) {
+  // Below 400 one move: a swap of two different positions.
+  for (const int64_t N : {3, 399}) {
     for (uint32_t variant = 0; variant < 32; ++variant) {
       EXPECT_EQ(displaced(generated(Pattern::kMostlySorted, N, variant)), 2)
           << "N=" << N << " variant=" << variant;
     }
   }
-  // 2^20 / 100 = 10485 moves pick 20970 positions; about
-  // N (1 - e^(-20970/N)) = 20761 distinct ones, with a standard deviation
-  // near 144, so at least 95% of the 20970 (19922) are displaced.
-  constexpr int64_t kMoves = kLarge / 100;
+  // 2^20 / 200 = 5242 moves pick 10484 positions (1% of them); about
+  // N (1 - e^(-10484/N)) = 10432 distinct ones, with a standard deviation
+  // near 10, so at least 98% of the 10484 (10274) are displaced.
+  constexpr int64_t kMoves = kLarge / 200;
   for (const uint32_t variant : {0u, 1u}) {
     std::vector<int32_t> a = generated(Pattern::kMostlySorted, kLarge, variant);
     const int64_t count = displaced(a);
     EXPECT_LE(count, 2 * kMoves);
-    EXPECT_GE(count, 2 * kMoves * 95 / 100);
+    EXPECT_GE(count, 2 * kMoves * 98 / 100);
     std::sort(a.begin(), a.end());
     EXPECT_EQ(a, ascending(kLarge));
   }

@@ -1,6 +1,7 @@
 #include "compare_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -36,6 +37,20 @@ enum Column {
   kRatioHigh,
   kInstructions
 };
+
+// The colour and point shape of the program at index p: colours that
+// people with any kind of colour blindness can tell apart (Okabe and Ito,
+// without the yellow, which white washes out), each with a shape of its
+// own, so that eight programs stay distinct also in grey.
+std::string lineStyle(size_t p) {
+  static constexpr std::array<const char*, 8> kColours{
+      "#000000", "#E69F00", "#56B4E9", "#009E73",
+      "#0072B2", "#D55E00", "#CC79A7", "#999999"};
+  static constexpr std::array<int, 8> kPoints{7, 5, 9, 13, 11, 3, 1, 2};
+  return std::string("lc rgb \"") + kColours[p % kColours.size()] +
+         "\" lw 2 pt " + std::to_string(kPoints[p % kPoints.size()]) +
+         " ps 0.8";
+}
 
 bool anyInstructions(const std::vector<ProgramResult>& results) {
   return std::any_of(results.begin(), results.end(), [](const auto& r) {
@@ -96,8 +111,7 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
       if (!hasData(p, has)) continue;
       plot += (plot.empty() ? "plot " : ", \\\n     ") +
               std::string("ARG2 index ") + std::to_string(p) + " using " +
-              using_ + " with " + style + " lt " + std::to_string(p + 1) +
-              " lw 2 pt 7 ps 0.7 title " +
+              using_ + " with " + style + " " + lineStyle(p) + " title " +
               tools::chartLabel(results[p].program.label) + " noenhanced";
     }
     return "set title \"" + title + "\"\n" +
@@ -114,7 +128,8 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
          << "set xtics 2, 4, 1048576\n"
          << "set format x \"2^{%L}\"\n"
          << "set grid\n"
-         << "set key top left box opaque\n"
+         << "set key outside right top box\n"
+         << "set rmargin 34\n"
          << "set xlabel \"N (array size)\"\n"
          << "set logscale y 10\n"
          << "set format y \"10^{%L}\"\n"
@@ -133,7 +148,6 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
                 "yerrorlines", timed)
          << "set format y \"%g\"\n"
          << "set ylabel \"ratio\"\n"
-         << "set key bottom left box opaque\n"
          << panel(
                 "time ratio to the first program from the paired rounds, "
                 "bars the 95% interval (log scale)",
@@ -143,7 +157,6 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
   if (instructions) {
     script << "set format y \"10^{%L}\"\n"
            << "set ylabel \"instructions per sort\"\n"
-           << "set key top left box opaque\n"
            << panel(
                   "instructions per sort of the timing twin, counted by "
                   "callgrind (log-log)",
@@ -175,7 +188,10 @@ std::string gridScript(const std::vector<InputResults>& inputs) {
          << "set logscale y 10\n"
          << "set format y \"10^{%L}\"\n"
          << "set grid\n"
-         << "set key top left box opaque font \",9\"\n";
+         << "set xlabel \"N\"\n"
+         // Growth climbs from the lower left to the upper right: the upper
+         // left corner of a panel is where the key hides the least.
+         << "set key inside left top Left reverse opaque box font \",9\"\n";
   for (size_t i = 0; i < inputs.size(); ++i) {
     script << "set title " << tools::chartLabel(inputs[i].input)
            << " noenhanced\n";
@@ -189,8 +205,7 @@ std::string gridScript(const std::vector<InputResults>& inputs) {
       if (!counted) continue;
       plot += (plot.empty() ? "plot " : ", \\\n     ") +
               std::string("ARG2 index ") + std::to_string(i * programs + p) +
-              " using 1:2 with linespoints lt " + std::to_string(p + 1) +
-              " lw 2 pt 7 ps 0.5 title " +
+              " using 1:2 with linespoints " + lineStyle(p) + " title " +
               tools::chartLabel(inputs[i].results[p].program.label) +
               " noenhanced";
     }

@@ -347,16 +347,17 @@ std::string markdownReport(const std::vector<InputResults>& inputs,
   text += "\n";
   for (const InputResults& input : inputs) {
     const std::vector<ProgramAnalysis> analysis = analyse(input.results);
-    text += "| " + input.input + " |";
+    text.append("| ").append(input.input).append(" |");
     for (size_t p = 0; p < input.results.size(); ++p) {
-      text += " " + summaryCell(input.results, analysis, p) + " |";
+      text.append(" ").append(summaryCell(input.results, analysis, p));
+      text.append(" |");
     }
     text += "\n";
   }
   text += "\n";
   for (const InputResults& input : inputs) {
-    text += "# Input: " + input.input + "\n\n" +
-            inputReport(input.results, samples);
+    text.append("# Input: ").append(input.input).append("\n\n");
+    text.append(inputReport(input.results, samples));
   }
   return text;
 }
