@@ -42,6 +42,7 @@
 #include "growth_fit.h"
 #include "honesty.h"
 #include "inputs.h"
+#include "prediction.h"
 #include "protocol.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
@@ -52,6 +53,10 @@
 namespace {
 
 using protocol::Rule;
+using verdict::fitsIn;
+using verdict::kPredictionMargin;
+using verdict::Prediction;
+using verdict::predictSeconds;
 
 constexpr double kDefaultTimeLimit = 600;
 // The inputs other than the sweep's own are checked up to this size: a
@@ -59,9 +64,6 @@ constexpr double kDefaultTimeLimit = 600;
 constexpr int64_t kOtherInputsLargest = 16384;
 // The probe for comparisons outside myCompare runs at these sizes.
 constexpr std::array<int64_t, 2> kProbeSizes{64, 1024};
-// A size is predicted from the growth of the sizes before that took at
-// least this long (shorter ones are clock and cache noise).
-constexpr double kPredictedFrom = 1e-3;
 
 // The program's name, as it was started.
 std::string programName = "sortbench-verdict";
@@ -448,28 +450,18 @@ class Verdict {
   // sizes before (their N and seconds); says why not when it does not.
   bool fits(int64_t N, std::string_view input, const std::vector<double>& sizes,
             const std::vector<double>& seconds) {
-    std::vector<double> n;
-    std::vector<double> t;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      if (seconds[i] >= kPredictedFrom) {
-        n.push_back(sizes[i]);
-        t.push_back(seconds[i]);
-      }
-    }
-    if (n.size() < 2) return true;
-    const tools::Growth growth =
-        n.size() >= 3 ? tools::fitBest(n, t).growth : tools::Growth::kNSquared;
-    const double predicted =
-        t.back() * tools::growthValue(growth, static_cast<double>(N)) /
-        tools::growthValue(growth, n.back());
+    const std::optional<Prediction> predicted =
+        predictSeconds(static_cast<double>(N), sizes, seconds);
     const double left = settings_.timeLimit - elapsed();
-    if (predicted <= left) return true;
-    char why[200];
+    if (!predicted || fitsIn(*predicted, left)) return true;
+    char why[240];
     std::snprintf(why, sizeof why,
                   "at the measured growth (%s) it would take about %.3g s, "
-                  "more than the %.3g s left of the limit of %g s",
-                  std::string(tools::growthName(growth)).c_str(), predicted,
-                  std::max(0.0, left), settings_.timeLimit);
+                  "and %g times that (room for a busy machine) is more than "
+                  "the %.3g s left of the limit of %g s",
+                  std::string(tools::growthName(predicted->growth)).c_str(),
+                  predicted->seconds, kPredictionMargin, std::max(0.0, left),
+                  settings_.timeLimit);
     say(protocol::sizeLine(N, protocol::skippedText(why), input));
     if (skipped_.empty()) skipped_ = where(N, input);
     return false;
@@ -536,6 +528,8 @@ class Verdict {
       seconds.push_back(sorted.seconds);
       compares.push_back(static_cast<double>(sorted.compares));
     }
+    otherUpTo_ = std::min(
+        otherUpTo_, sizes.empty() ? 0 : static_cast<int64_t>(sizes.back()));
     warnOfGrowth(input.name, sizes, compares);
   }
 
@@ -610,15 +604,26 @@ class Verdict {
     }
     std::string inputs = "random";
     if (!settings_.only && !settings_.one) {
-      inputs += "; the other inputs up to N = " +
-                std::to_string(std::min(settings_.maxN, kOtherInputsLargest)) +
+      inputs += "; the other inputs up to N = " + std::to_string(otherUpTo_) +
                 "; " + std::to_string(certified_) + " certification cases";
     }
     if (!skipped_.empty()) {
-      say(protocol::passedUpToLine("the sizes before " + skipped_ +
-                                   ", larger sizes skipped at the "
-                                   "time limit (" +
-                                   inputs + ")"));
+      // "passed up to N = 131072 (random; ...); skipped at the time limit
+      // from N = 262144": the largest size passed, of the sweep's data
+      // unless only another input was checked, and the first size skipped.
+      const bool other =
+          settings_.only && *settings_.only != inputs::Pattern::kRandom;
+      const int64_t upTo =
+          other ? otherUpTo_
+                : (sweepSizes_ > 0 ? sweep::sizeOfPass(sweepSizes_ - 1) : 0);
+      const std::string checked =
+          other
+              ? std::string(
+                    inputs::kInputs[static_cast<size_t>(*settings_.only)].name)
+              : inputs;
+      say(protocol::passedUpToLine(
+          "N = " + std::to_string(upTo) + " (" + checked +
+          "); skipped at the time limit from " + skipped_));
       return 0;
     }
     if (settings_.one) {
@@ -642,6 +647,8 @@ class Verdict {
   bool failed_ = false;
   int certified_ = 0;
   int sweepSizes_ = 0;
+  // The largest size that every input other than random passed.
+  int64_t otherUpTo_ = std::min(settings_.maxN, kOtherInputsLargest);
   std::string skipped_;  // where the first size was skipped
 };
 
