@@ -12,8 +12,9 @@ inline int32_t valueOfDraw(int r, int64_t N) {
 }
 
 // Fills a[0..N-1] with values in 1..N, one rand() draw each, and returns
-// their sum modulo 2^32.
-inline uint32_t generateValues(int32_t* a, int64_t N) {
+// their sum modulo 2^32. Kept out of line: the loop is then the same code
+// wherever it is used, not shaped by the registers its caller needs.
+[[gnu::noinline]] inline uint32_t generateValues(int32_t* a, int64_t N) {
   uint32_t sum = 0;
   for (int64_t i = 0; i < N; ++i) {
     a[i] = valueOfDraw(std::rand(), N);

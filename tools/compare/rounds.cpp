@@ -399,7 +399,6 @@ class Rounds {
     return std::nullopt;
   }
 
-  // The verdict program's one run over the sweep.
   // The verdict program's one run over every input, for the program
   // whose result on the first input is first.
   void addVerdictRuns(const ProgramResult& first,
