@@ -87,7 +87,9 @@ TEST(CompareAnalysisTest, TestsPairedRoundsCorrectedForTheWholeTable) {
   const std::vector<compare::ProgramResult> few{
       programAt(1, 0.01, 10, drifts(10)), programAt(1.1, 0.01, 10, drifts(10)),
       programAt(1, 0.01, 10, drifts(10))};
-  for (const compare::SizeAnalysis& size : compare::analyse(few)[1]) {
+  const std::vector<compare::ProgramAnalysis> fewAnalysed =
+      compare::analyse(few);
+  for (const compare::SizeAnalysis& size : fewAnalysed[1]) {
     EXPECT_FALSE(size.ratio->significant());
     EXPECT_LT(size.ratio->coverage, 1);
   }

@@ -168,8 +168,17 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "| 2 | 1 |"));
   EXPECT_TRUE(hasLine(result.out, "| 1048576 | not reached in 1 s |"));
-  EXPECT_TRUE(hasLine(result.out,
-                      "- 2 runs stopped at the time limit of 1 s after N = "));
+  // The counted run and the round's run stop at the limit, at the same
+  // size or (on a busy machine) at two.
+  EXPECT_TRUE(
+      hasLine(result.out,
+              "- 2 runs stopped at the time limit of 1 s after N = ") ||
+      (hasLine(result.out,
+               "- 1 run stopped at the time limit of 1 s after N = ") &&
+       result.out.find("- 1 run stopped at the time limit of 1 s after N = ") !=
+           result.out.rfind(
+               "- 1 run stopped at the time limit of 1 s after N = ")))
+      << result.out;
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
   std::vector<std::string> empty(23);

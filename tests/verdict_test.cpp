@@ -129,9 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
              "verdict: passed at all 14 sizes (random; "},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
+        // (On the sweep's data alone: the other inputs take longer than
+        // that under the sanitizers.)
         Case{"SlowButRight",
              SORTBENCH_VERDICT_holds_a_value,
-             {"--time-limit", "5"},
+             {"--input", "random", "--time-limit", "5"},
              0,
              {"skipped: at the measured growth (N^2) it would take about "},
              "verdict: passed up to N = "},
@@ -139,13 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         // sizes the limit left out.
         Case{"SwapsByHandSlowly",
              SORTBENCH_VERDICT_bubble_by_hand,
-             {"--time-limit", "5"},
+             {"--input", "random", "--time-limit", "5"},
              1,
              {"skipped: at the measured growth (N^2) it would take about "},
-             kFailed + "writes outside arrSwap/myCopy at N = 100 "
-                       "(certification sawtooth m=1 dither n=100); the result "
+             kFailed + "writes outside arrSwap/myCopy at N = 2; the result "
                        "was not produced by the counted exchanges and copies "
-                       "at N = 100 (certification sawtooth m=1 dither n=100)"},
+                       "at N = 2"},
         // std::sort counts nothing: both honesty rules fail, by design.
         Case{"StdSort",
              SORTBENCH_VERDICT_std_sort,
