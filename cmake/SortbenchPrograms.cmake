@@ -1,10 +1,17 @@
 # Functions that build the harness around a sort body: its kernel, the
-# program, its timing twin and its verdict.
+# program, its timing twin and its verdict. They compile the sources beside
+# this folder (src/ and tools/), with the libraries of
+# SortbenchLibraries.cmake: in sortbench's own build, and in a project of
+# yours through find_package(sortbench), which installs them with this file
+# (sortbench_add_sort, at the end). A body given by a relative path is
+# relative to the project's source folder (sortbench_add_sort: to the
+# current one).
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 
 # sortbench_protocol_text(<constant> <variable>): the text of the constant
 # k<constant> of src/protocol.h, which the tools read it from too.
 function(sortbench_protocol_text constant variable)
-  file(STRINGS "${PROJECT_SOURCE_DIR}/src/protocol.h" line
+  file(STRINGS "${sortbench_sources}/src/protocol.h" line
        REGEX "^inline constexpr std::string_view k${constant} = \"[^\"]+\"")
   if(NOT line MATCHES "= \"([^\"]+)\"")
     message(FATAL_ERROR "src/protocol.h does not state k${constant} on one line")
@@ -26,9 +33,9 @@ sortbench_protocol_text(InstalledHelpers sortbench_installed_helpers)
 
 # The folders of the project's own sort bodies, which keep warnings as
 # errors; a user's body has its warnings shown only.
-set(sortbench_own_body_folders "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/examples"
-    "${PROJECT_SOURCE_DIR}/tests/bodies" "${PROJECT_SOURCE_DIR}/bench/uncounted"
-    "${PROJECT_SOURCE_DIR}/bench/slower")
+set(sortbench_own_body_folders "${sortbench_sources}/src" "${sortbench_sources}/examples"
+    "${sortbench_sources}/tests/bodies" "${sortbench_sources}/bench/uncounted"
+    "${sortbench_sources}/bench/slower")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.
@@ -52,16 +59,19 @@ endfunction()
 
 # sortbench_add_body_library(<target> <body> <sources>...): a static library
 # of the sources, each of which compiles the sort body <body> into itself
-# (SORTBENCH_SORT_BODY); a body of the project's own keeps its warnings as
-# errors (SORTBENCH_OWN_BODY).
+# (SORTBENCH_SORT_BODY, named SORTBENCH_SORT_BODY_NAME in messages); a body
+# of the project's own keeps its warnings as errors (SORTBENCH_OWN_BODY).
 function(sortbench_add_body_library target body)
   sortbench_body_path("${body}" body_path)
   if(NOT EXISTS "${body_path}" OR IS_DIRECTORY "${body_path}")
     message(FATAL_ERROR "Sort body '${body}' not found (looked for ${body_path})")
   endif()
+  sortbench_body_name("${body}" body_name)
   add_library(${target} STATIC ${ARGN})
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY="${body_path}")
+  target_include_directories(${target} PUBLIC "${sortbench_sources}/src")
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY="${body_path}"
+                             SORTBENCH_SORT_BODY_NAME="${body_name}")
   cmake_path(GET body_path PARENT_PATH folder)
   if(folder IN_LIST sortbench_own_body_folders)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
@@ -74,8 +84,8 @@ endfunction()
 # do their work without counting it.
 function(sortbench_add_kernel target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "" "")
-  sortbench_add_body_library(${target} "${body}" "${PROJECT_SOURCE_DIR}/src/sort_kernel.cpp"
-                             "${PROJECT_SOURCE_DIR}/src/adversary_kernel.cpp")
+  sortbench_add_body_library(${target} "${body}" "${sortbench_sources}/src/sort_kernel.cpp"
+                             "${sortbench_sources}/src/adversary_kernel.cpp")
   if(arg_UNCOUNTED)
     target_compile_definitions(${target} PRIVATE SORTBENCH_UNCOUNTED)
   endif()
@@ -104,18 +114,19 @@ function(sortbench_add_program target body)
   endif()
   sortbench_add_kernel(${target}_kernel "${body}" ${uncounted})
   sortbench_body_name("${body}" body_name)
+  set(version "${sortbench_VERSION}")
   set(identity "${CMAKE_CURRENT_BINARY_DIR}/identity/${target}.cpp")
   file(CONFIGURE OUTPUT "${identity}" @ONLY CONTENT [[
 #include "program_identity.h"
 
 const char* const kProgramName = "@name@";
-const char* const kVersion = "@PROJECT_VERSION@";
+const char* const kVersion = "@version@";
 const char* const kSortBodyName = "@body_name@";
 const bool kTimingTwin = @timing_twin@;
 ]])
   if(arg_TIMING)
-    add_executable(${target} "${PROJECT_SOURCE_DIR}/tools/timing/main.cpp" "${identity}")
-    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/timing")
+    add_executable(${target} "${sortbench_sources}/tools/timing/main.cpp" "${identity}")
+    target_include_directories(${target} PRIVATE "${sortbench_sources}/tools/timing")
     target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_tools)
     if(SORTBENCH_HAVE_CALLGRIND)
       target_compile_definitions(${target} PRIVATE SORTBENCH_HAVE_CALLGRIND)
@@ -128,7 +139,7 @@ const bool kTimingTwin = @timing_twin@;
                    $<TARGET_OBJECTS:sortbench_reports> "${identity}")
     target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_shared)
   endif()
-  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_include_directories(${target} PRIVATE "${sortbench_sources}/src")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")
   if(arg_DIRECTORY)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}")
@@ -142,12 +153,12 @@ function(sortbench_add_verdict target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
   sortbench_body_name("${body}" body_name)
   sortbench_add_body_library(${target}_kernel "${body}"
-                             "${PROJECT_SOURCE_DIR}/tools/verdict/verdict_kernel.cpp"
-                             "${PROJECT_SOURCE_DIR}/src/adversary_kernel.cpp")
-  target_include_directories(${target}_kernel PRIVATE "${PROJECT_SOURCE_DIR}/tools/verdict")
-  add_executable(${target} "${PROJECT_SOURCE_DIR}/tools/verdict/main.cpp")
+                             "${sortbench_sources}/tools/verdict/verdict_kernel.cpp"
+                             "${sortbench_sources}/src/adversary_kernel.cpp")
+  target_include_directories(${target}_kernel PRIVATE "${sortbench_sources}/tools/verdict")
+  add_executable(${target} "${sortbench_sources}/tools/verdict/main.cpp")
   target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}"
-                             SORTBENCH_VERSION="${PROJECT_VERSION}")
+                             SORTBENCH_VERSION="${sortbench_VERSION}")
   target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_honesty sortbench_tools
                         Threads::Threads)
   if(arg_NAME)
@@ -163,7 +174,8 @@ endfunction()
 # <body> in <folder> (by default the top of the build folder), as
 # sortbench-compare finds it: with its timing twin <folder>/timing/<name> and
 # its verdict <folder>/verdict/<name>. The targets are <target> (by default
-# <name>), <target>-timing and <target>-verdict.
+# <name>), <target>-timing and <target>-verdict; building <target> builds
+# all three.
 function(sortbench_add_compared_program name body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "DIRECTORY;TARGET" "")
   set(folder "${PROJECT_BINARY_DIR}")
@@ -179,4 +191,15 @@ function(sortbench_add_compared_program name body)
                         DIRECTORY "${folder}/${sortbench_twin_folder}")
   sortbench_add_verdict(${target}-verdict "${body}" NAME ${name}
                         DIRECTORY "${folder}/${sortbench_verdict_folder}")
+  add_dependencies(${target} ${target}-timing ${target}-verdict)
+endfunction()
+
+# sortbench_add_sort(<name> <body>): in a project of yours, after
+# find_package(sortbench), the program <name> timing the sort body <body>
+# (relative to the current source folder), with its timing twin
+# timing/<name> and its verdict verdict/<name>, in the current build folder;
+# the target <name> builds all three.
+function(sortbench_add_sort name body)
+  cmake_path(ABSOLUTE_PATH body BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  sortbench_add_compared_program(${name} "${body}" DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -7,6 +7,28 @@
 // between the two clock readings, and the counted primitives inline into it.
 #include "include_sort_body.h"
 
+namespace {
+
+// Takes the address of one function; T only makes the call dependent.
+template <typename T, typename F>
+void takesOneFunction(F* /*function*/) {}
+
+// Whether the name sortBody means one function alone after the body: the
+// one that sort_kernel.h declares and mySort() calls. A body that defines
+// sortBody with other parameters adds a second function, which mySort()
+// would not call (the link would fail), and the name's address becomes
+// ambiguous, which makes this false at compile time.
+template <typename T>
+concept SortBodyIsTheDeclaredOne = requires {
+  takesOneFunction<T>(&sortBody);
+};
+
+}  // namespace
+
+static_assert(SortBodyIsTheDeclaredOne<void>, SORTBENCH_SORT_BODY_NAME
+              " must define void sortBody(int32_t* a, int32_t N), and no "
+              "other function called sortBody");
+
 int64_t swapCount = 0;
 int64_t copyCount = 0;
 int64_t compareCount = 0;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "process.h"
@@ -92,15 +94,46 @@ tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
           std::string(protocol::kTwinFolder) + "/" + file.filename().string() +
           " beside it)")};
     }
-    program.label = file.filename().string();
-    int seen = 1;
-    for (const Program& other : programs) {
-      seen += fs::path(other.path).filename() == file.filename() ? 1 : 0;
-    }
-    if (seen > 1) program.label += " (" + std::to_string(seen) + ")";
     programs.push_back(program);
   }
+  labelPrograms(programs);
   return programs;
+}
+
+void labelPrograms(std::vector<Program>& programs) {
+  const auto fileName = [](const Program& program) {
+    return fs::path(program.path).filename().string();
+  };
+  const auto bodyStem = [](const Program& program) {
+    return fs::path(program.body).stem().string();
+  };
+  // Whether another program with the same file name has another body, and
+  // one of those also a body of the same file stem.
+  const auto collides = [&](size_t p, bool byStem) {
+    for (size_t q = 0; q < programs.size(); ++q) {
+      if (q != p && fileName(programs[q]) == fileName(programs[p]) &&
+          programs[q].body != programs[p].body &&
+          (!byStem || bodyStem(programs[q]) == bodyStem(programs[p]))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<std::string> labels;
+  for (size_t p = 0; p < programs.size(); ++p) {
+    std::string label = fileName(programs[p]);
+    if (collides(p, false)) {
+      label = collides(p, true) ? programs[p].body : bodyStem(programs[p]);
+    }
+    labels.push_back(label);
+  }
+  for (size_t p = 0; p < programs.size(); ++p) {
+    programs[p].label = labels[p];
+    const auto seen = std::count(
+        labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(p) + 1,
+        labels[p]);
+    if (seen > 1) programs[p].label += " (" + std::to_string(seen) + ")";
+  }
 }
 
 std::optional<tools::Failure> checkOutputs(

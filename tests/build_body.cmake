@@ -1,0 +1,40 @@
+# cmake -P build_body.cmake: configures sortbench around one sort body in a
+# fresh scratch build folder and builds one target, as a user does, then
+# fails, saying why and showing the build's output, unless the build ended
+# as expected and its output matches every expression given. Variables:
+#   SOURCE     the source tree            FOLDER  the scratch build folder
+#   GENERATOR  the CMake generator        BODY    the sort body (SORT_BODY)
+#   TARGET     the target to build        JOBS    parallel jobs of the build
+#   BUILDS     YES when the build must succeed, NO when it must fail
+#   MATCHES    regular expressions the output of the build must each match
+#   OPTIONS    more -D options for the configure step
+foreach(variable SOURCE FOLDER GENERATOR BODY TARGET JOBS BUILDS MATCHES)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "build_body.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${FOLDER}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${FOLDER}" -G "${GENERATOR}"
+                        "-DSORT_BODY=${BODY}" "-DSORT_BODIES=" ${OPTIONS}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configuring around ${BODY} failed (${status}):\n${output}")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${FOLDER}" --target "${TARGET}" -j "${JOBS}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(BUILDS AND NOT status EQUAL 0)
+  message(FATAL_ERROR "building ${TARGET} around ${BODY} failed (${status}):\n${output}")
+endif()
+if(NOT BUILDS AND status EQUAL 0)
+  message(FATAL_ERROR "building ${TARGET} around ${BODY} succeeded, and should have failed:\n"
+                      "${output}")
+endif()
+foreach(expression IN LISTS MATCHES)
+  if(NOT output MATCHES "${expression}")
+    message(FATAL_ERROR "the build of ${TARGET} around ${BODY} said nothing that matches "
+                        "'${expression}':\n${output}")
+  endif()
+endforeach()
+message(STATUS "building ${TARGET} around ${BODY}: as expected")
