@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <numeric>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -411,6 +414,23 @@ TEST(Certification, RefusesTextThatIsNotAnIdentity) {
   const std::string_view largest = "rand m=2147483647 copy n=536870912";
   ASSERT_TRUE(inputs::parseIdentity(largest));
   EXPECT_EQ(inputs::identity(*inputs::parseIdentity(largest)), largest);
+}
+
+// The README's table of the inputs is the list that sortbench --inputs
+// prints, row for row.
+TEST(InputsTest, TheReadmeDefinesEachInputAsTheProgramDoes) {
+  std::ifstream readme(SORTBENCH_README);
+  ASSERT_TRUE(readme) << SORTBENCH_README;
+  std::stringstream text;
+  text << readme.rdbuf();
+  std::string expected = "| input | definition |\n|---|---|\n";
+  for (const inputs::Input& input : inputs::kInputs) {
+    expected += "| `" + std::string(input.name) + "` | " +
+                std::string(input.definition) + " |\n";
+  }
+  EXPECT_NE(text.str().find(expected), std::string::npos)
+      << "the README should hold the table\n"
+      << expected;
 }
 
 }  // namespace

@@ -12,18 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-sbtest::RunResult runIn(const fs::path& dir, const fs::path& program,
-                        std::vector<std::string> args = {}) {
-  sbtest::RunOptions options;
-  options.program = program;
-  options.args = std::move(args);
-  options.workDir = dir;
-  return sbtest::runProgram(options);
-}
-
 TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
   const sbtest::TempDir prefix;
-  const sbtest::RunResult install = runIn(
+  const sbtest::RunResult install = sbtest::runIn(
       prefix.path(), SORTBENCH_CMAKE,
       {"--install", SORTBENCH_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
@@ -41,26 +32,27 @@ TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
 
   const sbtest::TempDir elsewhere;
   const sbtest::RunResult version =
-      runIn(elsewhere.path(), bin / "sortbench", {"--version"});
+      sbtest::runIn(elsewhere.path(), bin / "sortbench", {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(
-      version.out,
-      runIn(elsewhere.path(), SORTBENCH_BUILT_PROGRAM, {"--version"}).out);
-  const sbtest::RunResult sweep = runIn(elsewhere.path(), bin / "sortbench");
+  EXPECT_EQ(version.out, sbtest::runIn(elsewhere.path(),
+                                       SORTBENCH_BUILT_PROGRAM, {"--version"})
+                             .out);
+  const sbtest::RunResult sweep =
+      sbtest::runIn(elsewhere.path(), bin / "sortbench");
   EXPECT_EQ(sweep.exitStatus, 0) << sweep.err;
   EXPECT_TRUE(sweep.out.ends_with("\nDONE\n"));
   EXPECT_EQ(sbtest::splitLines(sbtest::readFile(elsewhere.path() / "data.csv"))
                 .size(),
             141u);
   const sbtest::RunResult growth =
-      runIn(elsewhere.path(), bin / "sortbench-growth",
-            {"data.csv", "-o", "chart.png"});
+      sbtest::runIn(elsewhere.path(), bin / "sortbench-growth",
+                    {"data.csv", "-o", "chart.png"});
   EXPECT_EQ(growth.exitStatus, 0) << growth.err;
   EXPECT_TRUE(fs::is_regular_file(elsewhere.path() / "chart.png"));
   // The installed compare tool finds the installed twins and verdicts.
   const sbtest::RunResult compared =
-      runIn(elsewhere.path(), bin / "sortbench-compare",
-            {(bin / "sortbench-heap_sort").string(), "-r", "1"});
+      sbtest::runIn(elsewhere.path(), bin / "sortbench-compare",
+                    {(bin / "sortbench-heap_sort").string(), "-r", "1"});
   EXPECT_EQ(compared.exitStatus, 0) << compared.err;
   EXPECT_NE(compared.out.find("- verdict: passed at all 20 sizes"),
             std::string::npos)

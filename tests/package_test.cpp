@@ -14,18 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-sbtest::RunResult runIn(const fs::path& dir, const fs::path& program,
-                        std::vector<std::string> args = {}) {
-  sbtest::RunOptions options;
-  options.program = program;
-  options.args = std::move(args);
-  options.workDir = dir;
-  return sbtest::runProgram(options);
-}
-
 TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   const sbtest::TempDir prefix;
-  const sbtest::RunResult install = runIn(
+  const sbtest::RunResult install = sbtest::runIn(
       prefix.path(), SORTBENCH_CMAKE,
       {"--install", SORTBENCH_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
@@ -36,16 +27,16 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   const fs::path project = work.path() / "my_sorts";
   fs::copy(SORTBENCH_PACKAGE_PROJECT, project, fs::copy_options::recursive);
   const fs::path build = project / "build";
-  const sbtest::RunResult configure =
-      runIn(project, SORTBENCH_CMAKE,
-            {"-S", ".", "-B", "build", "-G", SORTBENCH_GENERATOR,
-             "-DCMAKE_PREFIX_PATH=" + prefix.path().string(),
-             std::string("-DCMAKE_CXX_COMPILER=") + SORTBENCH_CXX_COMPILER,
-             "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"});
+  const sbtest::RunResult configure = sbtest::runIn(
+      project, SORTBENCH_CMAKE,
+      {"-S", ".", "-B", "build", "-G", SORTBENCH_GENERATOR,
+       "-DCMAKE_PREFIX_PATH=" + prefix.path().string(),
+       std::string("-DCMAKE_CXX_COMPILER=") + SORTBENCH_CXX_COMPILER,
+       "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"});
   ASSERT_EQ(configure.exitStatus, 0) << configure.out << configure.err;
   const sbtest::RunResult built =
-      runIn(project, SORTBENCH_CMAKE,
-            {"--build", "build", "-j", SORTBENCH_BUILD_JOBS});
+      sbtest::runIn(project, SORTBENCH_CMAKE,
+                    {"--build", "build", "-j", SORTBENCH_BUILD_JOBS});
   ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
 
   // Everything it compiled came from the prefix and the project.
@@ -57,17 +48,17 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   EXPECT_EQ(commands.find(SORTBENCH_SOURCE_DIR), std::string::npos) << commands;
 
   const sbtest::RunResult version =
-      runIn(work.path(), build / "my_sort", {"--version"});
+      sbtest::runIn(work.path(), build / "my_sort", {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, protocol::versionText("my_sort", SORTBENCH_VERSION,
                                                "my_sort.cpp", false));
-  const sbtest::RunResult sweep = runIn(work.path(), build / "my_sort");
+  const sbtest::RunResult sweep = sbtest::runIn(work.path(), build / "my_sort");
   EXPECT_EQ(sweep.exitStatus, 0) << sweep.err;
   EXPECT_TRUE(sweep.out.ends_with("\nDONE\n"));
   EXPECT_EQ(sweep.out.find("ERROR"), std::string::npos) << sweep.out;
 
   const sbtest::RunResult verdict =
-      runIn(work.path(), build / "verdict" / "my_sort");
+      sbtest::runIn(work.path(), build / "verdict" / "my_sort");
   EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
   const std::vector<std::string> lines = sbtest::splitLines(verdict.out);
   ASSERT_FALSE(lines.empty());
@@ -78,8 +69,8 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   // The installed compare tool finds the twin beside the program, and its
   // verdict.
   const sbtest::RunResult compared =
-      runIn(work.path(), prefix.path() / "bin" / "sortbench-compare",
-            {(build / "my_sort").string(), "-r", "1"});
+      sbtest::runIn(work.path(), prefix.path() / "bin" / "sortbench-compare",
+                    {(build / "my_sort").string(), "-r", "1"});
   EXPECT_EQ(compared.exitStatus, 0) << compared.err;
   EXPECT_NE(compared.out.find("| N | my_sort |"), std::string::npos)
       << compared.out;

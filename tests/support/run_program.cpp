@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "files.h"
 #include "process.h"
@@ -153,6 +154,16 @@ RunResult runProgram(const RunOptions& options) {
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+RunResult runIn(const std::filesystem::path& dir,
+                const std::filesystem::path& program,
+                std::vector<std::string> args) {
+  RunOptions options;
+  options.program = program;
+  options.args = std::move(args);
+  options.workDir = dir;
+  return runProgram(options);
 }
 
 std::string readFile(const std::filesystem::path& file) {

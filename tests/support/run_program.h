@@ -54,6 +54,11 @@ struct RunResult {
 // Runs options.program with options.args and waits for it.
 RunResult runProgram(const RunOptions& options);
 
+// Runs program with args in the folder dir and waits for it.
+RunResult runIn(const std::filesystem::path& dir,
+                const std::filesystem::path& program,
+                std::vector<std::string> args = {});
+
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 
