@@ -57,38 +57,63 @@ function(sortbench_body_name body variable)
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-# sortbench_add_body_library(<target> <body> <sources>...): a static library
+# sortbench_add_body_library(<target> <body> [QUIET] SOURCES <source>...
+#                            [QUIET_SOURCES <source>...]): a static library
 # of the sources, each of which compiles the sort body <body> into itself
-# (SORTBENCH_SORT_BODY, named SORTBENCH_SORT_BODY_NAME in messages); a body
-# of the project's own keeps its warnings as errors (SORTBENCH_OWN_BODY).
+# (SORTBENCH_SORT_BODY, named SORTBENCH_SORT_BODY_NAME in messages), with
+# the definitions of DEFINITIONS. A body of the project's own keeps its
+# warnings as errors everywhere (SORTBENCH_OWN_BODY); a user's body has its
+# warnings shown once, where the counted program compiles it: the sources
+# of QUIET_SOURCES, and all of a QUIET library, compile it without them.
 function(sortbench_add_body_library target body)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "QUIET" "" "SOURCES;QUIET_SOURCES;DEFINITIONS")
   sortbench_body_path("${body}" body_path)
   if(NOT EXISTS "${body_path}" OR IS_DIRECTORY "${body_path}")
     message(FATAL_ERROR "Sort body '${body}' not found (looked for ${body_path})")
   endif()
   sortbench_body_name("${body}" body_name)
-  add_library(${target} STATIC ${ARGN})
-  target_include_directories(${target} PUBLIC "${sortbench_sources}/src")
-  target_compile_features(${target} PUBLIC cxx_std_20)
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY="${body_path}"
-                             SORTBENCH_SORT_BODY_NAME="${body_name}")
   cmake_path(GET body_path PARENT_PATH folder)
+  set(own NO)
   if(folder IN_LIST sortbench_own_body_folders)
-    target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
+    set(own YES)
   endif()
+  add_library(${target} STATIC ${arg_SOURCES})
+  set(parts ${target})
+  if(arg_QUIET_SOURCES)
+    add_library(${target}_quiet OBJECT ${arg_QUIET_SOURCES})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_quiet>)
+    list(APPEND parts ${target}_quiet)
+  endif()
+  foreach(part IN LISTS parts)
+    target_include_directories(${part} PUBLIC "${sortbench_sources}/src")
+    target_compile_features(${part} PUBLIC cxx_std_20)
+    target_compile_definitions(${part} PRIVATE SORTBENCH_SORT_BODY="${body_path}"
+                               SORTBENCH_SORT_BODY_NAME="${body_name}" ${arg_DEFINITIONS})
+    if(own)
+      target_compile_definitions(${part} PRIVATE SORTBENCH_OWN_BODY)
+    elseif(arg_QUIET OR NOT part STREQUAL target)
+      target_compile_options(${part} PRIVATE -w)
+    endif()
+  endforeach()
 endfunction()
 
 # sortbench_add_kernel(<target> <body> [UNCOUNTED]): the sort kernel compiled
 # with the sort body <body> in its own translation unit, and the body again
 # for the adversary; UNCOUNTED makes the primitives of a timing twin, which
-# do their work without counting it.
+# do their work without counting it (and a user's body compiles quietly
+# there: its warnings are the counted program's to show).
 function(sortbench_add_kernel target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "" "")
-  sortbench_add_body_library(${target} "${body}" "${sortbench_sources}/src/sort_kernel.cpp"
-                             "${sortbench_sources}/src/adversary_kernel.cpp")
+  set(uncounted "")
+  set(definitions "")
   if(arg_UNCOUNTED)
-    target_compile_definitions(${target} PRIVATE SORTBENCH_UNCOUNTED)
+    set(uncounted QUIET)
+    set(definitions SORTBENCH_UNCOUNTED)
   endif()
+  sortbench_add_body_library(${target} "${body}" ${uncounted}
+                             SOURCES "${sortbench_sources}/src/sort_kernel.cpp"
+                             QUIET_SOURCES "${sortbench_sources}/src/adversary_kernel.cpp"
+                             DEFINITIONS ${definitions})
 endfunction()
 
 # sortbench_add_program(<target> <body> [NAME <name>] [UNCOUNTED] [TIMING]
@@ -142,7 +167,10 @@ const bool kTimingTwin = @timing_twin@;
   target_include_directories(${target} PRIVATE "${sortbench_sources}/src")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")
   if(arg_DIRECTORY)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}")
+    # In that folder under every generator: a multi-config one would add a
+    # folder per configuration, and part the program from its twin.
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                               "$<1:${arg_DIRECTORY}>")
   endif()
 endfunction()
 
@@ -152,9 +180,9 @@ endfunction()
 function(sortbench_add_verdict target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
   sortbench_body_name("${body}" body_name)
-  sortbench_add_body_library(${target}_kernel "${body}"
-                             "${sortbench_sources}/tools/verdict/verdict_kernel.cpp"
-                             "${sortbench_sources}/src/adversary_kernel.cpp")
+  sortbench_add_body_library(${target}_kernel "${body}" QUIET
+                             SOURCES "${sortbench_sources}/tools/verdict/verdict_kernel.cpp"
+                             QUIET_SOURCES "${sortbench_sources}/src/adversary_kernel.cpp")
   target_include_directories(${target}_kernel PRIVATE "${sortbench_sources}/tools/verdict")
   add_executable(${target} "${sortbench_sources}/tools/verdict/main.cpp")
   target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}"
@@ -165,7 +193,10 @@ function(sortbench_add_verdict target body)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}")
   endif()
   if(arg_DIRECTORY)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_DIRECTORY}")
+    # In that folder under every generator: a multi-config one would add a
+    # folder per configuration, and part the program from its twin.
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                               "$<1:${arg_DIRECTORY}>")
   endif()
 endfunction()
 
@@ -200,6 +231,12 @@ endfunction()
 # timing/<name> and its verdict verdict/<name>, in the current build folder;
 # the target <name> builds all three.
 function(sortbench_add_sort name body)
+  foreach(part IN ITEMS "" -timing -verdict _kernel -timing_kernel -verdict_kernel)
+    if(TARGET ${name}${part})
+      message(FATAL_ERROR "sortbench_add_sort(${name} ${body}): the target ${name}${part} "
+                          "exists already: give the sort another name")
+    endif()
+  endforeach()
   cmake_path(ABSOLUTE_PATH body BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   sortbench_add_compared_program(${name} "${body}" DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -35,12 +35,32 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
 
 }  // namespace adversary_body
 
+namespace {
+
+// Whether the body's sortBody takes the harness's call. A body that
+// defines it otherwise is stopped by the sort kernel, with a message that
+// names the signature; here the call is left out so that the message is
+// not buried under this file's errors.
+template <typename T>
+concept TakesTheHarnessCall = requires(T* a, int32_t N) {
+  adversary_body::sortBody(a, N);
+};
+
+// The body's sortBody on a[0..N-1], where it takes the call (a template,
+// so that the call is left out, not compiled, where it does not).
+template <typename T>
+void sortWithBody(T* a, int32_t N) {
+  if constexpr (TakesTheHarnessCall<T>) adversary_body::sortBody(a, N);
+}
+
+}  // namespace
+
 AdversaryRun runAdversary(int32_t N) {
   adversary::Adversary adversary(N);
   adversary_body::active = &adversary;
   std::vector<int32_t> identities(static_cast<size_t>(N));
   std::iota(identities.begin(), identities.end(), 0);
-  adversary_body::sortBody(identities.data(), N);
+  sortWithBody(identities.data(), N);
   adversary_body::active = nullptr;
   AdversaryRun run;
   run.strayed = adversary.strayed();

@@ -138,13 +138,16 @@ std::string warningLine(std::string_view input, std::string_view text) {
          std::string(kInputEnd) + std::string(text);
 }
 
-std::string certificationLine(int failed, int cases) {
-  if (failed == 0) {
-    return std::string(kCertificationStart) + "ok (" + std::to_string(cases) +
-           " cases)";
+std::string certificationLine(int failed, int run, int cases) {
+  const std::string start(kCertificationStart);
+  const std::string ofCases =
+      std::to_string(cases) + (cases == 1 ? " case" : " cases");
+  if (failed == 0) return start + "ok (" + ofCases + ")";
+  if (run < cases) {
+    return start + "FAILED at case " + std::to_string(run) + " of " +
+           std::to_string(cases) + " (--fail-fast stopped there)";
   }
-  return std::string(kCertificationStart) + "FAILED in " +
-         std::to_string(failed) + " of " + std::to_string(cases) + " cases";
+  return start + "FAILED in " + std::to_string(failed) + " of " + ofCases;
 }
 
 std::string timeLimitLine(double seconds, int64_t N, std::string_view input) {

@@ -101,9 +101,11 @@ std::string problemText(Rule rule, std::string_view detail = "");
 std::string skippedText(std::string_view why);
 // "warning: <input>: <text>".
 std::string warningLine(std::string_view input, std::string_view text);
-// "certification: ok (<cases> cases)" or "certification: FAILED in <failed>
-// of <cases> cases".
-std::string certificationLine(int failed, int cases);
+// "certification: ok (<cases> cases)", "certification: FAILED in <failed>
+// of <cases> cases", or, when the run stopped at its first failure after
+// <run> of the cases, "certification: FAILED at case <run> of <cases>
+// (--fail-fast stopped there)".
+std::string certificationLine(int failed, int run, int cases);
 std::string timeLimitLine(double seconds, int64_t N,
                           std::string_view input = "");
 // "verdict: passed <what>", "verdict: passed up to <what>" and

@@ -7,7 +7,10 @@
 // between the two clock readings, and the counted primitives inline into it.
 #include "include_sort_body.h"
 
-namespace {
+// Not in an anonymous namespace: from there a sortBody of the body's own
+// anonymous namespace would hide the declared one instead of making the
+// name ambiguous.
+namespace body_signature {
 
 // Takes the address of one function; T only makes the call dependent.
 template <typename T, typename F>
@@ -15,17 +18,18 @@ void takesOneFunction(F* /*function*/) {}
 
 // Whether the name sortBody means one function alone after the body: the
 // one that sort_kernel.h declares and mySort() calls. A body that defines
-// sortBody with other parameters adds a second function, which mySort()
-// would not call (the link would fail), and the name's address becomes
-// ambiguous, which makes this false at compile time.
+// sortBody with other parameters, in any namespace that this one sees,
+// adds a second function, which mySort() would not call, and the name's
+// address becomes ambiguous, which makes this false at compile time.
 template <typename T>
 concept SortBodyIsTheDeclaredOne = requires {
   takesOneFunction<T>(&sortBody);
 };
 
-}  // namespace
+}  // namespace body_signature
 
-static_assert(SortBodyIsTheDeclaredOne<void>, SORTBENCH_SORT_BODY_NAME
+static_assert(body_signature::SortBodyIsTheDeclaredOne<void>,
+              SORTBENCH_SORT_BODY_NAME
               " must define void sortBody(int32_t* a, int32_t N), and no "
               "other function called sortBody");
 

@@ -70,11 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
               {"build-b/sortbench", "/home/me/merge.cpp"},
               {"build-c/sortbench", "/home/me/quick.cpp"}},
              {"merge", "merge (2)", "quick"}},
-        // A body's stem that is another program's file name stays apart.
+        // A body's stem that is another program's file name: both say
+        // more, so that other bodies never share a label.
         Case{"BodyStemIsAnotherFileName",
              {{"build-a/sortbench", "/home/me/sortbench-heap_sort.cpp"},
               {"build-b/sortbench", "/home/me/quick.cpp"},
               {"build/sortbench-heap_sort", "examples/heap_sort.cpp"}},
-             {"sortbench-heap_sort", "quick", "sortbench-heap_sort (2)"}}));
+             {"/home/me/sortbench-heap_sort.cpp", "quick", "heap_sort"}},
+        Case{"BodyStemsCollideAcrossFileNames",
+             {{"b1/sortbench", "/a/my_sort.cpp"},
+              {"b2/sortbench", "/b/quick.cpp"},
+              {"v1/foo", "/c/my_sort.cpp"},
+              {"v2/foo", "/d/other.cpp"}},
+             {"/a/my_sort.cpp", "quick", "/c/my_sort.cpp", "other"}},
+        // A number never makes a label that another program has.
+        Case{"NumberedLabelIsAnotherFileName",
+             {{"build/merge", "merge.cpp"},
+              {"build/merge (2)", "other.cpp"},
+              {"build/merge", "merge.cpp"}},
+             {"merge", "merge (2)", "merge (3)"}}));
 
 }  // namespace

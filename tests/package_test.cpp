@@ -39,6 +39,11 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
                     {"--build", "build", "-j", SORTBENCH_BUILD_JOBS});
   ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
 
+  // A project that names no build type builds optimised.
+  EXPECT_NE(sbtest::readFile(build / "CMakeCache.txt")
+                .find("CMAKE_BUILD_TYPE:STRING=Release\n"),
+            std::string::npos);
+
   // Everything it compiled came from the prefix and the project.
   const std::string commands =
       sbtest::readFile(build / "compile_commands.json");

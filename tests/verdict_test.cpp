@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_bubble_by_hand,
              {"--fail-fast"},
              1,
-             {"N = 100: writes outside arrSwap/myCopy: "},
+             {"N = 100: writes outside arrSwap/myCopy: ",
+              " of 1260 (--fail-fast stopped there)"},
              kFailed + "writes outside arrSwap/myCopy at N = 100 "
                        "(certification "}),
     [](const ::testing::TestParamInfo<Case>& param) {

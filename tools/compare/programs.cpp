@@ -101,38 +101,59 @@ tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
 }
 
 void labelPrograms(std::vector<Program>& programs) {
-  const auto fileName = [](const Program& program) {
-    return fs::path(program.path).filename().string();
+  // How much of a program its label says: its file name, its body's file
+  // stem, its body's path.
+  enum Level { kFileName, kBodyStem, kBodyPath };
+  std::vector<Level> levels(programs.size(), kFileName);
+  const auto labelOf = [&](size_t p) {
+    const Program& program = programs[p];
+    switch (levels[p]) {
+      case kFileName:
+        return fs::path(program.path).filename().string();
+      case kBodyStem:
+        return fs::path(program.body).stem().string();
+      case kBodyPath:
+        break;
+    }
+    return program.body;
   };
-  const auto bodyStem = [](const Program& program) {
-    return fs::path(program.body).stem().string();
-  };
-  // Whether another program with the same file name has another body, and
-  // one of those also a body of the same file stem.
-  const auto collides = [&](size_t p, bool byStem) {
-    for (size_t q = 0; q < programs.size(); ++q) {
-      if (q != p && fileName(programs[q]) == fileName(programs[p]) &&
-          programs[q].body != programs[p].body &&
-          (!byStem || bodyStem(programs[q]) == bodyStem(programs[p]))) {
-        return true;
+  // Every program under a label that programs of other bodies share says
+  // more, until no label is shared by other bodies or the labels say all
+  // they can.
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<std::string> labels;
+    for (size_t p = 0; p < programs.size(); ++p) labels.push_back(labelOf(p));
+    std::vector<Level> next = levels;
+    for (size_t p = 0; p < programs.size(); ++p) {
+      for (size_t q = 0; q < programs.size(); ++q) {
+        if (labels[p] == labels[q] && programs[p].body != programs[q].body &&
+            levels[p] != kBodyPath) {
+          next[p] = static_cast<Level>(levels[p] + 1);
+          changed = true;
+          break;
+        }
       }
     }
-    return false;
-  };
-  std::vector<std::string> labels;
-  for (size_t p = 0; p < programs.size(); ++p) {
-    std::string label = fileName(programs[p]);
-    if (collides(p, false)) {
-      label = collides(p, true) ? programs[p].body : bodyStem(programs[p]);
-    }
-    labels.push_back(label);
+    levels = next;
   }
+  // What is left is the same body more than once: numbered, " (2)" on,
+  // never the same as another label.
+  std::vector<std::string> labels;
+  for (size_t p = 0; p < programs.size(); ++p) labels.push_back(labelOf(p));
+  std::vector<std::string> given;
   for (size_t p = 0; p < programs.size(); ++p) {
-    programs[p].label = labels[p];
-    const auto seen = std::count(
-        labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(p) + 1,
-        labels[p]);
-    if (seen > 1) programs[p].label += " (" + std::to_string(seen) + ")";
+    std::string label = labels[p];
+    const auto taken = [&](const std::string& candidate) {
+      return std::find(given.begin(), given.end(), candidate) != given.end() ||
+             (candidate != labels[p] && std::find(labels.begin(), labels.end(),
+                                                  candidate) != labels.end());
+    };
+    for (int n = 2; taken(label); ++n) {
+      label = labels[p] + " (" + std::to_string(n) + ")";
+    }
+    given.push_back(label);
+    programs[p].label = label;
   }
 }
 

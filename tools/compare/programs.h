@@ -21,10 +21,10 @@ namespace compare {
 tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
     const std::vector<std::string>& names, tools::TempFolder& work);
 
-// Names each program for the tables and the chart: by its file name; by
-// its body's file stem where another program of the same file name has
-// another body, and by its body's path where one of those bodies also has
-// that stem; a label given before gets " (2)", " (3)" and so on.
+// Names each program for the tables and the chart: by its file name;
+// where programs of other bodies would share a label, by their bodies'
+// file stems, then by their bodies' paths; the same body given again gets
+// " (2)", " (3)" and so on, never another program's label.
 void labelPrograms(std::vector<Program>& programs);
 
 // Fails with kBadUsage when an output of options would replace a program,

@@ -103,6 +103,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
   }
   for (size_t k = 0; k < verdicts.size(); ++k) {
     result.sizes[k].verdict = verdicts[k];
+    result.sizes[k].verdictMissed = !verdicts[k];
   }
   result.verdictNote = last.starts_with(protocol::kVerdictStart)
                            ? last.substr(protocol::kVerdictStart.size())
@@ -111,6 +112,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
 
 std::string checksText(const SizeResult& size) {
   if (size.checks.empty()) return "";
+  if (size.verdictMissed) return size.checks + " verdict:not reached";
   if (!size.verdict || size.verdict->empty()) return size.checks;
   return size.checks + " verdict:" + *size.verdict;
 }

@@ -17,7 +17,7 @@ namespace compare {
 
 // A program to compare, as found on the command line and beside it.
 struct Program {
-  std::string label;    // its name, with " (2)" etc. when given again
+  std::string label;    // its name in the tables (labelPrograms)
   std::string given;    // as the command line names it
   std::string path;     // the counted program, found
   std::string twin;     // its timing twin
@@ -37,6 +37,7 @@ struct SizeResult {
   bool countsDiffer = false;           // the verdict counted otherwise
   std::string checks;                  // "ok", "unsorted", ..., or ""
   std::optional<std::string> verdict;  // "" when it passed, else the rules
+  bool verdictMissed = false;          // the verdict ran, but not at this size
   // The timing twin's seconds per sort, a group of samples per round; none
   // for a round whose process did not reach this size.
   std::vector<std::optional<std::vector<double>>> rounds;
@@ -83,7 +84,8 @@ void addVerdict(ProgramResult& result, const std::string& output,
                 std::string_view input = tools::kSweepInput);
 
 // The cell of the checks column: the console report's checks, and the
-// verdict's rules that failed at that size ("unsorted verdict:order").
+// verdict's rules that failed at that size ("unsorted verdict:order"), or
+// "verdict:not reached" where the verdict skipped or never came to it.
 std::string checksText(const SizeResult& size);
 
 }  // namespace compare

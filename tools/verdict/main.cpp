@@ -431,8 +431,10 @@ class Verdict {
   // The certification cases: only their failures are said one by one.
   void certify(const std::vector<inputs::CertificationCase>& cases) {
     int failed = 0;
+    int run = 0;
     for (const inputs::CertificationCase& c : cases) {
       if (stopped()) break;
+      ++run;
       const std::string name = "certification " + inputs::identity(c);
       const std::vector<int32_t> input = inputs::values(c);
       const Sorted sorted = sortWatched(input, name);
@@ -442,7 +444,8 @@ class Verdict {
         report(static_cast<int64_t>(input.size()), name, sorted, problems);
       }
     }
-    say(protocol::certificationLine(failed, static_cast<int>(cases.size())));
+    say(protocol::certificationLine(failed, run,
+                                    static_cast<int>(cases.size())));
     certified_ = static_cast<int>(cases.size());
   }
 
