@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "markdown.h"
 #include "protocol.h"
 #include "results.h"
 
@@ -35,6 +36,20 @@ TEST(CompareResultsTest, ChecksCellsSayWhatTheVerdictFoundAndWhereItStopped) {
   compare::ProgramResult unjudged;
   unjudged.sizes[5].checks = "unsorted";
   EXPECT_EQ(compare::checksText(unjudged.sizes[5]), "unsorted");
+}
+
+// A label with a | (from a body's path) stays one header cell.
+TEST(CompareResultsTest, TablesKeepALabelWithABarInOneCell) {
+  compare::InputResults input;
+  input.input = "random";
+  for (const char* label : {"a|b", "c"}) {
+    compare::ProgramResult result;
+    result.program.label = label;
+    input.results.push_back(result);
+  }
+  const std::string report = compare::markdownReport({input}, 1);
+  EXPECT_NE(report.find("| N | a\\|b | c |\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("| a|b |"), std::string::npos) << report;
 }
 
 }  // namespace
