@@ -8,6 +8,9 @@
 #   BUILDS     YES when the build must succeed, NO when it must fail
 #   MATCHES    regular expressions the output of the build must each match
 #   OPTIONS    more -D options for the configure step
+#   CTEST      PASSES or FAILS: after the build, run the build's own tests
+#              (ctest), which must pass or fail; then MATCHES apply to
+#              their output instead of the build's
 foreach(variable SOURCE FOLDER GENERATOR BODY TARGET JOBS BUILDS MATCHES)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "build_body.cmake needs -D${variable}=...")
@@ -30,6 +33,17 @@ endif()
 if(NOT BUILDS AND status EQUAL 0)
   message(FATAL_ERROR "building ${TARGET} around ${BODY} succeeded, and should have failed:\n"
                       "${output}")
+endif()
+if(DEFINED CTEST AND NOT CTEST STREQUAL "")
+  execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${FOLDER}" --output-on-failure
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(CTEST STREQUAL "PASSES" AND NOT status EQUAL 0)
+    message(FATAL_ERROR "the tests of the build around ${BODY} failed (${status}):\n${output}")
+  endif()
+  if(CTEST STREQUAL "FAILS" AND status EQUAL 0)
+    message(FATAL_ERROR "the tests of the build around ${BODY} passed, and should have "
+                        "failed:\n${output}")
+  endif()
 endif()
 foreach(expression IN LISTS MATCHES)
   if(NOT output MATCHES "${expression}")
