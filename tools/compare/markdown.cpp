@@ -58,15 +58,15 @@ std::string sizesWhere(const ProgramResult& result,
   return sizes;
 }
 
-// A program's label as a table's header cell: a | in it would end the
-// cell.
-std::string headerCell(const std::string& label) {
-  std::string cell;
+// Appends a program's label as a table's header cell, " <label> |": a |
+// in the label would end the cell.
+void appendHeaderCell(std::string& text, const std::string& label) {
+  text += ' ';
   for (const char c : label) {
-    if (c == '|') cell += '\\';
-    cell += c;
+    if (c == '|') text += '\\';
+    text += c;
   }
-  return cell;
+  text += " |";
 }
 
 // One markdown table: a row per size, a column per program.
@@ -75,7 +75,7 @@ std::string table(
     const std::function<std::string(size_t program, size_t size)>& cell) {
   std::string text = "### " + title + "\n\n| N |";
   for (const ProgramResult& r : results) {
-    text += " " + headerCell(r.program.label) + " |";
+    appendHeaderCell(text, r.program.label);
   }
   text += "\n|---:|";
   for (size_t p = 0; p < results.size(); ++p) text += "---:|";
@@ -353,7 +353,7 @@ std::string markdownReport(const std::vector<InputResults>& inputs,
       " at the largest size both reached (~ where not significant).\n\n| "
       "input |";
   for (const ProgramResult& r : inputs[0].results) {
-    text += " " + headerCell(r.program.label) + " |";
+    appendHeaderCell(text, r.program.label);
   }
   text += "\n|---|";
   for (size_t p = 0; p < inputs[0].results.size(); ++p) text += "---|";
