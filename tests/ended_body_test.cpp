@@ -8,10 +8,7 @@ namespace {
 
 TEST(EndedBodyTest, SaysTheBodyEndedTheProgram) {
   const sbtest::TempDir dir;
-  sbtest::RunOptions options;
-  options.program = SORTBENCH_PROGRAM;
-  options.workDir = dir.path();
-  const sbtest::RunResult result = sbtest::runProgram(options);
+  const sbtest::RunResult result = sbtest::runIn(dir.path(), SORTBENCH_PROGRAM);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
             "sortbench_exits_at_4096: the sort body ended the program while "

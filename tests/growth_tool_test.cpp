@@ -27,10 +27,7 @@ struct RunFiles {
 
 RunFiles runOnce(const fs::path& program) {
   const sbtest::TempDir dir;
-  sbtest::RunOptions options;
-  options.program = program;
-  options.workDir = dir.path();
-  const sbtest::RunResult result = sbtest::runProgram(options);
+  const sbtest::RunResult result = sbtest::runIn(dir.path(), program);
   EXPECT_EQ(result.exitStatus, 0) << program;
   return {sbtest::readFile(dir.path() / "data.csv"), result.out};
 }
@@ -151,11 +148,8 @@ TEST_F(GrowthToolTest, TakesTheOptionFormsOfEveryTool) {
 // inputs are refused as not of one run.
 TEST_F(GrowthToolTest, NamesTheInputOfARunAndRefusesTwoInputs) {
   const sbtest::TempDir run;
-  sbtest::RunOptions options;
-  options.program = SORTBENCH_HEAP_SORT_PROGRAM;
-  options.args = {"--input", "sorted"};
-  options.workDir = run.path();
-  const sbtest::RunResult sorted = sbtest::runProgram(options);
+  const sbtest::RunResult sorted = sbtest::runIn(
+      run.path(), SORTBENCH_HEAP_SORT_PROGRAM, {"--input", "sorted"});
   ASSERT_EQ(sorted.exitStatus, 0) << sorted.err;
   write("data.csv", sbtest::readFile(run.path() / "data.csv"));
   write("report.txt", sorted.out);

@@ -26,11 +26,7 @@ class VerdictTest : public ::testing::TestWithParam<Case> {};
 TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   const Case& c = GetParam();
   const sbtest::TempDir dir;
-  sbtest::RunOptions options;
-  options.program = c.program;
-  options.args = c.args;
-  options.workDir = dir.path();
-  const sbtest::RunResult result = sbtest::runProgram(options);
+  const sbtest::RunResult result = sbtest::runIn(dir.path(), c.program, c.args);
   EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
   const std::vector<std::string> lines = sbtest::splitLines(result.out);
   ASSERT_FALSE(lines.empty());
@@ -349,11 +345,8 @@ TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
 // page after the array stops it, and the failure names the input.
 TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
   const sbtest::TempDir dir;
-  sbtest::RunOptions options;
-  options.program = SORTBENCH_VERDICT_runs_off_end;
-  options.args = {"--input", "sorted"};
-  options.workDir = dir.path();
-  const sbtest::RunResult result = sbtest::runProgram(options);
+  const sbtest::RunResult result = sbtest::runIn(
+      dir.path(), SORTBENCH_VERDICT_runs_off_end, {"--input", "sorted"});
   EXPECT_NE(result.exitStatus, 0);
 #ifdef __SANITIZE_ADDRESS__
   EXPECT_NE(result.err.find("heap-buffer-overflow"), std::string::npos)
@@ -373,10 +366,8 @@ TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
 // reported with the body's file and line.
 TEST(VerdictUnderSanitizersTest, NamesTheLineOfAWritePastTheEnd) {
   const sbtest::TempDir dir;
-  sbtest::RunOptions options;
-  options.program = SORTBENCH_VERDICT_writes_past_end;
-  options.workDir = dir.path();
-  const sbtest::RunResult result = sbtest::runProgram(options);
+  const sbtest::RunResult result =
+      sbtest::runIn(dir.path(), SORTBENCH_VERDICT_writes_past_end);
   EXPECT_NE(result.exitStatus, 0);
   EXPECT_NE(result.err.find("heap-buffer-overflow"), std::string::npos)
       << result.err;
