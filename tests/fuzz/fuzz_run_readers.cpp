@@ -64,12 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       if (!namesItsLine(error->text(), name)) std::abort();
       continue;
     }
-    // A data file that agrees with the report, as sortbench would write it.
+    // A data file that agrees with the report, as sortbench would write it:
+    // its counts, on the same input.
     std::vector<tools::DataPass> data;
     for (const tools::ReportPass& pass : report.passes) {
       data.push_back({pass.N, pass.compares, pass.swaps, 0, 0});
     }
-    if (tools::joinRun(data, "data.csv", &report, name, stopped, run)) {
+    if (tools::joinRun(data, "data.csv", &report, name, stopped, run,
+                       report.input)) {
       std::abort();
     }
 #else
