@@ -1,7 +1,9 @@
-# The libraries that every program of sortbench stands on, compiled from the
-# sources beside this folder (src/ and tools/): in sortbench's own build,
-# and in a project of yours through find_package(sortbench), which installs
-# them with this file. Defined once however often it is included.
+# The libraries that every program of sortbench stands on, compiled once
+# from the sources beside this folder (src/ and tools/): in sortbench's own
+# build, and in a project of yours through find_package(sortbench), which
+# installs them with this file. Nothing here includes a sort body; what
+# does is compiled per body, by SortbenchPrograms.cmake. Defined once
+# however often it is included.
 if(TARGET sortbench_shared)
   return()
 endif()
@@ -10,37 +12,52 @@ cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 find_package(Threads REQUIRED)
 
 # What every program of sortbench shares, the harness and the tools: the
-# one way to read a command line, and the protocol between the programs.
+# one way to read a command line, the protocol between the programs, the
+# named inputs, and the version every program names.
 add_library(sortbench_shared STATIC "${sortbench_sources}/src/command_line.cpp"
             "${sortbench_sources}/src/protocol.cpp" "${sortbench_sources}/src/inputs.cpp")
 target_include_directories(sortbench_shared PUBLIC "${sortbench_sources}/src")
 target_compile_features(sortbench_shared PUBLIC cxx_std_20)
+target_compile_definitions(sortbench_shared PUBLIC SORTBENCH_VERSION="${sortbench_VERSION}")
 
-# The reports and the driver are the same code in every variant of the program.
+# The harness around a body: its driver and its reports.
 add_library(sortbench_reports OBJECT "${sortbench_sources}/src/reports.cpp")
-target_include_directories(sortbench_reports PUBLIC "${sortbench_sources}/src")
-target_compile_features(sortbench_reports PUBLIC cxx_std_20)
+target_link_libraries(sortbench_reports PUBLIC sortbench_shared)
 add_library(sortbench_driver OBJECT "${sortbench_sources}/src/main.cpp")
-target_include_directories(sortbench_driver PUBLIC "${sortbench_sources}/src")
-target_compile_features(sortbench_driver PUBLIC cxx_std_20)
+target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 
 # The tools library: what sortbench-growth, sortbench-compare, the verdict,
 # the timing twins and the benchmarks stand on (command-line manners, files,
 # running programs, the run readers, statistics, growth fits, charts).
 set(sortbench_tools_sources tool.cpp files.cpp process.cpp run_data.cpp statistics.cpp
-    mann_whitney.cpp growth_fit.cpp gnuplot.cpp)
+    growth_fit.cpp gnuplot.cpp)
 list(TRANSFORM sortbench_tools_sources PREPEND "${sortbench_sources}/tools/lib/")
 add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")
 target_link_libraries(sortbench_tools PUBLIC sortbench_shared Threads::Threads)
 
+# Valgrind's client requests let a timing twin count the instructions of its
+# sorts alone (sortbench-compare --instructions); without the header the
+# twins build as well, and say so when asked to count.
+include(CheckIncludeFileCXX)
+check_include_file_cxx(valgrind/callgrind.h SORTBENCH_HAVE_CALLGRIND)
+
+# The timing twin's driver: the warm, batched measurement of a body.
+add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main.cpp")
+target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing")
+target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
+if(SORTBENCH_HAVE_CALLGRIND)
+  target_compile_definitions(sortbench_timing_main PRIVATE SORTBENCH_HAVE_CALLGRIND)
+endif()
+
 # The verdict on a sort body: its own sweep, checked size by size.
-add_library(sortbench_honesty STATIC "${sortbench_sources}/tools/verdict/honesty.cpp"
-            "${sortbench_sources}/tools/verdict/verdict_tallies.cpp"
+add_library(sortbench_verdict STATIC "${sortbench_sources}/tools/verdict/honesty.cpp"
             "${sortbench_sources}/tools/verdict/prediction.cpp")
-target_include_directories(sortbench_honesty PUBLIC "${sortbench_sources}/tools/verdict")
-target_link_libraries(sortbench_honesty PUBLIC sortbench_shared sortbench_tools)
+target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")
+target_link_libraries(sortbench_verdict PUBLIC sortbench_tools Threads::Threads)
+add_library(sortbench_verdict_main OBJECT "${sortbench_sources}/tools/verdict/main.cpp")
+target_link_libraries(sortbench_verdict_main PUBLIC sortbench_verdict)
 
 # A static library needs no other one to compile: the libraries compile in
 # parallel, which is most of the first build of a program.
-set_target_properties(sortbench_tools sortbench_honesty PROPERTIES OPTIMIZE_DEPENDENCIES ON)
+set_target_properties(sortbench_tools sortbench_verdict PROPERTIES OPTIMIZE_DEPENDENCIES ON)

@@ -1,4 +1,4 @@
-# Functions that build the harness around a sort body: its kernel, the
+# Functions that build the harness around a sort body: its kernels, the
 # program, its timing twin and its verdict. They compile the sources beside
 # this folder (src/ and tools/), with the libraries of
 # SortbenchLibraries.cmake: in sortbench's own build, and in a project of
@@ -6,7 +6,12 @@
 # (sortbench_add_sort, at the end). A body given by a relative path is
 # relative to the project's source folder (sortbench_add_sort: to the
 # current one).
+#
+# What a body changes is compiled once per body, whatever number of
+# programs is built around it: the four variants of the sort kernel
+# (counted, uncounted, verdict, adversary), and nothing else.
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
+set(sortbench_adversary_script "${CMAKE_CURRENT_LIST_DIR}/SortbenchAdversaryObject.cmake")
 
 # sortbench_protocol_text(<constant> <variable>): the text of the constant
 # k<constant> of src/protocol.h, which the tools read it from too.
@@ -19,12 +24,6 @@ function(sortbench_protocol_text constant variable)
   set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
-# Valgrind's client requests let a timing twin count the instructions of its
-# sorts alone (sortbench-compare --instructions); without the header the
-# twins build as well, and say so when asked to count.
-include(CheckIncludeFileCXX)
-check_include_file_cxx(valgrind/callgrind.h SORTBENCH_HAVE_CALLGRIND)
-
 # Where sortbench-compare finds a program's timing twin and verdict: in
 # these folders beside it, and below this folder of the installed prefix.
 sortbench_protocol_text(TwinFolder sortbench_twin_folder)
@@ -36,6 +35,12 @@ sortbench_protocol_text(InstalledHelpers sortbench_installed_helpers)
 set(sortbench_own_body_folders "${sortbench_sources}/src" "${sortbench_sources}/examples"
     "${sortbench_sources}/tests/bodies" "${sortbench_sources}/bench/uncounted"
     "${sortbench_sources}/bench/slower")
+
+# The kernel variants, as SORTBENCH_KERNEL numbers them (src/sort_kernel.cpp).
+set(sortbench_kernel_variants counted uncounted verdict adversary)
+# The adversary's entry points (mangled), which keep their names when the
+# rest of its object is renamed: runAdversary(int) and adversaryInput(int).
+set(sortbench_adversary_entries "_Z12runAdversaryi,_Z14adversaryInputi")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.
@@ -57,147 +62,144 @@ function(sortbench_body_name body variable)
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-# sortbench_add_body_library(<target> <body> [QUIET] SOURCES <source>...
-#                            [QUIET_SOURCES <source>...]): a static library
-# of the sources, each of which compiles the sort body <body> into itself
-# (SORTBENCH_SORT_BODY, named SORTBENCH_SORT_BODY_NAME in messages), with
-# the definitions of DEFINITIONS. A body of the project's own keeps its
+# sortbench_kernel_source(<target> <body> <variant>): compiles
+# src/sort_kernel.cpp into <target> around the body, as the variant. Every
+# variant of a body gets the same definitions and include folders, so that
+# the body cannot tell them apart. A body of the project's own keeps its
 # warnings as errors everywhere (SORTBENCH_OWN_BODY); a user's body has its
-# warnings shown once, where the counted program compiles it: the sources
-# of QUIET_SOURCES, and all of a QUIET library, compile it without them.
-function(sortbench_add_body_library target body)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "QUIET" "" "SOURCES;QUIET_SOURCES;DEFINITIONS")
+# warnings shown once, where the counted variant compiles it.
+function(sortbench_kernel_source target body variant)
   sortbench_body_path("${body}" body_path)
-  if(NOT EXISTS "${body_path}" OR IS_DIRECTORY "${body_path}")
-    message(FATAL_ERROR "Sort body '${body}' not found (looked for ${body_path})")
-  endif()
   sortbench_body_name("${body}" body_name)
+  list(FIND sortbench_kernel_variants ${variant} number)
+  math(EXPR number "${number} + 1")
+  target_sources(${target} PRIVATE "${sortbench_sources}/src/sort_kernel.cpp")
+  target_link_libraries(${target} PUBLIC sortbench_shared)
+  target_compile_definitions(${target} PRIVATE SORTBENCH_KERNEL=${number}
+                             SORTBENCH_SORT_BODY="${body_path}"
+                             SORTBENCH_SORT_BODY_NAME="${body_name}")
   cmake_path(GET body_path PARENT_PATH folder)
-  set(own NO)
   if(folder IN_LIST sortbench_own_body_folders)
-    set(own YES)
+    target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
+  elseif(NOT variant STREQUAL "counted")
+    target_compile_options(${target} PRIVATE -w)
   endif()
-  add_library(${target} STATIC ${arg_SOURCES})
-  set(parts ${target})
-  if(arg_QUIET_SOURCES)
-    add_library(${target}_quiet OBJECT ${arg_QUIET_SOURCES})
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_quiet>)
-    list(APPEND parts ${target}_quiet)
-  endif()
-  foreach(part IN LISTS parts)
-    target_include_directories(${part} PUBLIC "${sortbench_sources}/src")
-    target_compile_features(${part} PUBLIC cxx_std_20)
-    target_compile_definitions(${part} PRIVATE SORTBENCH_SORT_BODY="${body_path}"
-                               SORTBENCH_SORT_BODY_NAME="${body_name}" ${arg_DEFINITIONS})
-    if(own)
-      target_compile_definitions(${part} PRIVATE SORTBENCH_OWN_BODY)
-    elseif(arg_QUIET OR NOT part STREQUAL target)
-      target_compile_options(${part} PRIVATE -w)
-    endif()
-  endforeach()
 endfunction()
 
-# sortbench_add_kernel(<target> <body> [UNCOUNTED]): the sort kernel compiled
-# with the sort body <body> in its own translation unit, and the body again
-# for the adversary; UNCOUNTED makes the primitives of a timing twin, which
-# do their work without counting it (and a user's body compiles quietly
-# there: its warnings are the counted program's to show).
-function(sortbench_add_kernel target body)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED" "" "")
-  set(uncounted "")
-  set(definitions "")
-  if(arg_UNCOUNTED)
-    set(uncounted QUIET)
-    set(definitions SORTBENCH_UNCOUNTED)
+# sortbench_body_kernels(<body> <variable>): the kernels of <body>, made
+# the first time the body is named and shared by every program around it:
+# <prefix>_counted, <prefix>_uncounted and <prefix>_verdict, each a static
+# library of one variant of the sort kernel that links the body's
+# adversary object (<prefix>_adversary). Sets <variable> to <prefix>.
+function(sortbench_body_kernels body variable)
+  sortbench_body_path("${body}" path)
+  get_property(paths GLOBAL PROPERTY sortbench_body_paths)
+  get_property(prefixes GLOBAL PROPERTY sortbench_body_prefixes)
+  list(FIND paths "${path}" at)
+  if(at GREATER_EQUAL 0)
+    list(GET prefixes ${at} prefix)
+    set(${variable} ${prefix} PARENT_SCOPE)
+    return()
   endif()
-  sortbench_add_body_library(${target} "${body}" ${uncounted}
-                             SOURCES "${sortbench_sources}/src/sort_kernel.cpp"
-                             QUIET_SOURCES "${sortbench_sources}/src/adversary_kernel.cpp"
-                             DEFINITIONS ${definitions})
+  if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+    message(FATAL_ERROR "Sort body '${body}' not found (looked for ${path})")
+  endif()
+  cmake_path(GET path STEM stem)
+  string(REGEX REPLACE "[^A-Za-z0-9_]" "_" stem "${stem}")
+  set(prefix sortbench_body_${stem})
+  set(count 1)
+  while(TARGET ${prefix}_counted)
+    math(EXPR count "${count} + 1")
+    set(prefix sortbench_body_${stem}_${count})
+  endwhile()
+
+  # The adversary's variant, its symbols then renamed (see
+  # SortbenchAdversaryObject.cmake), as a library of its own.
+  add_library(${prefix}_adversary_compiled OBJECT EXCLUDE_FROM_ALL)
+  sortbench_kernel_source(${prefix}_adversary_compiled "${body}" adversary)
+  set(renamed "${CMAKE_CURRENT_BINARY_DIR}/${prefix}_adversary.o")
+  sortbench_body_name("${body}" body_name)
+  add_custom_command(
+    OUTPUT "${renamed}"
+    COMMAND "${CMAKE_COMMAND}" "-DOBJECT=$<TARGET_OBJECTS:${prefix}_adversary_compiled>"
+            "-DOUTPUT=${renamed}" "-DNM=${CMAKE_NM}" "-DOBJCOPY=${CMAKE_OBJCOPY}"
+            "-DREADELF=${CMAKE_READELF}" "-DKEEP=${sortbench_adversary_entries}"
+            -P "${sortbench_adversary_script}"
+    DEPENDS ${prefix}_adversary_compiled "$<TARGET_OBJECTS:${prefix}_adversary_compiled>"
+            "${sortbench_adversary_script}"
+    COMMENT "Naming the adversary's copy of ${body_name} apart"
+    VERBATIM)
+  add_library(${prefix}_adversary STATIC EXCLUDE_FROM_ALL "${renamed}")
+  set_target_properties(${prefix}_adversary PROPERTIES LINKER_LANGUAGE CXX)
+
+  # Each variant is compiled only where a program or a test links it.
+  foreach(variant IN ITEMS counted uncounted verdict)
+    add_library(${prefix}_${variant} STATIC EXCLUDE_FROM_ALL)
+    sortbench_kernel_source(${prefix}_${variant} "${body}" ${variant})
+    target_link_libraries(${prefix}_${variant} PUBLIC ${prefix}_adversary)
+  endforeach()
+
+  set_property(GLOBAL APPEND PROPERTY sortbench_body_paths "${path}")
+  set_property(GLOBAL APPEND PROPERTY sortbench_body_prefixes ${prefix})
+  set(${variable} ${prefix} PARENT_SCOPE)
+endfunction()
+
+# sortbench_place(<target> <name> <folder>): gives the program <target> the
+# file name <name>, in <folder> when not empty, under every generator (a
+# multi-config one would add a folder per configuration, and part the
+# program from its twin).
+function(sortbench_place target name folder)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}" LINKER_LANGUAGE CXX)
+  if(folder)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<1:${folder}>")
+  endif()
 endfunction()
 
 # sortbench_add_program(<target> <body> [NAME <name>] [UNCOUNTED] [TIMING]
 #                       [DIRECTORY <folder>]): the whole harness timing
 # <body>, as the program <target> (file name <name>, by default <target>, in
-# <folder>), which answers --version with that name and its body. UNCOUNTED
-# compiles the body with primitives that count nothing; TIMING measures it
-# warm and batched at every size instead of running the sweep. A timing twin
-# is both.
+# <folder>). UNCOUNTED links the body with primitives that count nothing;
+# TIMING measures it warm and batched at every size instead of running the
+# sweep. A timing twin is both.
 function(sortbench_add_program target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED;TIMING" "NAME;DIRECTORY" "")
   set(name "${target}")
   if(arg_NAME)
     set(name "${arg_NAME}")
   endif()
-  set(uncounted "")
-  set(timing_twin false)
+  sortbench_body_kernels("${body}" kernels)
+  set(kernel ${kernels}_counted)
   if(arg_UNCOUNTED)
-    set(uncounted UNCOUNTED)
-    if(arg_TIMING)
-      set(timing_twin true)
-    endif()
+    set(kernel ${kernels}_uncounted)
   endif()
-  sortbench_add_kernel(${target}_kernel "${body}" ${uncounted})
-  sortbench_body_name("${body}" body_name)
-  set(version "${sortbench_VERSION}")
-  set(identity "${CMAKE_CURRENT_BINARY_DIR}/identity/${target}.cpp")
-  file(CONFIGURE OUTPUT "${identity}" @ONLY CONTENT [[
-#include "program_identity.h"
-
-const char* const kProgramName = "@name@";
-const char* const kVersion = "@version@";
-const char* const kSortBodyName = "@body_name@";
-const bool kTimingTwin = @timing_twin@;
-]])
   if(arg_TIMING)
-    add_executable(${target} "${sortbench_sources}/tools/timing/main.cpp" "${identity}")
-    target_include_directories(${target} PRIVATE "${sortbench_sources}/tools/timing")
-    target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_tools)
-    if(SORTBENCH_HAVE_CALLGRIND)
-      target_compile_definitions(${target} PRIVATE SORTBENCH_HAVE_CALLGRIND)
-    endif()
+    add_executable(${target} $<TARGET_OBJECTS:sortbench_timing_main>)
+    target_link_libraries(${target} PRIVATE ${kernel} sortbench_tools)
     # Every symbol bound before main(), so that no sample holds the
     # dynamic linker's first-call work.
     target_link_options(${target} PRIVATE "LINKER:-z,now")
   else()
     add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
-                   $<TARGET_OBJECTS:sortbench_reports> "${identity}")
-    target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_shared)
+                   $<TARGET_OBJECTS:sortbench_reports>)
+    target_link_libraries(${target} PRIVATE ${kernel})
   endif()
-  target_include_directories(${target} PRIVATE "${sortbench_sources}/src")
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}")
-  if(arg_DIRECTORY)
-    # In that folder under every generator: a multi-config one would add a
-    # folder per configuration, and part the program from its twin.
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
-                                               "$<1:${arg_DIRECTORY}>")
-  endif()
+  sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
 endfunction()
 
 # sortbench_add_verdict(<target> <body> [NAME <name>] [DIRECTORY <folder>]):
-# the verdict program on the sort body <body>, with a kernel of its own
-# whose primitives also keep the verdict's tallies and shadow.
+# the verdict program on the sort body <body>, linked with the verdict's
+# variant of its kernel, whose primitives also keep the verdict's tallies
+# and shadow.
 function(sortbench_add_verdict target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
-  sortbench_body_name("${body}" body_name)
-  sortbench_add_body_library(${target}_kernel "${body}" QUIET
-                             SOURCES "${sortbench_sources}/tools/verdict/verdict_kernel.cpp"
-                             QUIET_SOURCES "${sortbench_sources}/src/adversary_kernel.cpp")
-  target_include_directories(${target}_kernel PRIVATE "${sortbench_sources}/tools/verdict")
-  add_executable(${target} "${sortbench_sources}/tools/verdict/main.cpp")
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}"
-                             SORTBENCH_VERSION="${sortbench_VERSION}")
-  target_link_libraries(${target} PRIVATE ${target}_kernel sortbench_honesty sortbench_tools
-                        Threads::Threads)
+  set(name "${target}")
   if(arg_NAME)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}")
+    set(name "${arg_NAME}")
   endif()
-  if(arg_DIRECTORY)
-    # In that folder under every generator: a multi-config one would add a
-    # folder per configuration, and part the program from its twin.
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
-                                               "$<1:${arg_DIRECTORY}>")
-  endif()
+  sortbench_body_kernels("${body}" kernels)
+  add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>)
+  target_link_libraries(${target} PRIVATE sortbench_verdict ${kernels}_verdict sortbench_tools)
+  sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
 endfunction()
 
 # sortbench_add_compared_program(<name> <body> [DIRECTORY <folder>]
@@ -231,7 +233,7 @@ endfunction()
 # timing/<name> and its verdict verdict/<name>, in the current build folder;
 # the target <name> builds all three.
 function(sortbench_add_sort name body)
-  foreach(part IN ITEMS "" -timing -verdict _kernel -timing_kernel -verdict_kernel)
+  foreach(part IN ITEMS "" -timing -verdict)
     if(TARGET ${name}${part})
       message(FATAL_ERROR "sortbench_add_sort(${name} ${body}): the target ${name}${part} "
                           "exists already: give the sort another name")

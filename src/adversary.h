@@ -103,6 +103,6 @@ AdversaryRun runAdversary(int32_t N);
 
 // The input of N values that the adversary builds against the sort body;
 // none when the body compared values that were not its array's. Defined,
-// with runAdversary(), by the adversary kernel, which compiles the body a
-// second time for it.
+// with runAdversary(), by the adversary's variant of the sort kernel,
+// which compiles the body a second time for it.
 std::optional<std::vector<int32_t>> adversaryInput(int32_t N);

@@ -1,15 +1,11 @@
 // sortbench: sweeps N over 2, 4, ..., 2^20, times mySort() on fresh
 // pseudo-random data of each size, writes the counts and growth references to
 // data.csv, prints a statistics block per size and checks every result.
-#include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -20,6 +16,7 @@
 #include "adversary.h"
 #include "command_line.h"
 #include "inputs.h"
+#include "program.h"
 #include "program_identity.h"
 #include "protocol.h"
 #include "reports.h"
@@ -29,41 +26,11 @@
 
 namespace {
 
-// Exit statuses besides 0.
-constexpr int kLostOutput = 1;
-
 // What answerArguments() returns when the command line asks for the sweep.
 constexpr int kNoSweep = -1;
 
 // The definitions of --inputs start in this column.
 constexpr size_t kInputColumn = 15;
-
-// Makes sure descriptors 0, 1 and 2 are open, so that the data file never
-// takes the place of a closed standard stream. A closed one gets /dev/null
-// opened read-only, on which writes still fail (EBADF) as on a closed
-// descriptor, so a closed standard output is reported like any other.
-void reserveStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    // open() takes the lowest free descriptor, which is fd itself here.
-    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDONLY);
-  }
-}
-
-// Keeps in firstError the system's reason for the first failure of out; 0
-// while out has not failed. Called right after every write sequence to out,
-// before anything else can overwrite errno.
-void noteFailure(const std::ostream& out, int& firstError) {
-  if (firstError == 0 && out.fail()) firstError = errno != 0 ? errno : EIO;
-}
-
-// Writes one line to standard error about an output that was lost, if error
-// says one was; returns whether it did.
-bool reportLostOutput(const char* what, int error) {
-  if (error == 0) return false;
-  std::cerr << kProgramName << ": cannot write " << what << ": "
-            << std::strerror(error) << std::endl;
-  return true;
-}
 
 // The size being sorted while the sort body runs, else 0: a body that
 // ends the program then has it said.
@@ -75,15 +42,15 @@ volatile int64_t sortingSize = 0;
 // of both outputs was flushed.
 void sayWhenTheBodyEndedTheProgram() {
   if (sortingSize == 0) return;
-  std::cerr << kProgramName
+  std::cerr << program::name()
             << ": the sort body ended the program while sorting N = "
             << sortingSize << std::endl;
-  std::_Exit(kLostOutput);
+  std::_Exit(program::kFailed);
 }
 
 const cli::Synopsis& synopsis() {
   static const cli::Synopsis kSynopsis{
-      kProgramName, "[--input NAME] [--inputs] [--help | --version]"};
+      program::name(), "[--input NAME] [--inputs] [--help | --version]"};
   return kSynopsis;
 }
 
@@ -160,15 +127,12 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
            "\nMore: README.md in the source tree, installed in "
            "share/doc/sortbench.\n";
   } else if (parsed.has(cli::kVersion.name)) {
-    std::cout << protocol::versionText(kProgramName, kVersion, kSortBodyName,
-                                       kTimingTwin);
+    std::cout << protocol::versionText(program::name(), program::kVersion,
+                                       kSortBodyName, kTimingTwin);
   } else {
     listInputs();
   }
-  std::cout.flush();
-  int consoleError = 0;
-  noteFailure(std::cout, consoleError);
-  return reportLostOutput("standard output", consoleError) ? kLostOutput : 0;
+  return program::standardOutputWhole() ? 0 : program::kFailed;
 }
 
 // Fills a[0..N-1] with the input of the pass of size N, other than the
@@ -202,12 +166,11 @@ void writeDataRows(std::ostream& myFile, int64_t N) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  reserveStandardDescriptors();
-  // A reader that closes the pipe, or a file size limit, must not kill the
-  // run: the write fails instead (EPIPE, EFBIG) and is reported like any
-  // other lost output.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard stream stays closed to the data file, and a reader
+  // that closes the pipe, or a file size limit, makes a write fail (EPIPE,
+  // EFBIG), to be reported like any other lost output, instead of killing
+  // the run.
+  program::start(argc, argv);
   inputs::Pattern pattern = inputs::Pattern::kRandom;
   if (argc > 1) {
     if (const int status = answerArguments(argc, argv, pattern);
@@ -219,7 +182,6 @@ int main(int argc, char** argv) {
   std::at_quick_exit(sayWhenTheBodyEndedTheProgram);
 
   int dataFileError = 0;
-  int consoleError = 0;
   bool stoppedEarly = false;
 
   using namespace sweep;
@@ -233,7 +195,7 @@ int main(int argc, char** argv) {
   std::ofstream myFile(kDataFileName);
   myFile << kDataHeader << std::endl;
   if (named) myFile << kInputLine << inputName << std::endl;
-  noteFailure(myFile, dataFileError);
+  program::noteFailure(myFile, dataFileError);
 
   for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
     const auto N = static_cast<int64_t>(std::pow(2.0, pwr));
@@ -245,14 +207,14 @@ int main(int argc, char** argv) {
     if (a == nullptr) {
       // Every later pass is larger: the run stops here, and the data file
       // keeps the whole rows of the passes before.
-      std::cerr << kProgramName
+      std::cerr << program::name()
                 << ": cannot allocate the work array of N = " << N << " ("
                 << N * int64_t{sizeof(int32_t)} << " bytes)" << std::endl;
       stoppedEarly = true;
       break;
     }
     if (named && !makeInput(pattern, a, n)) {
-      std::cerr << kProgramName
+      std::cerr << program::name()
                 << ": the adversary cannot build an input of N = " << N
                 << ": the sort body compared a value that is not one of its "
                    "array's"
@@ -266,19 +228,19 @@ int main(int argc, char** argv) {
         named ? wrappedSum(a, N) : generateValues(a, N);
 
     if (N < kListingLimit) printValues(kInitialCaption, a, n);
-    noteFailure(std::cout, consoleError);
+    program::flushStandardOutput();
     sortingSize = N;
     mySort(a, n);
     sortingSize = 0;
     if (N < kListingLimit) printValues(kSortedCaption, a, n);
-    noteFailure(std::cout, consoleError);
+    program::flushStandardOutput();
 
     // The rows hold this pass's counters: they are written before
     // printStats() clears compareCount and swapCount.
     writeDataRows(myFile, N);
-    noteFailure(myFile, dataFileError);
+    program::noteFailure(myFile, dataFileError);
     printStats(n);
-    noteFailure(std::cout, consoleError);
+    program::flushStandardOutput();
 
     if (!isSortedAscending(a, n)) {
       std::cout << kErrorPrefix << kUnsortedStart << N << kUnsortedEnd
@@ -289,18 +251,18 @@ int main(int argc, char** argv) {
     if (checkSumAfter != checkSumOrig) {
       std::cout << kErrorPrefix << kCorrupted << std::endl << std::endl;
     }
-    noteFailure(std::cout, consoleError);
+    program::flushStandardOutput();
     std::free(a);
   }
 
   myFile.close();
-  noteFailure(myFile, dataFileError);
+  program::noteFailure(myFile, dataFileError);
   if (!stoppedEarly) {
     std::cout << kDone << std::endl;
-    noteFailure(std::cout, consoleError);
+    program::flushStandardOutput();
   }
 
-  const bool lostData = reportLostOutput(kDataFileName, dataFileError);
-  const bool lostConsole = reportLostOutput("standard output", consoleError);
-  return lostData || lostConsole || stoppedEarly ? kLostOutput : 0;
+  const bool lostData = program::reportLostOutput(kDataFileName, dataFileError);
+  const bool lostConsole = !program::standardOutputWhole();
+  return lostData || lostConsole || stoppedEarly ? program::kFailed : 0;
 }

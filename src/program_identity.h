@@ -1,10 +1,8 @@
-// Which program this is. The build defines these for every program it links
-// around the driver: its name, the project's version, the sort body that
-// its mySort() times, and whether it is a timing twin (its primitives count
-// nothing).
+// What the sort kernel that a program is linked with says of itself: the
+// sort body its mySort() times, and whether its primitives count nothing
+// (a timing twin's). Every variant of the kernel defines both, after the
+// body, from what the build gave it.
 #pragma once
 
-extern const char* const kProgramName;
-extern const char* const kVersion;
 extern const char* const kSortBodyName;
 extern const bool kTimingTwin;

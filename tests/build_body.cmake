@@ -7,6 +7,7 @@
 #   TARGET     the target to build        JOBS    parallel jobs of the build
 #   BUILDS     YES when the build must succeed, NO when it must fail
 #   MATCHES    regular expressions the output of the build must each match
+#   NOT_MATCHES  regular expressions it must not match
 #   OPTIONS    more -D options for the configure step
 #   CTEST      PASSES or FAILS: after the build, run the build's own tests
 #              (ctest), which must pass or fail; then MATCHES apply to
@@ -48,6 +49,12 @@ endif()
 foreach(expression IN LISTS MATCHES)
   if(NOT output MATCHES "${expression}")
     message(FATAL_ERROR "the build of ${TARGET} around ${BODY} said nothing that matches "
+                        "'${expression}':\n${output}")
+  endif()
+endforeach()
+foreach(expression IN LISTS NOT_MATCHES)
+  if(output MATCHES "${expression}")
+    message(FATAL_ERROR "the build of ${TARGET} around ${BODY} said what matches "
                         "'${expression}':\n${output}")
   endif()
 endforeach()

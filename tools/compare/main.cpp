@@ -76,6 +76,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return tools::runTool(kTool, run, argc, argv);
-}
+int main(int argc, char** argv) { return tools::runTool(run, argc, argv); }

@@ -76,7 +76,7 @@ constexpr int kMostSpareRounds = 8;
 
 std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   const auto parsed =
-      tools::readCommandLine(argc, argv, kHelp, SORTBENCH_VERSION);
+      tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
   for (const auto& [option, value] : parsed->options) {
     std::string error;

@@ -47,7 +47,7 @@ const tools::Help kHelp{
 
 int run(int argc, char** argv) {
   const auto parsed =
-      tools::readCommandLine(argc, argv, kHelp, SORTBENCH_VERSION);
+      tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
   std::string output = "growth.png";
   for (const auto& [option, value] : parsed->options) {
@@ -105,6 +105,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return tools::runTool(kTool, run, argc, argv);
-}
+int main(int argc, char** argv) { return tools::runTool(run, argc, argv); }

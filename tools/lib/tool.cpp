@@ -18,9 +18,6 @@ volatile std::sig_atomic_t interruptSignal = 0;
 
 void noteInterrupt(int signal) { interruptSignal = signal; }
 
-int standardOutputError = 0;
-bool standardOutputReported = false;
-
 std::string quoted(std::string_view text) {
   std::string out(1, '\'');
   out.append(text).push_back('\'');
@@ -55,7 +52,7 @@ std::optional<int> answerHelpOrVersion(const cli::Parsed& parsed,
   } else {
     return std::nullopt;
   }
-  return standardOutputWhole(tool) ? 0 : kFailed;
+  return program::standardOutputWhole() ? 0 : kFailed;
 }
 
 Expected<cli::Parsed, int> readCommandLine(int argc, char** argv,
@@ -132,35 +129,15 @@ void catchInterrupts() {
 
 bool interrupted() { return interruptSignal != 0; }
 
-void flushStandardOutput() {
-  std::cout.flush();
-  if (standardOutputError == 0 && std::cout.fail()) {
-    standardOutputError = errno != 0 ? errno : EIO;
-  }
-}
-
-bool standardOutputWhole(std::string_view tool) {
-  flushStandardOutput();
-  if (standardOutputError == 0) return true;
-  if (!standardOutputReported) {
-    std::cerr << tool << ": cannot write standard output: "
-              << std::strerror(standardOutputError) << "\n";
-    standardOutputReported = true;
-  }
-  return false;
-}
-
-int runTool(std::string_view tool, int (*run)(int, char**), int argc,
-            char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+int runTool(int (*run)(int, char**), int argc, char** argv) {
+  program::start(argc, argv);
   int status = kFailed;
   try {
     status = run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << tool << ": " << e.what() << "\n";
+    std::cerr << program::name() << ": " << e.what() << "\n";
   }
-  if (!standardOutputWhole(tool) && status == 0) status = kFailed;
+  if (!program::standardOutputWhole() && status == 0) status = kFailed;
   return status;
 }
 

@@ -11,13 +11,14 @@
 #include "command_line.h"
 #include "expected.h"
 #include "inputs.h"
+#include "program.h"
 
 namespace tools {
 
-// The tools' exit statuses besides 0.
-inline constexpr int kFailed = 1;                 // an output was lost
-inline constexpr int kBadUsage = cli::kBadUsage;  // bad usage or input
-inline constexpr int kStopped = 130;              // interrupted
+// The tools' exit statuses besides 0: every program's.
+inline constexpr int kFailed = program::kFailed;      // an output was lost
+inline constexpr int kBadUsage = program::kBadUsage;  // bad usage or input
+inline constexpr int kStopped = program::kStopped;    // interrupted
 
 // The end of a tool's work before its outputs: the status to exit with
 // and what to say on standard error first (nothing when it is "").
@@ -87,19 +88,13 @@ void catchInterrupts();
 bool interrupted();
 
 // Flushes standard output, keeping the reason of its first failure.
-void flushStandardOutput();
+inline void flushStandardOutput() { program::flushStandardOutput(); }
 
-// Flushes standard output; when a write to it has failed, says so on
-// standard error as "<tool>: cannot write standard output: <reason>" and
-// returns false.
-bool standardOutputWhole(std::string_view tool);
-
-// Runs a tool's work, run(argc, argv), with SIGPIPE and SIGXFSZ ignored
-// (so that a closed pipe or a file size limit makes a write fail and be
-// reported, instead of killing the tool); an exception that escapes it is
-// reported as "<tool>: <what>" with status kFailed. Standard output must
-// be whole at the end, else the status is kFailed. Returns the status.
-int runTool(std::string_view tool, int (*run)(int, char**), int argc,
-            char** argv);
+// Runs a tool's work, run(argc, argv), after program::start() (its name,
+// its standard descriptors, SIGPIPE and SIGXFSZ ignored); an exception that
+// escapes it is reported as "<program>: <what>" with status kFailed.
+// Standard output must be whole at the end (program::standardOutputWhole()),
+// else the status is kFailed. Returns the status.
+int runTool(int (*run)(int, char**), int argc, char** argv);
 
 }  // namespace tools

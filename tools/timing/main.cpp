@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "inputs.h"
 #include "measure.h"
+#include "program.h"
 #include "program_identity.h"
 #include "protocol.h"
 #include "sort_kernel.h"
@@ -76,7 +77,7 @@ std::optional<std::vector<int32_t>> poolOf(inputs::Pattern pattern, int64_t N) {
 }
 
 int adversaryFailed(int64_t N) {
-  std::cerr << kProgramName
+  std::cerr << program::name()
             << ": the adversary cannot build an input of N = " << N
             << ": the sort body compared a value that is not one of its "
                "array's\n";
@@ -87,7 +88,7 @@ int adversaryFailed(int64_t N) {
 // one dump per size, named by protocol::instructionsDumpName().
 int countInstructions(inputs::Pattern pattern) {
   if (RUNNING_ON_VALGRIND == 0) {
-    std::cerr << kProgramName
+    std::cerr << program::name()
               << ": --instructions counts under valgrind --tool=callgrind "
                  "--collect-atstart=no"
 #ifndef SORTBENCH_HAVE_CALLGRIND
@@ -120,7 +121,7 @@ int countInstructions(inputs::Pattern pattern) {
 
 int run(int argc, char** argv) {
   const cli::Synopsis synopsis{
-      kProgramName,
+      program::name(),
       "[--samples S] [--size-time SECONDS] [--size N] [--input NAME] "
       "[--instructions]"};
   const std::string description =
@@ -134,13 +135,14 @@ int run(int argc, char** argv) {
       "warms up, and times batches of sorts of fresh copies of\nthem, each "
       "batch long against the clock's resolution; it writes a line per\nsize "
       "for sortbench-compare, which runs it.";
-  const std::string version =
-      protocol::versionText(kProgramName, kVersion, kSortBodyName, kTimingTwin);
+  const std::string version = protocol::versionText(
+      program::name(), program::kVersion, kSortBodyName, kTimingTwin);
   const tools::Help help{synopsis, description, kOptions,
                          "Exit status: 0; 1 when standard output could not "
                          "be written; 2 for bad usage.\n",
                          version};
-  const auto parsed = tools::readCommandLine(argc, argv, help, kVersion);
+  const auto parsed =
+      tools::readCommandLine(argc, argv, help, program::kVersion);
   if (!parsed) return parsed.error();
   if (!parsed->operands.empty()) {
     return cli::usageError(synopsis,
@@ -193,6 +195,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return tools::runTool(kProgramName, run, argc, argv);
-}
+int main(int argc, char** argv) { return tools::runTool(run, argc, argv); }

@@ -43,12 +43,13 @@
 #include "honesty.h"
 #include "inputs.h"
 #include "prediction.h"
+#include "program_identity.h"
 #include "protocol.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
 #include "sweep_format.h"
 #include "tool.h"
-#include "verdict_kernel.h"
+#include "verdict_hooks.h"
 
 namespace {
 
@@ -64,9 +65,6 @@ constexpr double kDefaultTimeLimit = 600;
 constexpr int64_t kOtherInputsLargest = 16384;
 // The probe for comparisons outside myCompare runs at these sizes.
 constexpr std::array<int64_t, 2> kProbeSizes{64, 1024};
-
-// The program's name, as it was started.
-std::string programName = "sortbench-verdict";
 
 // The lines of the verdict go out one at a time, from the checks, the
 // watchdog and the exit handler.
@@ -656,7 +654,7 @@ class Verdict {
 };
 
 const cli::Synopsis& synopsis() {
-  static const cli::Synopsis kSynopsis{programName, "[OPTION]..."};
+  static const cli::Synopsis kSynopsis{program::name(), "[OPTION]..."};
   return kSynopsis;
 }
 
@@ -677,7 +675,7 @@ constexpr cli::Option kOptions[] = {
 
 int run(int argc, char** argv) {
   const std::string description =
-      "The verdict on the sort body " + std::string(SORTBENCH_SORT_BODY_NAME) +
+      "The verdict on the sort body " + std::string(kSortBodyName) +
       ": runs it over the Bentley-McIlroy\ncertification set, over every "
       "named input up to N = 16384 and over the\nsweep's own data (the same "
       "stream of rand(), size by size), and passes only if,\nat every size, "
@@ -693,7 +691,7 @@ int run(int argc, char** argv) {
       "More: README.md in the source tree, installed in "
       "share/doc/sortbench.\n"};
   const auto parsed =
-      tools::readCommandLine(argc, argv, help, SORTBENCH_VERSION);
+      tools::readCommandLine(argc, argv, help, program::kVersion);
   if (!parsed) return parsed.error();
   if (!parsed->operands.empty()) {
     return cli::usageError(synopsis(),
@@ -743,15 +741,10 @@ int run(int argc, char** argv) {
   sigaction(SIGBUS, &action, nullptr);
 #endif
 
-  say(protocol::headerLine(SORTBENCH_SORT_BODY_NAME));
+  say(protocol::headerLine(kSortBodyName));
   return Verdict(settings).run();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 0 && argv[0] != nullptr) {
-    programName = std::filesystem::path(argv[0]).filename().string();
-  }
-  return tools::runTool(programName, run, argc, argv);
-}
+int main(int argc, char** argv) { return tools::runTool(run, argc, argv); }

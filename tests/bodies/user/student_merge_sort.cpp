@@ -1,7 +1,8 @@
 // Test body written the way a user often writes one: int indices, a
-// std::vector<int> buffer compared against int, and no include of the
-// kernel header. It sorts correctly and counts every move; its warnings
-// (sign conversions) are shown, and must not stop the build.
+// std::vector<int> buffer compared against int, a variable left over from
+// debugging, and no include of the kernel header. It sorts correctly and
+// counts every move. The left-over variable is warned of (it can hide a
+// fault), the int indices are not, and no warning stops the build.
 #include <vector>
 
 void merge(int* a, int lo, int mid, int hi) {
@@ -18,6 +19,7 @@ void merge(int* a, int lo, int mid, int hi) {
 }
 
 void mergeSort(int* a, int lo, int hi) {
+  int calls = 0;
   if (hi - lo < 2) return;
   int mid = (lo + hi) / 2;
   mergeSort(a, lo, mid);

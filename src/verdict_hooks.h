@@ -1,7 +1,8 @@
-// What the verdict's own build of the sort kernel keeps besides the public
-// counters, out of the body's reach: the tallies of its primitives, and a
-// shadow of the work array to which every counted exchange and copy that
-// lands in it is applied. The body's translation unit holds neither.
+// What the verdict's variant of the sort kernel keeps besides the public
+// counters, out of the body's reach (it is defined after the body, in the
+// body's own translation unit, where the body cannot name it): the tallies
+// of its primitives, and a shadow of the work array to which every counted
+// exchange and copy that lands in it is applied.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,5 @@ void unwatch();
 
 // The shadow: what the counted moves made of the work array.
 const std::vector<int32_t>& shadow();
-
-// Called by the primitives, after their work: a comparison, an exchange
-// of arr[i] and arr[j], a copy into to[j].
-void compared();
-void swapped(const int32_t* arr, int32_t i, int32_t j);
-void copied(const int32_t* to, int32_t j);
 
 }  // namespace verdict

@@ -1,0 +1,93 @@
+// The manners every sortbench program shares, the harness and the tools
+// alike: its name as it was started, the version, the exit statuses,
+// standard descriptors that are always open, writes that fail instead of
+// killing the program, and a standard output whose first failure is kept
+// and said.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "command_line.h"
+
+namespace program {
+
+// The project's version, which every program's --version names.
+inline constexpr std::string_view kVersion = SORTBENCH_VERSION;
+
+// Exit statuses besides 0.
+inline constexpr int kFailed = 1;                 // an output was lost
+inline constexpr int kBadUsage = cli::kBadUsage;  // bad usage or input
+inline constexpr int kStopped = 130;              // interrupted
+
+// The program's name in its messages: the file name it was started by.
+inline std::string& name() {
+  static std::string started = "sortbench";
+  return started;
+}
+
+// The reason of the first failed write to standard output, 0 while none
+// failed; and whether it has been said.
+inline int standardOutputError = 0;
+inline bool standardOutputReported = false;
+
+// Sets up what every program needs before its work: its name from argv[0];
+// descriptors 0, 1 and 2 open (a closed one gets /dev/null, read-only, on
+// which writes fail as on a closed descriptor, and no file the program
+// opens takes its place); and SIGPIPE and SIGXFSZ ignored, so that a
+// reader that closes the pipe, or a file size limit, makes a write fail
+// and be reported instead of killing the program.
+inline void start(int argc, char** argv) {
+  if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
+    const std::string_view path = argv[0];
+    name() = path.substr(path.find_last_of('/') + 1);
+  }
+  for (int fd = 0; fd <= 2; ++fd) {
+    // open() takes the lowest free descriptor, which is fd itself here.
+    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDONLY);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Keeps in firstError the system's reason for the first failure of out; 0
+// while out has not failed. Called right after every write sequence to
+// out, before anything else can overwrite errno.
+inline void noteFailure(const std::ostream& out, int& firstError) {
+  if (firstError == 0 && out.fail()) firstError = errno != 0 ? errno : EIO;
+}
+
+// Flushes standard output, keeping the reason of its first failure.
+inline void flushStandardOutput() {
+  std::cout.flush();
+  noteFailure(std::cout, standardOutputError);
+}
+
+// Writes "<program>: cannot write <what>: <reason>" to standard error when
+// error says that an output was lost; returns whether it did.
+inline bool reportLostOutput(std::string_view what, int error) {
+  if (error == 0) return false;
+  std::cerr << name() << ": cannot write " << what << ": "
+            << std::strerror(error) << std::endl;
+  return true;
+}
+
+// Flushes standard output; when a write to it has failed, says so once on
+// standard error and returns false.
+inline bool standardOutputWhole() {
+  flushStandardOutput();
+  if (standardOutputError == 0) return true;
+  if (!standardOutputReported) {
+    reportLostOutput("standard output", standardOutputError);
+    standardOutputReported = true;
+  }
+  return false;
+}
+
+}  // namespace program
