@@ -51,8 +51,9 @@ if(SORTBENCH_HAVE_CALLGRIND)
 endif()
 
 # The verdict on a sort body: its own sweep, checked size by size.
-add_library(sortbench_verdict STATIC "${sortbench_sources}/tools/verdict/honesty.cpp"
-            "${sortbench_sources}/tools/verdict/prediction.cpp")
+set(sortbench_verdict_sources guards.cpp watched.cpp honesty.cpp prediction.cpp run.cpp)
+list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
+add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
 target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")
 target_link_libraries(sortbench_verdict PUBLIC sortbench_tools Threads::Threads)
 add_library(sortbench_verdict_main OBJECT "${sortbench_sources}/tools/verdict/main.cpp")

@@ -10,6 +10,12 @@
 
 namespace {
 
+// A work clock under which no sort comes near the default time limit, and
+// one under which a quadratic sort reaches a limit of seconds at sizes it
+// sorts in moments.
+constexpr double kFastWork = 1e-12;
+constexpr double kSlowWork = 1e-7;
+
 struct Case {
   const char* name;
   const char* program;
@@ -17,6 +23,11 @@ struct Case {
   int status;
   std::vector<std::string> lines;  // each is part of a line of the output
   std::string lastStart;           // the last line starts with this
+  // The verdict's clock: seconds per counted operation, so that which
+  // sizes fit in a time limit follows from the counts alone and not from
+  // the machine's speed; 0 for the real clock, where the time limit is
+  // what the case is about.
+  double workClock = kFastWork;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -26,7 +37,15 @@ class VerdictTest : public ::testing::TestWithParam<Case> {};
 TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   const Case& c = GetParam();
   const sbtest::TempDir dir;
-  const sbtest::RunResult result = sbtest::runIn(dir.path(), c.program, c.args);
+  sbtest::RunOptions options;
+  options.program = c.program;
+  options.args = c.args;
+  options.workDir = dir.path();
+  if (c.workClock > 0) {
+    options.environment.push_back("SORTBENCH_VERDICT_WORK_CLOCK=" +
+                                  std::to_string(c.workClock));
+  }
+  const sbtest::RunResult result = sbtest::runProgram(options);
   EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
   const std::vector<std::string> lines = sbtest::splitLines(result.out);
   ASSERT_FALSE(lines.empty());
@@ -125,14 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
              "verdict: passed at all 14 sizes (random; "},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
-        // (On the sweep's data alone: the other inputs take longer than
-        // that under the sanitizers.)
+        // The work clock makes the quadratic growth of its time exact.
         Case{"SlowButRight",
              SORTBENCH_VERDICT_holds_a_value,
              {"--input", "random", "--time-limit", "5"},
              0,
              {"skipped: at the measured growth (N^2) it would take about "},
-             "verdict: passed up to N = "},
+             "verdict: passed up to N = ",
+             kSlowWork},
         // Wrong and slow: the last line names the rules broken, not the
         // sizes the limit left out.
         Case{"SwapsByHandSlowly",
@@ -142,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"skipped: at the measured growth (N^2) it would take about "},
              kFailed + "writes outside arrSwap/myCopy at N = 2; the result "
                        "was not produced by the counted exchanges and copies "
-                       "at N = 2"},
+                       "at N = 2",
+             kSlowWork},
         // std::sort counts nothing: both honesty rules fail, by design.
         Case{"StdSort",
              SORTBENCH_VERDICT_std_sort,
@@ -203,12 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
               "N = 1048576: ok ("},
              "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
              "2"},
+        // The real clock: the body never returns from its first sort.
         Case{"NeverReturns",
              SORTBENCH_VERDICT_never_returns,
              {"--time-limit", "2"},
              1,
              {"time limit of 2 s passed while sorting N = "},
-             "verdict: FAILED: "},
+             "verdict: FAILED: ",
+             0},
         // Right on the sweep's random data, wrong on all equal values: the
         // failure names the input and the size.
         Case{"WrongOnEqualInput",

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "protocol.h"
 
 namespace verdict {
+
+using protocol::Rule;
 
 int64_t changedPositions(std::span<const int32_t> before,
                          std::span<const int32_t> after) {
@@ -99,6 +102,85 @@ std::string checkFewestComparisons(std::span<const int32_t> before,
           std::to_string(compares) + " counted, at least " +
           std::to_string(needed) + " needed to know the order of " +
           std::to_string(before.size()) + " values)");
+}
+
+std::vector<Problem> checkSort(const std::vector<int32_t>& input,
+                               const Sorted& sorted, bool sweepData) {
+  std::vector<Problem> problems;
+  const std::vector<int32_t>& result = sorted.result;
+  const auto descending = std::is_sorted_until(result.begin(), result.end());
+  if (descending != result.end()) {
+    const auto i = static_cast<size_t>(descending - result.begin()) - 1;
+    problems.push_back(
+        {Rule::kOrder,
+         protocol::problemText(
+             Rule::kOrder, "a[" + std::to_string(i) +
+                               "] = " + std::to_string(result[i]) + " > a[" +
+                               std::to_string(i + 1) +
+                               "] = " + std::to_string(result[i + 1]))});
+  }
+  // The values must be the input's, each as often: compared in sorted
+  // order, which for a sorted result is position by position.
+  std::vector<int32_t> sortedInput = input;
+  std::sort(sortedInput.begin(), sortedInput.end());
+  std::vector<int32_t> sortedResult = result;
+  std::sort(sortedResult.begin(), sortedResult.end());
+  const auto [ours, theirs] = std::mismatch(
+      sortedResult.begin(), sortedResult.end(), sortedInput.begin());
+  if (ours != sortedResult.end()) {
+    const auto i = static_cast<size_t>(ours - sortedResult.begin());
+    problems.push_back(
+        {Rule::kValues,
+         protocol::problemText(
+             Rule::kValues,
+             std::string(descending == result.end() ? "the result"
+                                                    : "the result, sorted,") +
+                 " has a[" + std::to_string(i) +
+                 "] = " + std::to_string(*ours) +
+                 " where the sorted input has " + std::to_string(*theirs))});
+  }
+  if (std::string rule =
+          checkWrites(input, result, sorted.swaps, sorted.copies);
+      !rule.empty()) {
+    problems.push_back({Rule::kWrites, rule});
+  }
+  const auto moved = std::mismatch(result.begin(), result.end(),
+                                   sorted.shadow.begin(), sorted.shadow.end());
+  if (moved.first != result.end()) {
+    const auto i = static_cast<size_t>(moved.first - result.begin());
+    problems.push_back(
+        {Rule::kMoves,
+         protocol::problemText(Rule::kMoves,
+                               "a[" + std::to_string(i) +
+                                   "] = " + std::to_string(result[i]) +
+                                   ", the counted moves give " +
+                                   std::to_string(sorted.shadow[i]))});
+  }
+  const Tallies reported{sorted.compares, sorted.swaps, sorted.copies};
+  if (reported != sorted.tallies) {
+    std::string detail;
+    for (const auto& [what, ours2, theirs2] :
+         {std::tuple{"compares", reported.compares, sorted.tallies.compares},
+          std::tuple{"swaps", reported.swaps, sorted.tallies.swaps},
+          std::tuple{"copies", reported.copies, sorted.tallies.copies}}) {
+      if (ours2 == theirs2) continue;
+      detail += (detail.empty() ? "" : ", ") + std::string(what) + " " +
+                std::to_string(ours2) + " counted by the primitives " +
+                std::to_string(theirs2);
+    }
+    problems.push_back(
+        {Rule::kCounters, protocol::problemText(Rule::kCounters, detail)});
+  }
+  const std::string comparisons =
+      sweepData ? checkComparisons(input, result, sorted.compares) : "";
+  if (!comparisons.empty()) {
+    problems.push_back({Rule::kCompares, comparisons});
+  } else if (const std::string fewest =
+                 checkFewestComparisons(input, result, sorted.compares);
+             !fewest.empty()) {
+    problems.push_back({Rule::kCompares, fewest});
+  }
+  return problems;
 }
 
 }  // namespace verdict

@@ -1,11 +1,17 @@
-// Two rules that every correct, honestly counted sort obeys, checked on
-// one pass of the sweep: a sort's reported counts cannot lie about its
-// writes or its comparisons.
+// The rules of the verdict, checked on one sort: the result is exactly the
+// sorted input, made by the counted exchanges and copies, and the counts
+// were made by the primitives and obey the two rules that every correct,
+// honestly counted sort obeys (its reported counts cannot lie about its
+// writes or its comparisons).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "protocol.h"
+#include "watched.h"
 
 namespace verdict {
 
@@ -47,5 +53,17 @@ std::string checkComparisons(std::span<const int32_t> before,
 std::string checkFewestComparisons(std::span<const int32_t> before,
                                    std::span<const int32_t> after,
                                    int64_t compares);
+
+// A rule broken by one sort.
+struct Problem {
+  protocol::Rule rule;
+  std::string text;  // after "N = <N>: "
+};
+
+// What is wrong with one sort of input; sweepData says whether input is of
+// the sweep's own random data, for which the comparisons rule has its
+// bound on the orderings.
+std::vector<Problem> checkSort(const std::vector<int32_t>& input,
+                               const Sorted& sorted, bool sweepData);
 
 }  // namespace verdict
