@@ -16,12 +16,10 @@ TEST_F(CountedBodyTest, ReportsExactlyTheCountsOfTheBody) {
 TEST_F(CountedBodyTest, DataFileCountsArePerPassExceptTheRunWideCopies) {
   // Two compares, one swap and three copies per element; copies are never
   // cleared, so after the pass of size N they add up over 2 + 4 + ... + N.
-  std::vector<tools::DataPass> passes;
-  const std::optional<tools::ReadError> error =
-      tools::readDataFile(run().dataFile, "data.csv", {}, passes);
-  ASSERT_FALSE(error) << error->text();
-  ASSERT_EQ(passes.size(), 20u);
-  for (const tools::DataPass& pass : passes) {
+  const auto data = tools::readDataFile(run().dataFile, "data.csv", {});
+  ASSERT_TRUE(data) << data.error().text();
+  ASSERT_EQ(data->passes.size(), 20u);
+  for (const tools::DataPass& pass : data->passes) {
     EXPECT_EQ(pass.compares, 2 * pass.N);
     EXPECT_EQ(pass.swaps, pass.N);
     EXPECT_EQ(pass.copies, 3 * (2 * pass.N - 2));

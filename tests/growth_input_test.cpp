@@ -62,26 +62,34 @@ int lineStarting(const std::string& text, const std::string& start) {
   return 0;
 }
 
-// The error's text, "" for none.
-std::string text(const std::optional<tools::ReadError>& error) {
-  return error ? error->text() : "";
+// What a reader read into value, and the error's text, "" for none.
+template <typename T>
+std::string text(const tools::Expected<T, tools::ReadError>& read, T& value) {
+  value = read ? *read : T{};
+  return read ? "" : read.error().text();
 }
 
 std::string readData(const std::string& text,
                      std::vector<tools::DataPass>& passes,
                      tools::ReadOptions options = {}) {
-  return ::text(tools::readDataFile(text, "data.csv", options, passes));
+  tools::DataFile data;
+  const std::string error =
+      ::text(tools::readDataFile(text, "data.csv", options), data);
+  passes = data.passes;
+  return error;
 }
 
 std::string readReport(const std::string& text, tools::ConsoleReport& report,
                        tools::ReadOptions options = {}) {
-  return ::text(tools::readConsoleReport(text, "r.txt", options, report));
+  return ::text(tools::readConsoleReport(text, "r.txt", options), report);
 }
 
 std::string join(const std::vector<tools::DataPass>& data,
                  const tools::ConsoleReport* report, tools::Run& run) {
-  return ::text(tools::joinRun(data, "data.csv", report,
-                               report != nullptr ? "r.txt" : "", false, run));
+  return ::text(
+      tools::joinRun({data, std::string(tools::kSweepInput)}, "data.csv",
+                     report, report != nullptr ? "r.txt" : "", false),
+      run);
 }
 
 TEST(DataFileReaderTest, ReadsAWholeRunWithPerPassCopies) {

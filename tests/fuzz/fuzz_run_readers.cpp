@@ -54,38 +54,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     tools::ReadOptions options;
     options.stopped = stopped;
     options.minPasses = stopped ? 0 : 3;
-    tools::Run run;
 #ifdef SORTBENCH_FUZZ_CONSOLE_REPORT
     const std::string name = "console-report.txt";
-    tools::ConsoleReport report;
-    const std::optional<tools::ReadError> error =
-        tools::readConsoleReport(content, name, options, report);
-    if (error) {
-      if (!namesItsLine(error->text(), name)) std::abort();
+    const auto report = tools::readConsoleReport(content, name, options);
+    if (!report) {
+      if (!namesItsLine(report.error().text(), name)) std::abort();
       continue;
     }
     // A data file that agrees with the report, as sortbench would write it:
     // its counts, on the same input.
-    std::vector<tools::DataPass> data;
-    for (const tools::ReportPass& pass : report.passes) {
-      data.push_back({pass.N, pass.compares, pass.swaps, 0, 0});
+    tools::DataFile data;
+    data.input = report->input;
+    for (const tools::ReportPass& pass : report->passes) {
+      data.passes.push_back({pass.N, pass.compares, pass.swaps, 0, 0});
     }
-    if (tools::joinRun(data, "data.csv", &report, name, stopped, run,
-                       report.input)) {
-      std::abort();
-    }
+    const auto run = tools::joinRun(data, "data.csv", &*report, name, stopped);
 #else
     const std::string name = "data.csv";
-    std::vector<tools::DataPass> data;
-    const std::optional<tools::ReadError> error =
-        tools::readDataFile(content, name, options, data);
-    if (error) {
-      if (!namesItsLine(error->text(), name)) std::abort();
+    const auto data = tools::readDataFile(content, name, options);
+    if (!data) {
+      if (!namesItsLine(data.error().text(), name)) std::abort();
       continue;
     }
-    if (tools::joinRun(data, name, nullptr, "", stopped, run)) std::abort();
+    const auto run = tools::joinRun(*data, name, nullptr, "", stopped);
 #endif
-    useRun(run);
+    if (!run) std::abort();
+    useRun(*run);
   }
   return 0;
 }

@@ -22,6 +22,91 @@ std::string csvField(const std::string& text) {
 
 std::string number(double value) { return tools::exactNumber(value); }
 
+// What a cell is made from: the program's results at one size, and their
+// analysis.
+struct Cell {
+  const InputResults& input;
+  const ProgramResult& result;
+  const SizeResult& size;
+  const std::optional<TimeSummary>& time;
+  const std::optional<RatioSummary>& ratio;
+  int64_t N;
+};
+
+// A column: its name in the header, and its cell.
+struct Column {
+  const char* name;
+  std::string (*cell)(const Cell&);
+};
+
+std::string counted(const Cell& c, int64_t SizeResult::Counts::*field) {
+  return c.size.counts ? std::to_string((*c.size.counts).*field) : "";
+}
+
+std::string timed(const Cell& c, double TimeSummary::*field) {
+  return c.time ? number((*c.time).*field) : "";
+}
+
+std::string rated(const Cell& c, double RatioSummary::*field) {
+  return c.ratio ? number((*c.ratio).*field) : "";
+}
+
+// The columns, in order. runs: the processes that measured the size;
+// time_min_s and time_max_s: the fastest and slowest of their medians;
+// counted_time_median_s: empty, as the counted program is not timed (the
+// column stays for the readers of earlier files).
+constexpr Column kColumns[] = {
+    {"program", [](const Cell& c) { return csvField(c.result.program.label); }},
+    {"N", [](const Cell& c) { return std::to_string(c.N); }},
+    {"compares",
+     [](const Cell& c) { return counted(c, &SizeResult::Counts::compares); }},
+    {"swaps",
+     [](const Cell& c) { return counted(c, &SizeResult::Counts::swaps); }},
+    {"copies",
+     [](const Cell& c) { return counted(c, &SizeResult::Counts::copies); }},
+    {"checks", [](const Cell& c) { return csvField(checksText(c.size)); }},
+    {"runs",
+     [](const Cell& c) {
+       return c.time ? std::to_string(c.time->rounds) : std::string();
+     }},
+    {"time_median_s",
+     [](const Cell& c) { return timed(c, &TimeSummary::median); }},
+    {"time_min_s",
+     [](const Cell& c) { return timed(c, &TimeSummary::fastest); }},
+    {"time_max_s",
+     [](const Cell& c) { return timed(c, &TimeSummary::slowest); }},
+    {"counted_time_median_s", [](const Cell&) { return std::string(); }},
+    {"ratio_to_first",
+     [](const Cell& c) { return rated(c, &RatioSummary::ratio); }},
+    {"p_value", [](const Cell& c) { return rated(c, &RatioSummary::p); }},
+    {"significant",
+     [](const Cell& c) {
+       return c.ratio ? std::string(c.ratio->significant() ? "yes" : "no")
+                      : std::string();
+     }},
+    {"time_low_s", [](const Cell& c) { return timed(c, &TimeSummary::low); }},
+    {"time_high_s", [](const Cell& c) { return timed(c, &TimeSummary::high); }},
+    {"ratio_low", [](const Cell& c) { return rated(c, &RatioSummary::low); }},
+    {"ratio_high", [](const Cell& c) { return rated(c, &RatioSummary::high); }},
+    {"p_adjusted",
+     [](const Cell& c) { return rated(c, &RatioSummary::adjusted); }},
+    {"unstable",
+     [](const Cell& c) {
+       return c.time ? std::string(c.time->unstable ? "yes" : "no")
+                     : std::string();
+     }},
+    {"samples",
+     [](const Cell& c) {
+       return c.time ? std::to_string(c.time->samples) : std::string();
+     }},
+    {"instructions_per_sort",
+     [](const Cell& c) {
+       return c.size.instructions ? number(*c.size.instructions)
+                                  : std::string();
+     }},
+    {"input", [](const Cell& c) { return csvField(c.input.input); }},
+};
+
 // The rows of every program on one input.
 std::string rows(const InputResults& input) {
   const std::vector<ProgramResult>& results = input.results;
@@ -29,56 +114,14 @@ std::string rows(const InputResults& input) {
   std::string csv;
   for (size_t p = 0; p < results.size(); ++p) {
     for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
-      const SizeResult& size = results[p].sizes[k];
-      const std::optional<TimeSummary>& time = analysis[p][k].time;
-      const std::optional<RatioSummary>& ratio = analysis[p][k].ratio;
-      std::vector<std::string> fields{
-          csvField(results[p].program.label),
-          std::to_string(sizeOfPass(static_cast<int>(k)))};
-      if (size.counts) {
-        fields.insert(fields.end(), {std::to_string(size.counts->compares),
-                                     std::to_string(size.counts->swaps),
-                                     std::to_string(size.counts->copies)});
-      } else {
-        fields.insert(fields.end(), {"", "", ""});
-      }
-      fields.push_back(csvField(checksText(size)));
-      if (time) {
-        fields.insert(fields.end(),
-                      {std::to_string(time->rounds), number(time->median),
-                       number(time->fastest), number(time->slowest)});
-      } else {
-        fields.insert(fields.end(), {"", "", "", ""});
-      }
-      // The counted program is no longer timed: the column stays, empty.
-      fields.emplace_back();
-      if (ratio) {
-        fields.insert(fields.end(), {number(ratio->ratio), number(ratio->p),
-                                     ratio->significant() ? "yes" : "no"});
-      } else {
-        fields.insert(fields.end(), {"", "", ""});
-      }
-      if (time) {
-        fields.insert(fields.end(), {number(time->low), number(time->high)});
-      } else {
-        fields.insert(fields.end(), {"", ""});
-      }
-      if (ratio) {
-        fields.insert(fields.end(), {number(ratio->low), number(ratio->high),
-                                     number(ratio->adjusted)});
-      } else {
-        fields.insert(fields.end(), {"", "", ""});
-      }
-      if (time) {
-        fields.insert(fields.end(), {time->unstable ? "yes" : "no",
-                                     std::to_string(time->samples)});
-      } else {
-        fields.insert(fields.end(), {"", ""});
-      }
-      fields.push_back(size.instructions ? number(*size.instructions) : "");
-      fields.push_back(csvField(input.input));
-      for (size_t f = 0; f < fields.size(); ++f) {
-        csv += (f == 0 ? "" : ",") + fields[f];
+      const Cell cell{input,
+                      results[p],
+                      results[p].sizes[k],
+                      analysis[p][k].time,
+                      analysis[p][k].ratio,
+                      sizeOfPass(static_cast<int>(k))};
+      for (const Column& column : kColumns) {
+        csv += (&column == kColumns ? "" : ",") + column.cell(cell);
       }
       csv += "\n";
     }
@@ -89,11 +132,11 @@ std::string rows(const InputResults& input) {
 }  // namespace
 
 std::string csvReport(const std::vector<InputResults>& inputs) {
-  std::string csv =
-      "program,N,compares,swaps,copies,checks,runs,time_median_s,time_min_s,"
-      "time_max_s,counted_time_median_s,ratio_to_first,p_value,significant,"
-      "time_low_s,time_high_s,ratio_low,ratio_high,p_adjusted,unstable,"
-      "samples,instructions_per_sort,input\n";
+  std::string csv;
+  for (const Column& column : kColumns) {
+    csv += (&column == kColumns ? "" : ",") + std::string(column.name);
+  }
+  csv += "\n";
   for (const InputResults& input : inputs) csv += rows(input);
   return csv;
 }

@@ -1,7 +1,8 @@
 // What one sortbench run wrote, read back: data.csv and, optionally, its
-// saved console report. The readers accept exactly what sortbench writes,
-// also after an editor has been through it (CRLF line endings, a UTF-8
-// byte-order mark, trailing empty lines), and name anything else as
+// saved console report; every reader returns the value read or the error. The
+// readers accept exactly what sortbench writes, also after an editor has been
+// through it (CRLF line endings, a UTF-8 byte-order mark, trailing empty
+// lines), and name anything else as
 // "<file>:<line>: <what>".
 #pragma once
 
@@ -83,30 +84,34 @@ struct Run {
   std::string input{kSweepInput};  // the input the run sorted
 };
 
+// What data.csv holds: its passes, and the input its run sorted.
+struct DataFile {
+  std::vector<DataPass> passes;
+  std::string input{kSweepInput};
+};
+
 // Reads data.csv (header, then the seven rows of each size in order) from
-// content into passes, and the name of its run's input into input when
-// given.
-[[nodiscard]] std::optional<ReadError> readDataFile(
-    std::string_view content, const std::string& name,
-    const ReadOptions& options, std::vector<DataPass>& passes,
-    std::string* input = nullptr);
+// content (data_file.cpp).
+Expected<DataFile, ReadError> readDataFile(std::string_view content,
+                                           const std::string& name,
+                                           const ReadOptions& options);
 
-// Reads a saved console report from content into report. The report must
-// agree with itself: a listed size's sorted values are out of order
-// exactly when its order message follows, and differ in sum from its
-// initial values exactly when its corruption message does.
-[[nodiscard]] std::optional<ReadError> readConsoleReport(
+// Reads a saved console report from content (console_report.cpp). The
+// report must agree with itself: a listed size's sorted values are out of
+// order exactly when its order message follows, and differ in sum from
+// its initial values exactly when its corruption message does.
+Expected<ConsoleReport, ReadError> readConsoleReport(
     std::string_view content, const std::string& name,
-    const ReadOptions& options, ConsoleReport& report);
+    const ReadOptions& options);
 
-// Joins the two files of one run into run; report may be null. When they
-// cannot be of one run (other inputs, other counts), the error names the
-// first place where they differ. A stopped run keeps the sizes that both
-// files hold.
-[[nodiscard]] std::optional<ReadError> joinRun(
-    const std::vector<DataPass>& data, const std::string& dataName,
-    const ConsoleReport* report, const std::string& reportName, bool stopped,
-    Run& run, std::string_view dataInput = kSweepInput);
+// Joins the two files of one run (run_join.cpp); report may be null. When
+// they cannot be of one run (other inputs, other counts), the error names
+// the first place where they differ. A stopped run keeps the sizes that
+// both files hold.
+Expected<Run, ReadError> joinRun(const DataFile& data,
+                                 const std::string& dataName,
+                                 const ConsoleReport* report,
+                                 const std::string& reportName, bool stopped);
 
 // What a run wrote, as text: data.csv and, when reportName is not empty,
 // the console report.
@@ -127,7 +132,8 @@ Expected<Run, ReadError> readRunFiles(const std::filesystem::path& data,
                                       const std::filesystem::path& report,
                                       const ReadOptions& options);
 
-// "run ended after N = 32768 (15 of 20 sizes)", or "" for a whole run.
+// "run ended after N = 32768 (15 of 20 sizes)", or "" for a whole run
+// (run_summary.cpp, as the next).
 std::string describeEnd(const Run& run);
 
 // "the sort failed its checks: out of order at N = 16, 32; values changed

@@ -1,0 +1,170 @@
+// What the run readers share: the lines of a file as a cursor, and the
+// pieces of text they name in their errors. Internal to the readers
+// (data_file.cpp, console_report.cpp).
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inputs.h"
+#include "run_data.h"
+#include "sweep_format.h"
+
+namespace tools::reading {
+
+using sweep::kPasses;
+using sweep::sizeOfPass;
+
+// The lines of a file, with their numbers, as a cursor. A byte-order mark
+// at the start and a carriage return before a line feed are not part of a
+// line, and trailing empty lines are not read at all. A last line without
+// its line feed (the writer was cut off) is not read either: cutError()
+// names it.
+class Lines {
+ public:
+  Lines(std::string_view content, std::string name) : name_(std::move(name)) {
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    size_t start = 0;
+    while (start < content.size()) {
+      const size_t end = content.find('\n', start);
+      if (end == std::string_view::npos) {
+        cut_ = static_cast<int>(lines_.size()) + 1;
+        break;
+      }
+      std::string_view line = content.substr(start, end - start);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      lines_.push_back(line);
+      start = end + 1;
+    }
+    if (cut_ == 0) {
+      while (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
+    }
+  }
+
+  bool atEnd() const { return next_ == lines_.size(); }
+  // The line at the cursor ("" at the end), and its number (1-based).
+  std::string_view peek() const { return atEnd() ? "" : lines_[next_]; }
+  int number() const { return static_cast<int>(next_) + 1; }
+  std::string_view take() { return lines_[next_++]; }
+
+  // The error what at the line at the cursor, or at an earlier one.
+  ReadError at(std::string what) const { return at(number(), std::move(what)); }
+  ReadError at(int line, std::string what) const {
+    return ReadError{name_, line, std::move(what)};
+  }
+  // The error for a file cut off inside a line, unless the run was stopped
+  // at an unknown moment, when that is expected.
+  std::optional<ReadError> cutError(bool stopped) const {
+    if (cut_ == 0 || stopped) return std::nullopt;
+    return at(cut_, "truncated: the line ends without its line feed");
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string_view> lines_;
+  size_t next_ = 0;
+  int cut_ = 0;
+};
+
+// text in double quotes, with control characters and other bytes outside
+// printable ASCII escaped, and shortened when long.
+inline std::string excerpt(std::string_view text) {
+  constexpr size_t kLongest = 60;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out + "\"";
+}
+
+// A whole number of the form sortbench writes (no sign, no leading zeros):
+// its value, or nothing with the problem in error.
+inline std::optional<int64_t> wholeNumber(std::string_view text,
+                                          std::string& error) {
+  const bool digits = !text.empty() &&
+                      text.find_first_not_of("0123456789") == text.npos &&
+                      (text.size() == 1 || text[0] != '0');
+  if (!digits) {
+    error = excerpt(text) + " is not a whole number";
+    return std::nullopt;
+  }
+  int64_t value = 0;
+  const auto [ptr, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc()) {
+    error = std::string(text.substr(0, 40)) + (text.size() > 40 ? "..." : "") +
+            " is out of range (0 to " +
+            std::to_string(std::numeric_limits<int64_t>::max()) + ")";
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Whether N is one of the sweep's sizes.
+inline bool isSweepSize(int64_t N) {
+  for (int k = 0; k < kPasses; ++k) {
+    if (sizeOfPass(k) == N) return true;
+  }
+  return false;
+}
+
+inline std::string sizeName(int64_t N) { return "N = " + std::to_string(N); }
+
+// Why a run read so far cannot stand as a run that ended early.
+inline std::string tooShort(int passes, int minPasses) {
+  if (passes >= minPasses) return "";
+  return "the run ended after " +
+         (passes == 0 ? std::string("no size")
+                      : sizeName(sizeOfPass(passes - 1))) +
+         " (" + std::to_string(passes) + " of " + std::to_string(kPasses) +
+         " sizes): at least " + std::to_string(minPasses) + " are needed";
+}
+
+// The error for a file with no line: none for a run stopped before it
+// wrote any, when that is accepted.
+inline std::optional<ReadError> emptyFile(const Lines& lines,
+                                          const ReadOptions& options) {
+  if (options.stopped && options.minPasses == 0) return std::nullopt;
+  return lines.at("empty file");
+}
+
+// Takes the line that names a run's input, when the line at the cursor is
+// one, into input; a run on the sweep's own data has none.
+inline std::optional<ReadError> readInputLine(Lines& lines,
+                                              std::string& input) {
+  input = kSweepInput;
+  if (!lines.peek().starts_with(sweep::kInputLine)) return std::nullopt;
+  const std::string_view name = lines.peek().substr(sweep::kInputLine.size());
+  const inputs::Input* known = inputs::find(name);
+  if (known == nullptr || known->pattern == inputs::Pattern::kRandom) {
+    return lines.at("expected an input other than random after \"" +
+                    std::string(sweep::kInputLine) + "\", found " +
+                    excerpt(name));
+  }
+  input = name;
+  lines.take();
+  return std::nullopt;
+}
+
+}  // namespace tools::reading
