@@ -1,9 +1,8 @@
-// Whole-run measurements of sortbench against its floor program: wall time
-// over alternating runs, instruction counts under callgrind, and peak
-// resident memory against an empty program. Prints rows of the benchmark
-// table.
+// Whole-run measurements of sortbench against its floor, the same work in C
+// (floor.c): wall time over alternating runs, instruction counts under
+// callgrind, and peak resident memory. Prints rows of the benchmark table.
 //
-//   whole_run <sortbench> <floor> <empty-program> [pairs]
+//   whole_run <sortbench> <floor> [pairs]
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +28,14 @@ namespace {
 constexpr int kWarmupRuns = 3;
 // Repetitions of every measure, each of this many pairs where there are
 // pairs.
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 3;
 constexpr int kDefaultPairs = 20;
+
+// The goals: the harness at most this many times the floor's wall time and
+// instructions, and at most this many MiB above its peak memory.
+constexpr double kWallGoal = 1.03;
+constexpr double kInstructionsGoal = 1.01;
+constexpr double kMemoryGoalMiB = 1;
 
 // Runs program with args in the current folder, its standard output to
 // /dev/null; its wall time and its standard error, or none when it cannot
@@ -101,13 +106,9 @@ long peakResidentKiB(const std::string& program) {
   return kib;
 }
 
-// The peaks of a few runs, in MiB.
-std::vector<double> peakResidentMiB(const std::string& program) {
-  std::vector<double> peaks;
-  for (int i = 0; i < kRepetitions; ++i) {
-    peaks.push_back(static_cast<double>(peakResidentKiB(program)) / 1024);
-  }
-  return peaks;
+// The peak of one run, in MiB.
+double peakResidentMiB(const std::string& program) {
+  return static_cast<double>(peakResidentKiB(program)) / 1024;
 }
 
 struct WallTimes {
@@ -166,22 +167,19 @@ std::optional<double> instructions(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: whole_run <sortbench> <floor> <empty-program> "
-                 "[pairs]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: whole_run <sortbench> <floor> [pairs]\n");
     return 2;
   }
   const std::string sortbench = std::filesystem::absolute(argv[1]).string();
   const std::string floorProgram = std::filesystem::absolute(argv[2]).string();
-  const std::string empty = std::filesystem::absolute(argv[3]).string();
   char* end = nullptr;
-  const long pairs = argc > 4 ? std::strtol(argv[4], &end, 10) : kDefaultPairs;
-  if (argc > 4 && (*end != '\0' || pairs < 1 || pairs > 100000)) {
+  const long pairs = argc > 3 ? std::strtol(argv[3], &end, 10) : kDefaultPairs;
+  if (argc > 3 && (*end != '\0' || pairs < 1 || pairs > 100000)) {
     std::fprintf(stderr,
                  "whole_run: pairs must be a number from 1 to 100000, "
                  "not '%s'\n",
-                 argv[4]);
+                 argv[3]);
     return 2;
   }
 
@@ -207,11 +205,11 @@ int main(int argc, char** argv) {
     const bench::Spread ratio = bench::spreadOf(t.ratios);
     std::printf(
         "| whole run, wall time, %d repetitions of %d pairs in alternating "
-        "order (%s) | %.2f ms | %.2f ms (floor) | %s× | ≤ 1.05× | %s |\n",
+        "order (%s) | %.2f ms | %.2f ms (C floor) | %s× | ≤ %.2f× | %s |\n",
         kRepetitions, static_cast<int>(pairs), where.c_str(),
         median(t.harness) * 1e3, median(t.floor) * 1e3,
-        bench::spreadText(ratio, "%.3f").c_str(),
-        bench::verdict(ratio, 1.05).c_str());
+        bench::spreadText(ratio, "%.3f").c_str(), kWallGoal,
+        bench::verdict(ratio, kWallGoal).c_str());
   }
   std::filesystem::current_path(places.front().first->path());
 
@@ -228,34 +226,33 @@ int main(int argc, char** argv) {
   if (!ratios.empty()) {
     const bench::Spread ratio = bench::spreadOf(ratios);
     std::printf(
-        "| whole run, instructions (callgrind, 2 runs) | %.0f | %.0f (floor) "
-        "| %s× | ≤ 1.01× | %s |\n",
+        "| whole run, instructions (callgrind, 2 runs) | %.0f | %.0f (C "
+        "floor) | %s× | ≤ %.2f× | %s |\n",
         *harnessInstr, *floorInstr, bench::spreadText(ratio, "%.4f").c_str(),
-        bench::verdict(ratio, 1.01).c_str());
+        kInstructionsGoal, bench::verdict(ratio, kInstructionsGoal).c_str());
   } else {
     std::printf(
         "| whole run, instructions (callgrind) | valgrind not found | "
-        "| | ≤ 1.01× | not measured |\n");
+        "| | ≤ %.2f× | not measured |\n",
+        kInstructionsGoal);
   }
 
-  const std::vector<double> harnessMiB = peakResidentMiB(sortbench);
-  const double emptyMiB = median(peakResidentMiB(empty));
-  const std::vector<double> floorMiB = peakResidentMiB(floorProgram);
-  const auto above = [emptyMiB](std::vector<double> peaks) {
-    for (double& peak : peaks) peak -= emptyMiB;
-    return bench::spreadOf(peaks);
-  };
+  // Peak memory, the runs of the two alternating.
+  std::vector<double> harnessMiB;
+  std::vector<double> floorMiB;
+  std::vector<double> above;
+  for (int i = 0; i < kRepetitions; ++i) {
+    harnessMiB.push_back(peakResidentMiB(sortbench));
+    floorMiB.push_back(peakResidentMiB(floorProgram));
+    above.push_back(harnessMiB.back() - floorMiB.back());
+  }
+  const bench::Spread extra = bench::spreadOf(above);
   std::printf(
-      "| peak memory (VmHWM, %d runs) | %.2f MiB | %.2f MiB (empty C++ "
-      "program) | +%s MiB | ≤ +4.5 MiB | %s |\n",
-      kRepetitions, median(harnessMiB), emptyMiB,
-      bench::spreadText(above(harnessMiB), "%.2f").c_str(),
-      bench::verdict(above(harnessMiB), 4.5).c_str());
-  std::printf(
-      "| peak memory of the floor, for comparison (VmHWM) | %.2f MiB "
-      "(floor) | %.2f MiB (empty C++ program) | +%s MiB | | |\n",
-      median(floorMiB), emptyMiB,
-      bench::spreadText(above(floorMiB), "%.2f").c_str());
+      "| peak memory (VmHWM, %d alternating runs) | %.2f MiB | %.2f MiB (C "
+      "floor) | +%s MiB | ≤ +%.0f MiB | %s |\n",
+      kRepetitions, median(harnessMiB), median(floorMiB),
+      bench::spreadText(extra, "%.2f").c_str(), kMemoryGoalMiB,
+      bench::verdict(extra, kMemoryGoalMiB).c_str());
 
   std::filesystem::current_path("/");
   return 0;

@@ -182,6 +182,15 @@ function(sortbench_add_program target body)
     add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
                    $<TARGET_OBJECTS:sortbench_reports>)
     target_link_libraries(${target} PRIVATE ${kernel})
+    # The C++ runtime linked in, not loaded: loading the dynamic libstdc++
+    # costs a sweep about 4% of its time and a megabyte of memory. Not
+    # under the sanitizers, whose runtime replaces parts of it. The hook by
+    # which valgrind frees the runtime's emergency exception pool at exit
+    # stays visible to it, so that memcheck sees no block left.
+    if(NOT SORTBENCH_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+                          "LINKER:--export-dynamic-symbol=_ZN9__gnu_cxx9__freeresEv")
+    endif()
   endif()
   sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
 endfunction()

@@ -3,7 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 
 namespace cli {
 
@@ -142,9 +142,12 @@ std::string optionsHelp(std::span<const Option> options) {
 }
 
 int usageError(const Synopsis& synopsis, std::string_view what) {
-  std::cerr << synopsis.program << ": " << what << "\n"
-            << usageLine(synopsis) << "\nTry '" << synopsis.program
-            << " --help'" << std::endl;
+  const std::string text = std::string(synopsis.program) + ": " +
+                           std::string(what) + "\n" + usageLine(synopsis) +
+                           "\nTry '" + std::string(synopsis.program) +
+                           " --help'\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
   return kBadUsage;
 }
 

@@ -3,12 +3,12 @@
 // data.csv, prints a statistics block per size and checks every result.
 
 #include <algorithm>
+#include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +42,8 @@ volatile int64_t sortingSize = 0;
 // of both outputs was flushed.
 void sayWhenTheBodyEndedTheProgram() {
   if (sortingSize == 0) return;
-  std::cerr << program::name()
-            << ": the sort body ended the program while sorting N = "
-            << sortingSize << std::endl;
+  program::say("the sort body ended the program while sorting N = " +
+               std::to_string(sortingSize));
   std::_Exit(program::kFailed);
 }
 
@@ -63,13 +62,16 @@ constexpr cli::Option kOptions[] = {
     cli::kVersion,
 };
 
-// Writes the named inputs, a line each with its definition.
-void listInputs() {
+// The named inputs, a line each with its definition.
+std::string inputsList() {
+  std::string text;
   for (const inputs::Input& input : inputs::kInputs) {
-    std::cout << input.name
-              << std::string(kInputColumn - input.name.size(), ' ')
-              << input.definition << '\n';
+    text.append(input.name)
+        .append(kInputColumn - input.name.size(), ' ')
+        .append(input.definition)
+        .push_back('\n');
   }
+  return text;
 }
 
 // Answers the command line of a run that was given arguments: --help,
@@ -100,38 +102,39 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
       !parsed.has("inputs")) {
     return kNoSweep;
   }
+  std::string answer;
   if (parsed.has(cli::kHelp.name)) {
-    std::cout
-        << cli::usageLine(synopsis())
-        << "\nBenchmarks and validates the in-place sort of 32-bit integers "
-           "built into\nthis program (sort body: "
-        << kSortBodyName
-        << ").\n\n"
-           "Run without arguments, it sorts fresh pseudo-random arrays of "
-           "N = 2, 4, ...,\n1048576 values, times each sort, prints a "
-           "statistics block per size on\nstandard output and writes the "
-           "counts and growth references to data.csv\nin the current folder "
-           "(created, or truncated if it exists). A sort that\nleaves an "
-           "array out of order or with other values is reported there too.\n"
-           "\nTo time your own sort, write a C++ file that defines\n"
-           "  void sortBody(int32_t* a, int32_t N)\n"
-           "through the counted primitives myCompare(), arrSwap() and "
-           "myCopy(), and build\nwith cmake -DSORT_BODY=<that file>.\n\n"
-           "Options:\n"
-        << cli::optionsHelp(kOptions)
-        << "\nExit status: 0 after a complete run, also when the sort failed "
-           "its checks;\n1 when data.csv or standard output could not be "
-           "written, memory for an\narray ran out, the sort body ended the "
-           "program or the adversary could not\nbuild an input; 2 for a bad "
-           "argument.\n"
-           "\nMore: README.md in the source tree, installed in "
-           "share/doc/sortbench.\n";
+    answer = cli::usageLine(synopsis()) +
+             "\nBenchmarks and validates the in-place sort of 32-bit integers "
+             "built into\nthis program (sort body: " +
+             kSortBodyName +
+             ").\n\n"
+             "Run without arguments, it sorts fresh pseudo-random arrays of "
+             "N = 2, 4, ...,\n1048576 values, times each sort, prints a "
+             "statistics block per size on\nstandard output and writes the "
+             "counts and growth references to data.csv\nin the current folder "
+             "(created, or truncated if it exists). A sort that\nleaves an "
+             "array out of order or with other values is reported there too.\n"
+             "\nTo time your own sort, write a C++ file that defines\n"
+             "  void sortBody(int32_t* a, int32_t N)\n"
+             "through the counted primitives myCompare(), arrSwap() and "
+             "myCopy(), and build\nwith cmake -DSORT_BODY=<that file>.\n\n"
+             "Options:\n" +
+             cli::optionsHelp(kOptions) +
+             "\nExit status: 0 after a complete run, also when the sort failed "
+             "its checks;\n1 when data.csv or standard output could not be "
+             "written, memory for an\narray ran out, the sort body ended the "
+             "program or the adversary could not\nbuild an input; 2 for a bad "
+             "argument.\n"
+             "\nMore: README.md in the source tree, installed in "
+             "share/doc/sortbench.\n";
   } else if (parsed.has(cli::kVersion.name)) {
-    std::cout << protocol::versionText(program::name(), program::kVersion,
-                                       kSortBodyName, kTimingTwin);
+    answer = protocol::versionText(program::name(), program::kVersion,
+                                   kSortBodyName, kTimingTwin);
   } else {
-    listInputs();
+    answer = inputsList();
   }
+  program::put(stdout, answer);
   return program::standardOutputWhole() ? 0 : program::kFailed;
 }
 
@@ -149,18 +152,45 @@ bool makeInput(inputs::Pattern pattern, int32_t* a, int32_t N) {
   return true;
 }
 
+// A data file value: a whole number in plain decimal, a floating one in
+// the default notation of six significant digits (printf's %g).
+void putValue(std::FILE* myFile, int64_t value) {
+  std::fprintf(myFile, "%" PRId64, value);
+}
+void putValue(std::FILE* myFile, double value) {
+  std::fprintf(myFile, "%g", value);
+}
+
+// Appends one data file row: N, the row's literal, the value, then the
+// line's end.
+template <typename Value>
+void writeRow(std::FILE* myFile, int64_t N, sweep::Row row, Value value) {
+  putValue(myFile, N);
+  program::put(myFile, sweep::kRowLiterals[row]);
+  putValue(myFile, value);
+  program::endLine(myFile);
+}
+
 // Appends the seven data file rows of the pass of size N: the counters as
 // they stand after its sort, then the growth references.
-void writeDataRows(std::ostream& myFile, int64_t N) {
+void writeDataRows(std::FILE* myFile, int64_t N) {
   using namespace sweep;
-  const auto literal = [](Row row) { return kRowLiterals[row]; };
-  myFile << N << literal(kComparesRow) << compareCount << std::endl;
-  myFile << N << literal(kSwapsRow) << swapCount << std::endl;
-  myFile << N << literal(kCopiesRow) << copyCount << std::endl;
-  myFile << N << literal(kLogRow) << logReference(N) << std::endl;
-  myFile << N << literal(kLinearithmicRow) << nLogNReference(N) << std::endl;
-  myFile << N << literal(kQuadraticRow) << squareReference(N) << std::endl;
-  myFile << N << literal(kCubicRow) << cubeReference(N) << std::endl;
+  writeRow(myFile, N, kComparesRow, compareCount);
+  writeRow(myFile, N, kSwapsRow, swapCount);
+  writeRow(myFile, N, kCopiesRow, copyCount);
+  writeRow(myFile, N, kLogRow, logReference(N));
+  writeRow(myFile, N, kLinearithmicRow, nLogNReference(N));
+  writeRow(myFile, N, kQuadraticRow, squareReference(N));
+  writeRow(myFile, N, kCubicRow, cubeReference(N));
+}
+
+// Writes one of the messages of a sort that failed its checks, then an
+// empty line, each line flushed.
+void sayFailed(std::string_view message) {
+  program::put(stdout, sweep::kErrorPrefix);
+  program::put(stdout, message);
+  program::endLine(stdout);
+  program::endLine(stdout);
 }
 
 }  // namespace
@@ -190,12 +220,28 @@ int main(int argc, char** argv) {
   const bool named = pattern != inputs::Pattern::kRandom;
   const std::string_view inputName =
       inputs::kInputs[static_cast<size_t>(pattern)].name;
-  std::cout << kBanner << '\n';
-  if (named) std::cout << kInputLine << inputName << '\n';
-  std::ofstream myFile(kDataFileName);
-  myFile << kDataHeader << std::endl;
-  if (named) myFile << kInputLine << inputName << std::endl;
-  program::noteFailure(myFile, dataFileError);
+  program::put(stdout, kBanner);
+  std::fputc('\n', stdout);
+  if (named) {
+    program::put(stdout, kInputLine);
+    program::put(stdout, inputName);
+    std::fputc('\n', stdout);
+  }
+  // Rows written to a data file that cannot be opened are lost, and said
+  // at the end.
+  std::FILE* const myFile = std::fopen(kDataFileName, "w");
+  if (myFile == nullptr) {
+    dataFileError = errno != 0 ? errno : EIO;
+  } else {
+    program::put(myFile, kDataHeader);
+    program::endLine(myFile);
+    if (named) {
+      program::put(myFile, kInputLine);
+      program::put(myFile, inputName);
+      program::endLine(myFile);
+    }
+    program::noteFailure(myFile, dataFileError);
+  }
 
   for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
     const auto N = static_cast<int64_t>(std::pow(2.0, pwr));
@@ -207,18 +253,17 @@ int main(int argc, char** argv) {
     if (a == nullptr) {
       // Every later pass is larger: the run stops here, and the data file
       // keeps the whole rows of the passes before.
-      std::cerr << program::name()
-                << ": cannot allocate the work array of N = " << N << " ("
-                << N * int64_t{sizeof(int32_t)} << " bytes)" << std::endl;
+      program::say(
+          "cannot allocate the work array of N = " + std::to_string(N) + " (" +
+          std::to_string(N * int64_t{sizeof(int32_t)}) + " bytes)");
       stoppedEarly = true;
       break;
     }
     if (named && !makeInput(pattern, a, n)) {
-      std::cerr << program::name()
-                << ": the adversary cannot build an input of N = " << N
-                << ": the sort body compared a value that is not one of its "
-                   "array's"
-                << std::endl;
+      program::say(
+          "the adversary cannot build an input of N = " + std::to_string(N) +
+          ": the sort body compared a value that is not one of its "
+          "array's");
       std::free(a);
       stoppedEarly = true;
       break;
@@ -237,28 +282,30 @@ int main(int argc, char** argv) {
 
     // The rows hold this pass's counters: they are written before
     // printStats() clears compareCount and swapCount.
-    writeDataRows(myFile, N);
-    program::noteFailure(myFile, dataFileError);
+    if (myFile != nullptr) {
+      writeDataRows(myFile, N);
+      program::noteFailure(myFile, dataFileError);
+    }
     printStats(n);
     program::flushStandardOutput();
 
     if (!isSortedAscending(a, n)) {
-      std::cout << kErrorPrefix << kUnsortedStart << N << kUnsortedEnd
-                << std::endl
-                << std::endl;
+      sayFailed(std::string(kUnsortedStart) + std::to_string(N) +
+                std::string(kUnsortedEnd));
     }
     const uint32_t checkSumAfter = wrappedSum(a, N);
-    if (checkSumAfter != checkSumOrig) {
-      std::cout << kErrorPrefix << kCorrupted << std::endl << std::endl;
-    }
+    if (checkSumAfter != checkSumOrig) sayFailed(kCorrupted);
     program::flushStandardOutput();
     std::free(a);
   }
 
-  myFile.close();
-  program::noteFailure(myFile, dataFileError);
+  // A failed close only loses what was not yet written, and is said.
+  if (myFile != nullptr && std::fclose(myFile) != 0 && dataFileError == 0) {
+    dataFileError = errno != 0 ? errno : EIO;
+  }
   if (!stoppedEarly) {
-    std::cout << kDone << std::endl;
+    program::put(stdout, kDone);
+    program::endLine(stdout);
     program::flushStandardOutput();
   }
 

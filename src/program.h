@@ -2,15 +2,17 @@
 // alike: its name as it was started, the version, the exit statuses,
 // standard descriptors that are always open, writes that fail instead of
 // killing the program, and a standard output whose first failure is kept
-// and said.
+// and said. On the C library's streams alone (std::cout writes through
+// stdout, with which it stays synchronised), so that the harness starts
+// without the iostreams.
 #pragma once
 
 #include <fcntl.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -59,22 +61,42 @@ inline void start(int argc, char** argv) {
 // Keeps in firstError the system's reason for the first failure of out; 0
 // while out has not failed. Called right after every write sequence to
 // out, before anything else can overwrite errno.
-inline void noteFailure(const std::ostream& out, int& firstError) {
-  if (firstError == 0 && out.fail()) firstError = errno != 0 ? errno : EIO;
+inline void noteFailure(std::FILE* out, int& firstError) {
+  if (firstError == 0 && std::ferror(out) != 0) {
+    firstError = errno != 0 ? errno : EIO;
+  }
+}
+
+// Writes text to out, as it is.
+inline void put(std::FILE* out, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// Ends a line of out: a line feed, then a flush.
+inline void endLine(std::FILE* out) {
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+// Writes "<program>: <message>" and a line feed to standard error.
+inline void say(std::string_view message) {
+  std::string line = name();
+  line.append(": ").append(message).push_back('\n');
+  put(stderr, line);
+  std::fflush(stderr);
 }
 
 // Flushes standard output, keeping the reason of its first failure.
 inline void flushStandardOutput() {
-  std::cout.flush();
-  noteFailure(std::cout, standardOutputError);
+  std::fflush(stdout);
+  noteFailure(stdout, standardOutputError);
 }
 
 // Writes "<program>: cannot write <what>: <reason>" to standard error when
 // error says that an output was lost; returns whether it did.
 inline bool reportLostOutput(std::string_view what, int error) {
   if (error == 0) return false;
-  std::cerr << name() << ": cannot write " << what << ": "
-            << std::strerror(error) << std::endl;
+  say("cannot write " + std::string(what) + ": " + std::strerror(error));
   return true;
 }
 

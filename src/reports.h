@@ -10,5 +10,6 @@ void printValues(std::string_view msg, const int32_t* a, int32_t N);
 
 // Writes the statistics block of the pass of size N (counts, time and growth
 // references), then clears compareCount and swapCount. From its time line on,
-// standard output stays in fixed notation with 10 decimals.
+// every floating value on standard output is in fixed notation with 10
+// decimals.
 void printStats(int32_t N);

@@ -1,35 +1,51 @@
 #include "reports.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <iostream>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
 #include "sort_kernel.h"
 
 namespace {
 
-// Sends std::cout into a string for the life of a test and gives the stream
-// back with its default format.
+// Sends standard output into a temporary file for the life of a test, and
+// reads back what was written to it.
 class ReportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::cout.copyfmt(std::ios(nullptr));
-    saved_ = std::cout.rdbuf(captured_.rdbuf());
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+    saved_ = dup(STDOUT_FILENO);
+    ASSERT_GE(dup2(fileno(file_), STDOUT_FILENO), 0);
     compareCount = 0;
     swapCount = 0;
     copyCount = 0;
   }
   void TearDown() override {
-    std::cout.rdbuf(saved_);
-    std::cout.copyfmt(std::ios(nullptr));
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    std::fclose(file_);
   }
-  std::string output() const { return captured_.str(); }
+  std::string output() const {
+    std::fflush(stdout);
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    for (off_t at = 0;
+         (got = pread(fileno(file_), buffer, sizeof buffer, at)) > 0;
+         at += got) {
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+  }
 
  private:
-  std::ostringstream captured_;
-  std::streambuf* saved_ = nullptr;
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
 };
 
 TEST_F(ReportsTest, PrintValuesWritesCaptionThenValuesEachFollowedBySeparator) {
@@ -108,13 +124,21 @@ TEST_F(ReportsTest, PrintStatsWritesTenDecimalsAndFullSquares) {
   }
 }
 
-TEST_F(ReportsTest, FixedNotationStaysOnAfterTheBlockButNotForIntegers) {
-  std::cout << 0.5 << '\n';
+// Every floating value of the block is in fixed notation, also where the
+// default notation would differ (1.23457e+06), and the whole numbers stay
+// plain.
+TEST_F(ReportsTest, WritesFloatingValuesInFixedNotationAndWholeNumbersPlain) {
+  time_span = 1234567.0;
+  swapCount = 1234567;
   printStats(4);
-  const size_t start = output().size();
-  std::cout << 0.5 << ' ' << 1234567 << '\n';
-  EXPECT_EQ(output().substr(0, 4), "0.5\n");
-  EXPECT_EQ(output().substr(start), "0.5000000000 1234567\n");
+  const std::string block = output();
+  for (const char* line : {"\nTotal Swaps = 1234567\n",
+                           "\nTime Duration 1234567.0000000000 "
+                           "seconds.\n",
+                           "\nLog(n) = 2.0000000000(for reference)\n",
+                           "\nN^2 = 16(for reference)\n"}) {
+    EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
+  }
 }
 
 }  // namespace
