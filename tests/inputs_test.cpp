@@ -416,20 +416,20 @@ TEST(Certification, RefusesTextThatIsNotAnIdentity) {
   EXPECT_EQ(inputs::identity(*inputs::parseIdentity(largest)), largest);
 }
 
-// The README's table of the inputs is the list that sortbench --inputs
+// The guide's table of the inputs is the list that sortbench --inputs
 // prints, row for row.
-TEST(InputsTest, TheReadmeDefinesEachInputAsTheProgramDoes) {
-  std::ifstream readme(SORTBENCH_README);
-  ASSERT_TRUE(readme) << SORTBENCH_README;
+TEST(InputsTest, TheGuideDefinesEachInputAsTheProgramDoes) {
+  std::ifstream guide(SORTBENCH_INPUTS_GUIDE);
+  ASSERT_TRUE(guide) << SORTBENCH_INPUTS_GUIDE;
   std::stringstream text;
-  text << readme.rdbuf();
+  text << guide.rdbuf();
   std::string expected = "| input | definition |\n|---|---|\n";
   for (const inputs::Input& input : inputs::kInputs) {
     expected += "| `" + std::string(input.name) + "` | " +
                 std::string(input.definition) + " |\n";
   }
   EXPECT_NE(text.str().find(expected), std::string::npos)
-      << "the README should hold the table\n"
+      << "docs/inputs.md should hold the table\n"
       << expected;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "protocol.h"
@@ -42,8 +43,10 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   options.args = c.args;
   options.workDir = dir.path();
   if (c.workClock > 0) {
-    options.environment.push_back("SORTBENCH_VERDICT_WORK_CLOCK=" +
-                                  std::to_string(c.workClock));
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%g", c.workClock);
+    options.environment.push_back(std::string("SORTBENCH_VERDICT_WORK_CLOCK=") +
+                                  clock);
   }
   const sbtest::RunResult result = sbtest::runProgram(options);
   EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
@@ -149,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_holds_a_value,
              {"--input", "random", "--time-limit", "5"},
              0,
-             {"skipped: at the measured growth (N^2) it would take about "},
-             "verdict: passed up to N = ",
+             {"N = 8192: skipped: at the measured growth (N^2) it would take "
+              "about "},
+             "verdict: passed up to N = 4096 (random); skipped at the time "
+             "limit from N = 8192",
              kSlowWork},
         // Wrong and slow: the last line names the rules broken, not the
         // sizes the limit left out.
@@ -158,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_bubble_by_hand,
              {"--input", "random", "--time-limit", "5"},
              1,
-             {"skipped: at the measured growth (N^2) it would take about "},
+             {"N = 8192: skipped: at the measured growth (N^2) it would take "
+              "about "},
              kFailed + "writes outside arrSwap/myCopy at N = 2; the result "
                        "was not produced by the counted exchanges and copies "
                        "at N = 2",
