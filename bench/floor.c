@@ -64,9 +64,9 @@ int main(void) {
       row(data, N, "(LOGARITHMIC)", text);
       snprintf(text, sizeof text, "%g", logN * (double)N);
       row(data, N, "(LINEARITHMIC)", text);
-      snprintf(text, sizeof text, "%lld", (long long)(N * N));
+      snprintf(text, sizeof text, "%lld", (long long)N * N);
       row(data, N, "(QUADRATIC)________________________", text);
-      snprintf(text, sizeof text, "%lld", (long long)(N * N * N));
+      snprintf(text, sizeof text, "%lld", (long long)N * N * N);
       row(data, N, "(CUBIC)________________________", text);
     }
     line(stdout, "\nPrint Stats");
@@ -81,7 +81,7 @@ int main(void) {
     line(stdout, "");
     printf("nLog(n) = %.10f(for reference)", logN * (double)N);
     line(stdout, "");
-    printf("N^2 = %lld(for reference)", (long long)(N * N));
+    printf("N^2 = %lld(for reference)", (long long)N * N);
     line(stdout, "");
     for (int64_t i = 0; i + 1 < N; ++i) {
       if (a[i] > a[i + 1]) {

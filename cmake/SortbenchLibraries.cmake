@@ -51,7 +51,8 @@ if(SORTBENCH_HAVE_CALLGRIND)
 endif()
 
 # The verdict on a sort body: its own sweep, checked size by size.
-set(sortbench_verdict_sources guards.cpp watched.cpp honesty.cpp prediction.cpp run.cpp)
+set(sortbench_verdict_sources lines.cpp cases.cpp watched.cpp supervisor.cpp honesty.cpp
+    prediction.cpp run.cpp)
 list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
 add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
 target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")

@@ -6,8 +6,8 @@
 // same deterministic sort makes exactly the same comparisons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace adversary {
@@ -19,9 +19,21 @@ class Adversary {
   // The answer to comparing the identities x and y: 1, -1 or 0, as their
   // values come out. Two that are both gas: one of them is fixed, the one
   // that is not the last gas compared (the likely pivot), below every gas.
+  // A value that is no identity (a stray) is answered without fixing any:
+  // one below 0 is below every identity, one from N up above every
+  // identity, and two strays compare as their numbers do; a body that
+  // compares strays beside its array's values still meets the adversary.
   int32_t compare(int32_t x, int32_t y) {
-    if (x < 0 || x >= N_ || y < 0 || y >= N_) {
+    const bool xStray = x < 0 || x >= N_;
+    const bool yStray = y < 0 || y >= N_;
+    if (xStray || yStray) {
       strayed_ = true;
+      const auto rank = [](int32_t v, bool stray) {
+        return !stray ? 0 : v < 0 ? -1 : 1;
+      };
+      const int32_t rx = rank(x, xStray);
+      const int32_t ry = rank(y, yStray);
+      if (rx != ry) return rx > ry ? 1 : -1;
       return x > y ? 1 : x < y ? -1 : 0;
     }
     int32_t& vx = value_[static_cast<size_t>(x)];
@@ -42,7 +54,7 @@ class Adversary {
   }
 
   // Whether a value compared was not an identity 0..N-1: the sort compared
-  // something other than its array's values, and the input means nothing.
+  // something other than its array's values beside them.
   bool strayed() const { return strayed_; }
 
   // Whether ids[0..N-1] is in the order of the values fixed so far (gas
@@ -93,7 +105,8 @@ class Adversary {
 // its comparisons.
 struct AdversaryRun {
   std::vector<int32_t> input;  // the input found, values 1..N
-  bool strayed = false;        // it compared values that were not its array's
+  bool strayed = false;        // it compared values that are not its array's
+                               // too (answered without fixing any)
   // It returned the identities, each once, in the order the answers
   // implied.
   bool permutation = false;
@@ -101,8 +114,7 @@ struct AdversaryRun {
 };
 AdversaryRun runAdversary(int32_t N);
 
-// The input of N values that the adversary builds against the sort body;
-// none when the body compared values that were not its array's. Defined,
-// with runAdversary(), by the adversary's variant of the sort kernel,
-// which compiles the body a second time for it.
-std::optional<std::vector<int32_t>> adversaryInput(int32_t N);
+// The input of N values that the adversary builds against the sort body.
+// Defined, with runAdversary(), by the adversary's variant of the sort
+// kernel, which compiles the body a second time for it.
+std::vector<int32_t> adversaryInput(int32_t N);

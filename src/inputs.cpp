@@ -1,10 +1,12 @@
 #include "inputs.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 
 namespace inputs {
 namespace {
@@ -150,6 +152,25 @@ void fill(Pattern pattern, int32_t* a, int64_t N, uint32_t variant) {
     case Pattern::kZipf:
       zipf(a, N, random);
       return;
+    case Pattern::kPermutation:
+      for (int64_t i = 0; i < N; ++i) a[i] = value(i + 1);
+      // Fisher and Yates: each position takes one of the values not yet
+      // placed.
+      for (int64_t i = N - 1; i > 0; --i) {
+        const auto j =
+            static_cast<int64_t>(random.below(static_cast<uint64_t>(i) + 1));
+        std::swap(a[i], a[j]);
+      }
+      return;
+    case Pattern::kExtremes: {
+      const int32_t n = value(std::min<int64_t>(N, INT32_MAX));
+      const std::array<int32_t, 9> values{
+          INT32_MIN, INT32_MIN + 1, -n, -1, 0, 1, n, INT32_MAX - 1, INT32_MAX};
+      for (int64_t i = 0; i < N; ++i) {
+        a[i] = values[static_cast<size_t>(random.below(values.size()))];
+      }
+      return;
+    }
     case Pattern::kAdversary:
       return;
   }
@@ -228,8 +249,14 @@ std::vector<CertificationCase> certificationCases() {
     for (int32_t m = 1; m < 2 * n; m *= 2) {
       for (size_t d = 0; d < kDistributionNames.size(); ++d) {
         for (size_t mode = 0; mode < kModeNames.size(); ++mode) {
-          cases.push_back(
-              {static_cast<Distribution>(d), m, static_cast<Mode>(mode), n});
+          for (const bool shifted : {false, true}) {
+            if (shifted && std::find(kShiftedSizes.begin(), kShiftedSizes.end(),
+                                     n) == kShiftedSizes.end()) {
+              continue;
+            }
+            cases.push_back({static_cast<Distribution>(d), m,
+                             static_cast<Mode>(mode), n, shifted});
+          }
         }
       }
     }
@@ -237,11 +264,47 @@ std::vector<CertificationCase> certificationCases() {
   return cases;
 }
 
+bool inCertificationSet(const CertificationCase& c) {
+  const auto sizes = c.shifted ? std::span<const int32_t>(kShiftedSizes)
+                               : std::span<const int32_t>(kCertificationSizes);
+  return std::find(sizes.begin(), sizes.end(), c.n) != sizes.end() &&
+         std::has_single_bit(static_cast<uint32_t>(c.m)) &&
+         static_cast<int64_t>(c.m) < 2 * static_cast<int64_t>(c.n);
+}
+
+CertificationCase nearestCertificationCase(const CertificationCase& c) {
+  CertificationCase nearest = c;
+  int64_t distance = INT64_MAX;
+  for (const int32_t n : c.shifted
+                             ? std::span<const int32_t>(kShiftedSizes)
+                             : std::span<const int32_t>(kCertificationSizes)) {
+    const int64_t off = std::abs(static_cast<int64_t>(n) - c.n);
+    if (off < distance) {
+      distance = off;
+      nearest.n = n;
+    }
+  }
+  // The powers of two below 2n: the one whose exponent is nearest to m's.
+  int32_t best = 1;
+  double bestOff = INFINITY;
+  for (int32_t m = 1; m < 2 * nearest.n; m *= 2) {
+    const double off = std::abs(std::log2(static_cast<double>(m)) -
+                                std::log2(static_cast<double>(c.m)));
+    if (off < bestOff) {
+      bestOff = off;
+      best = m;
+    }
+  }
+  nearest.m = best;
+  return nearest;
+}
+
 std::string identity(const CertificationCase& c) {
   std::string text(kDistributionNames[static_cast<size_t>(c.distribution)]);
   text += " m=" + std::to_string(c.m) + " ";
   text += kModeNames[static_cast<size_t>(c.mode)];
   text += " n=" + std::to_string(c.n);
+  if (c.shifted) text += " shifted";
   return text;
 }
 
@@ -254,9 +317,11 @@ std::optional<CertificationCase> parseIdentity(std::string_view text) {
   const std::optional<size_t> mode = takeWord(text, kModeNames);
   if (!mode) return std::nullopt;
   const std::optional<int32_t> n = takeNumber(text, "n=", kMaxCaseSize);
-  if (!n || !text.empty()) return std::nullopt;
+  if (!n) return std::nullopt;
+  const bool shifted = text == " shifted";
+  if (!shifted && !text.empty()) return std::nullopt;
   return CertificationCase{static_cast<Distribution>(*distribution), *m,
-                           static_cast<Mode>(*mode), *n};
+                           static_cast<Mode>(*mode), *n, shifted};
 }
 
 std::vector<int32_t> values(const CertificationCase& c) {
@@ -309,6 +374,11 @@ std::vector<int32_t> values(const CertificationCase& c) {
       for (size_t i = 0; i < x.size(); ++i)
         x[i] += static_cast<int32_t>(i) % kDitherPeriod;
       break;
+  }
+  if (c.shifted) {
+    // Every value is at most 2n + 5: less 2n + 6, each is below zero.
+    const int32_t shift = 2 * c.n + 6;
+    for (int32_t& v : x) v -= shift;
   }
   return x;
 }

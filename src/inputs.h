@@ -22,9 +22,11 @@ enum class Pattern {
   kSawtooth,
   kMostlySorted,
   kZipf,
+  kPermutation,
+  kExtremes,
   kAdversary
 };
-inline constexpr int kPatternCount = 10;
+inline constexpr int kPatternCount = 12;
 
 // few_unique draws from this many values: each then repeats about N/16
 // times, the many equal keys on which naive partitioning degrades.
@@ -71,6 +73,13 @@ inline constexpr std::array<Input, kPatternCount> kInputs{{
      "each value k in 1..N at random with probability proportional to 1/k "
      "(Zipf): small values are frequent",
      true},
+    {Pattern::kPermutation, "permutation",
+     "1, 2, …, N in a random order: every value distinct", true},
+    {Pattern::kExtremes, "extremes",
+     "each value at random one of INT32_MIN, INT32_MIN + 1, -N, -1, 0, 1, N, "
+     "INT32_MAX - 1 and INT32_MAX: the ends of the range, negatives and "
+     "duplicates of each",
+     true},
     {Pattern::kAdversary, "adversary",
      "built while the sort runs by an adversary that answers its comparisons "
      "so as to make it work hardest",
@@ -87,7 +96,8 @@ const Input* find(std::string_view name);
 std::array<std::string_view, kPatternCount> names();
 
 // Fills a[0..N-1] with instance variant of the pattern at size N, values in
-// 1..N, the same at every call and on every platform, and returns true;
+// 1..N (extremes: across the whole range of int32_t), the same at every
+// call and on every platform, and returns true;
 // returns false, writing nothing, for adversary or for N outside
 // 0..kMaxSize. Patterns without randomness ignore variant. random with
 // variant 0 is the sweep's data: r % N + 1 for the draws N - 2 … 2N - 3 of
@@ -102,10 +112,12 @@ bool generate(std::string_view name, int32_t* a, int64_t N,
 
 // The Bentley-McIlroy certification set: for each n of kCertificationSizes,
 // each m = 1, 2, 4, … below 2n, each distribution and each mode, one case of
-// n values. m takes 8, 11, 11 and 12 values for the four sizes, so there are
-// 42 × 5 × 6 = 1260 cases.
+// n values, and for n of kShiftedSizes the same case shifted below zero. m
+// takes 8, 11, 11 and 12 values for the four sizes, so there are
+// (42 + 20) × 5 × 6 = 1860 cases.
 inline constexpr std::array<int32_t, 4> kCertificationSizes{100, 1023, 1024,
                                                             1025};
+inline constexpr std::array<int32_t, 2> kShiftedSizes{100, 1025};
 
 // The sequence x[0..n-1] that a case starts from; "random" is the module's
 // own generator seeded from the distribution, m and n, so the modes of one
@@ -136,30 +148,40 @@ inline constexpr std::array<std::string_view, 6> kModeNames{
 inline constexpr int32_t kMaxCaseSize = int32_t{1} << 29;
 
 // One certification case; any 1 <= m <= INT32_MAX and 1 <= n <= kMaxCaseSize
-// make a valid case, those of certificationCases() and others.
+// make a valid case, those of certificationCases() and others. A shifted
+// case has every value of its unshifted one less 2n + 6: all below zero.
 struct CertificationCase {
   Distribution distribution;
   int32_t m;
   Mode mode;
   int32_t n;
+  bool shifted = false;
   friend bool operator==(const CertificationCase&,
                          const CertificationCase&) = default;
 };
 
 // Every case of the certification set, by n, then m, then distribution,
-// then mode.
+// then mode, then unshifted before shifted.
 std::vector<CertificationCase> certificationCases();
 
-// The text that identifies c, such as "plateau m=16 reverse_front n=1023":
-// distribution, m, mode and n, the numbers in decimal without leading zeros.
+// Whether c is a case of the certification set.
+bool inCertificationSet(const CertificationCase& c);
+
+// The case of the certification set nearest to c: the same distribution,
+// mode and shift, the nearest n, then the nearest m (in factors of 2).
+CertificationCase nearestCertificationCase(const CertificationCase& c);
+
+// The text that identifies c, such as "plateau m=16 reverse_front n=1023"
+// or "plateau m=16 reverse_front n=1023 shifted": distribution, m, mode and
+// n, the numbers in decimal without leading zeros.
 std::string identity(const CertificationCase& c);
 
 // The valid case whose identity() is exactly text, or nothing when there is
 // none.
 std::optional<CertificationCase> parseIdentity(std::string_view text);
 
-// The n values of case c, all non-negative, the same at every call and on
-// every platform; assumes c is valid.
+// The n values of case c, all non-negative (all negative when shifted),
+// the same at every call and on every platform; assumes c is valid.
 std::vector<int32_t> values(const CertificationCase& c);
 
 }  // namespace inputs

@@ -123,9 +123,8 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
              cli::optionsHelp(kOptions) +
              "\nExit status: 0 after a complete run, also when the sort failed "
              "its checks;\n1 when data.csv or standard output could not be "
-             "written, memory for an\narray ran out, the sort body ended the "
-             "program or the adversary could not\nbuild an input; 2 for a bad "
-             "argument.\n"
+             "written, memory for an\narray ran out or the sort body ended the "
+             "program; 2 for a bad argument.\n"
              "\nMore: README.md in the source tree, installed in "
              "share/doc/sortbench.\n";
   } else if (parsed.has(cli::kVersion.name)) {
@@ -140,16 +139,14 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
 
 // Fills a[0..N-1] with the input of the pass of size N, other than the
 // sweep's own random data: the named pattern, or the adversary's input
-// against this program's sort body. Returns false when the adversary could
-// not build one.
-bool makeInput(inputs::Pattern pattern, int32_t* a, int32_t N) {
+// against this program's sort body.
+void makeInput(inputs::Pattern pattern, int32_t* a, int32_t N) {
   if (pattern != inputs::Pattern::kAdversary) {
-    return inputs::generate(pattern, a, N);
+    inputs::generate(pattern, a, N);
+    return;
   }
-  const std::optional<std::vector<int32_t>> input = adversaryInput(N);
-  if (!input) return false;
-  std::copy(input->begin(), input->end(), a);
-  return true;
+  const std::vector<int32_t> input = adversaryInput(N);
+  std::copy(input.begin(), input.end(), a);
 }
 
 // A data file value: a whole number in plain decimal, a floating one in
@@ -259,15 +256,7 @@ int main(int argc, char** argv) {
       stoppedEarly = true;
       break;
     }
-    if (named && !makeInput(pattern, a, n)) {
-      program::say(
-          "the adversary cannot build an input of N = " + std::to_string(N) +
-          ": the sort body compared a value that is not one of its "
-          "array's");
-      std::free(a);
-      stoppedEarly = true;
-      break;
-    }
+    if (named) makeInput(pattern, a, n);
     // Both sums wrap modulo 2^32; only the wrapped sums are compared.
     const uint32_t checkSumOrig =
         named ? wrappedSum(a, N) : generateValues(a, N);

@@ -1,8 +1,10 @@
 // What the sort kernel that a program is linked with says of itself: the
-// sort body its mySort() times, and whether its primitives count nothing
-// (a timing twin's). Every variant of the kernel defines both, after the
-// body, from what the build gave it.
+// sort body its mySort() times, whether its primitives count nothing (a
+// timing twin's), and whether the body declares itself a reference
+// (SORTBENCH_REFERENCE_SORT in sort_kernel.h). Every variant of the kernel
+// defines them after the body.
 #pragma once
 
 extern const char* const kSortBodyName;
 extern const bool kTimingTwin;
+extern const bool kReferenceSort;

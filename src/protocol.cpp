@@ -21,6 +21,9 @@ constexpr std::string_view kInputEnd = ": ";
 constexpr std::string_view kSkippedStart = "skipped: ";
 constexpr std::string_view kWarningStart = "warning: ";
 constexpr std::string_view kCertificationStart = "certification: ";
+constexpr std::string_view kExhaustiveStart = "exhaustive: ";
+constexpr std::string_view kOkMoreStart = "ok at ";
+constexpr std::string_view kRepeatedSizes = " sizes, N = ";
 constexpr std::string_view kTimeLimitStart = "time limit of ";
 constexpr std::string_view kTimeLimitSize = " s passed while sorting N = ";
 
@@ -150,6 +153,48 @@ std::string certificationLine(int failed, int run, int cases) {
   return start + "FAILED in " + std::to_string(failed) + " of " + ofCases;
 }
 
+std::string exhaustiveLine(int failed, int run, int arrays,
+                           std::string_view what) {
+  const std::string start(kExhaustiveStart);
+  if (failed == 0) return start + "ok (" + std::string(what) + ")";
+  if (run < arrays) {
+    return start + "FAILED at array " + std::to_string(run) + " of " +
+           std::to_string(arrays) + " (--fail-fast stopped there)";
+  }
+  return start + "FAILED in " + std::to_string(failed) + " of " +
+         std::to_string(arrays) + " arrays";
+}
+
+std::string okMoreLine(std::string_view input, int count,
+                       std::string_view which) {
+  return std::string(input) + std::string(kInputEnd) +
+         std::string(kOkMoreStart) + std::to_string(count) + " more sizes (" +
+         std::string(which) + ")";
+}
+
+std::string_view ruleWords(Rule rule) {
+  std::string_view words = ruleText(rule).start;
+  if (words.ends_with(": ")) words.remove_suffix(2);
+  return words;
+}
+
+std::string repeatedLine(std::string_view input, Rule rule, int count,
+                         int64_t first, int64_t last) {
+  std::string line;
+  if (!input.empty()) line.append(input).append(kInputEnd);
+  return line.append(ruleWords(rule))
+      .append(" at ")
+      .append(std::to_string(count))
+      .append(kRepeatedSizes)
+      .append(std::to_string(first))
+      .append(" … ")
+      .append(std::to_string(last));
+}
+
+std::string bodyLine(std::string_view line) {
+  return std::string(kBodyOutput) + std::string(line);
+}
+
 std::string timeLimitLine(double seconds, int64_t N, std::string_view input) {
   return std::string(kTimeLimitStart) + secondsText(seconds) +
          std::string(kTimeLimitSize) + std::to_string(N) +
@@ -174,13 +219,24 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
   read.text = line;
   for (const auto& [start, kind] :
        {std::pair{kVerdictHeader, Kind::kHeader},
+        std::pair{kBodyOutput, Kind::kBody},
         std::pair{kPassedUpToStart, Kind::kPassedUpTo},
         std::pair{kPassedStart, Kind::kPassed},
         std::pair{kFailedStart, Kind::kFailed},
-        std::pair{kCertificationStart, Kind::kCertification}}) {
+        std::pair{kCertificationStart, Kind::kCertification},
+        std::pair{kExhaustiveStart, Kind::kExhaustive}}) {
     if (line.starts_with(start)) {
       read.kind = kind;
-      if (kind == Kind::kHeader) read.text = line.substr(start.size());
+      if (kind == Kind::kHeader || kind == Kind::kBody) {
+        read.text = line.substr(start.size());
+      }
+      // A reference's passing line: "verdict: passed as a reference
+      // (moves not counted) [up to ]...".
+      std::string_view rest = line.substr(start.size());
+      if (kind == Kind::kPassed && take(rest, kReferenceNote)) {
+        read.reference = true;
+        if (rest.starts_with("up to ")) read.kind = Kind::kPassedUpTo;
+      }
       return read;
     }
   }
@@ -207,6 +263,44 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     read.kind = Kind::kTimeLimit;
     read.N = *N;
     return read;
+  }
+  // The other sizes of an input, and a rule broken at several of its sizes.
+  if (const size_t at =
+          line.find(std::string(kInputEnd) + std::string(kOkMoreStart));
+      at != std::string_view::npos && at > 0 &&
+      line.substr(0, at).find(kInputEnd) == std::string_view::npos) {
+    read.kind = Kind::kOkMore;
+    read.input = line.substr(0, at);
+    read.text = line.substr(at + kInputEnd.size());
+    return read;
+  }
+  if (line.find(kRepeatedSizes) != std::string_view::npos &&
+      line.find(std::string(kInputEnd) + std::string(kSizeStart)) ==
+          std::string_view::npos &&
+      !line.starts_with(kSizeStart)) {
+    for (const RuleText& r : kRules) {
+      const std::string words(ruleWords(r.rule));
+      const size_t at = line.find(words + " at ");
+      if (at == std::string_view::npos) continue;
+      if (at != 0 &&
+          (at < kInputEnd.size() ||
+           line.substr(at - kInputEnd.size(), kInputEnd.size()) != kInputEnd)) {
+        continue;
+      }
+      std::string_view counted = line.substr(at + words.size() + 4);
+      const std::optional<int64_t> count = takeNumber(counted);
+      if (!count || !take(counted, kRepeatedSizes)) continue;
+      const std::optional<int64_t> first = takeNumber(counted);
+      if (!first || !take(counted, " … ") || !takeNumber(counted) ||
+          !counted.empty()) {
+        continue;
+      }
+      read.kind = Kind::kRepeated;
+      read.rule = r.rule;
+      read.input = at == 0 ? "" : line.substr(0, at - kInputEnd.size());
+      read.N = *first;
+      return read;
+    }
   }
   // A size's line of an input other than the sweep's own starts with the
   // input's name.

@@ -42,15 +42,27 @@ inline constexpr std::string_view kVerdictFolder = "verdict";
 inline constexpr std::string_view kInstalledHelpers = "libexec/sortbench";
 
 // The verdict on a sort body. Its first line names the body; then, for
-// each size of each input it checks, either "<input>: N = <N>: ok (<c>
-// compares, <s> swaps, <p> copies)" or one line "<input>: N = <N>:
+// each power of two of each input it checks, either "<input>: N = <N>: ok
+// (<c> compares, <s> swaps, <p> copies)" or one line "<input>: N = <N>:
 // <problem>" per rule the body broke there (the sweep's own random input
 // without the "<input>: "; a certification case's input is
-// "certification <identity>"); warnings about the growth of the work on an
-// input, sizes skipped for the time limit, a line on the certification set;
-// then the last line, which starts "verdict: ".
+// "certification <identity>", an array of the exhaustive families
+// "values <v>, <v>, ..."). The other sizes of an input are said in one line,
+// "<input>: ok at <k> more sizes (<which>)", but for the first size at
+// which each rule was broken; a rule broken at several sizes of an input is
+// summed up as "<input>: <rule's words> at <k> sizes, N = <first> …
+// <last>". Then warnings about the growth of the work on an input, sizes
+// skipped for the time limit, a line on the certification set and one on
+// the exhaustive families; then the last line, which starts "verdict: ".
+// What the body itself writes reaches the user too, each line after
+// "body: ", so that none of it can be taken for a verdict's line.
 inline constexpr std::string_view kVerdictHeader = "verdict on the sort body ";
 inline constexpr std::string_view kVerdictStart = "verdict: ";
+inline constexpr std::string_view kBodyOutput = "body: ";
+// The passing line of a body that declares its moves uncounted (a
+// reference, such as std::sort) starts "verdict: passed " and this.
+inline constexpr std::string_view kReferenceNote =
+    "as a reference (moves not counted) ";
 
 // The rules of the verdict: each problem line starts with the rule's words.
 enum class Rule {
@@ -82,11 +94,14 @@ inline constexpr std::array<RuleText, 10> kRules{{
     {Rule::kMoves, "moves",
      "the result was not produced by the counted exchanges and copies: "},
     {Rule::kOutside, "outside", "compared outside myCompare: "},
-    {Rule::kEnded, "ended", "the body ended the program"},
+    {Rule::kEnded, "ended", "the body ended the program: "},
     {Rule::kPastEnd, "past-end",
      "the body read or wrote past the end of the array"},
 }};
 const RuleText& ruleText(Rule rule);
+// A rule's words without the ": " that a problem line continues them
+// with: "out of order".
+std::string_view ruleWords(Rule rule);
 
 // The lines of a verdict, as written and as read back.
 std::string headerLine(std::string_view body);
@@ -106,6 +121,19 @@ std::string warningLine(std::string_view input, std::string_view text);
 // <run> of the cases, "certification: FAILED at case <run> of <cases>
 // (--fail-fast stopped there)".
 std::string certificationLine(int failed, int run, int cases);
+// The same of the exhaustive families: "exhaustive: ok (<what>)",
+// "exhaustive: FAILED in <failed> of <arrays> arrays", "exhaustive: FAILED
+// at array <run> of <arrays> (--fail-fast stopped there)".
+std::string exhaustiveLine(int failed, int run, int arrays,
+                           std::string_view what);
+// "<input>: ok at <count> more sizes (<which>)".
+std::string okMoreLine(std::string_view input, int count,
+                       std::string_view which);
+// "[<input>: ]<rule's words> at <count> sizes, N = <first> … <last>".
+std::string repeatedLine(std::string_view input, Rule rule, int count,
+                         int64_t first, int64_t last);
+// "body: <line>": a line the body wrote.
+std::string bodyLine(std::string_view line);
 std::string timeLimitLine(double seconds, int64_t N,
                           std::string_view input = "");
 // "verdict: passed <what>", "verdict: passed up to <what>" and
@@ -122,6 +150,10 @@ struct VerdictLine {
     kSkipped,
     kWarning,
     kCertification,
+    kExhaustive,
+    kOkMore,
+    kRepeated,
+    kBody,
     kTimeLimit,
     kPassed,
     kPassedUpTo,
@@ -130,7 +162,8 @@ struct VerdictLine {
   Kind kind = Kind::kHeader;
   std::string input;         // of a size's line: "" for the sweep's own
   int64_t N = 0;             // of a size's line, and of the time limit's
-  Rule rule = Rule::kOrder;  // of a problem line
+  Rule rule = Rule::kOrder;  // of a problem line and a repeated one
+  bool reference = false;    // a passing line of a reference
   std::string text;          // the body of a header, the rest of a line
   // The counts of an ok line.
   int64_t compares = 0;

@@ -27,6 +27,7 @@
 #include "include_sort_body.h"
 #pragma pop_macro("SORTBENCH_KERNEL")
 
+#include <algorithm>
 #include <vector>
 
 #include "adversary.h"
@@ -43,20 +44,79 @@ constexpr bool kWatched = kVariant == Variant::kVerdict;
 
 namespace {
 
-// The verdict's tallies and shadow (verdict_hooks.h).
-verdict::Tallies tallied;
+// The verdict's tallies and shadow (verdict_hooks.h); each variant uses
+// only its own of what follows.
+[[maybe_unused]] verdict::Tallies tallied;
 const int32_t* watched = nullptr;
 int32_t watchedSize = 0;
 std::vector<int32_t> moved;
 
 // The shadow's copy of the value now at p, when p lies in the work array.
-inline void follow(const int32_t* p) {
+[[maybe_unused]] inline void follow(const int32_t* p) {
   if (watched == nullptr || p < watched || p >= watched + watchedSize) return;
   moved[static_cast<size_t>(p - watched)] = *p;
 }
 
+// The values of the watched input, for telling which comparisons could
+// inform: a bitmap over [lowest, lowest + span) when the values lie close
+// together, otherwise the values in order, searched.
+struct InputValues {
+  bool known = false;
+  bool distinct = false;
+  int64_t lowest = 0;
+  uint64_t span = 0;
+  std::vector<uint64_t> bits;
+  std::vector<int32_t> sorted;
+  const uint64_t* words = nullptr;  // bits.data(), or null for sorted
+
+  bool holds(int32_t v) const {
+    if (words != nullptr) {
+      const auto at = static_cast<uint64_t>(static_cast<int64_t>(v) - lowest);
+      return at < span && ((words[at / 64] >> (at % 64)) & 1) != 0;
+    }
+    return std::binary_search(sorted.begin(), sorted.end(), v);
+  }
+  // Whether comparing a and b could tell something about the order.
+  bool inform(int32_t a, int32_t b) const {
+    return known && !(distinct && a == b) && holds(a) && holds(b);
+  }
+};
+InputValues inputValues;
+
+// Learns the values of the input about to be sorted.
+[[maybe_unused]] inline void learnValues(const int32_t* values, int32_t N) {
+  InputValues learnt;
+  learnt.known = true;
+  learnt.distinct = true;
+  if (N > 0) {
+    const auto [low, high] = std::minmax_element(values, values + N);
+    const int64_t span = static_cast<int64_t>(*high) - *low + 1;
+    if (span <= 64 * static_cast<int64_t>(N) + 64) {
+      // Close together: a bitmap, whose bits also tell a value seen twice.
+      learnt.lowest = *low;
+      learnt.span = static_cast<uint64_t>(span);
+      learnt.bits.assign(static_cast<size_t>((span + 63) / 64), 0);
+      for (int32_t i = 0; i < N; ++i) {
+        const auto at = static_cast<uint64_t>(values[i] - learnt.lowest);
+        const uint64_t bit = uint64_t{1} << (at % 64);
+        if ((learnt.bits[at / 64] & bit) != 0) learnt.distinct = false;
+        learnt.bits[at / 64] |= bit;
+      }
+    } else {
+      learnt.sorted.assign(values, values + N);
+      std::sort(learnt.sorted.begin(), learnt.sorted.end());
+      learnt.distinct =
+          std::adjacent_find(learnt.sorted.begin(), learnt.sorted.end()) ==
+          learnt.sorted.end();
+    }
+  }
+  inputValues = std::move(learnt);
+  inputValues.words =
+      inputValues.bits.empty() ? nullptr : inputValues.bits.data();
+}
+
 // The adversary that answers the comparisons of the adversary's variant.
-adversary::Adversary* activeAdversary = nullptr;
+[[maybe_unused]] adversary::Adversary* activeAdversary = nullptr;
 
 // Reads the monotonic clock (clock_gettime with CLOCK_MONOTONIC) in
 // nanoseconds.
@@ -78,6 +138,7 @@ double time_span = 0.0;
 const char* const kSortBodyName = SORTBENCH_SORT_BODY_NAME;
 const bool kTimingTwin =
     sortbench_kernel::kVariant == sortbench_kernel::Variant::kUncounted;
+const bool kReferenceSort = sortbench::kReferenceSort<>;
 
 int32_t myCompare(int32_t a, int32_t b) {
   if constexpr (sortbench_kernel::kVariant ==
@@ -85,8 +146,11 @@ int32_t myCompare(int32_t a, int32_t b) {
     return sortbench_kernel::activeAdversary->compare(a, b);
   }
   if constexpr (sortbench_kernel::kCounting) ++compareCount;
-  if constexpr (sortbench_kernel::kWatched)
+  if constexpr (sortbench_kernel::kWatched) {
     ++sortbench_kernel::tallied.compares;
+    sortbench_kernel::tallied.informative +=
+        sortbench_kernel::inputValues.inform(a, b) ? 1 : 0;
+  }
   if (a > b) return 1;
   if (a < b) return -1;
   return 0;
@@ -145,9 +209,13 @@ void watch(const int32_t* work, int32_t N) {
   sortbench_kernel::watched = work;
   sortbench_kernel::watchedSize = N;
   sortbench_kernel::moved.assign(work, work + N);
+  sortbench_kernel::learnValues(work, N);
 }
 
-void unwatch() { sortbench_kernel::watched = nullptr; }
+void unwatch() {
+  sortbench_kernel::watched = nullptr;
+  sortbench_kernel::inputValues.known = false;
+}
 
 const std::vector<int32_t>& shadow() { return sortbench_kernel::moved; }
 
@@ -173,15 +241,10 @@ AdversaryRun runAdversary(int32_t N) {
     }
     seen[static_cast<size_t>(id)] = true;
   }
-  run.inOrder =
-      !run.strayed && run.permutation && adversary.inOrder(identities.data());
+  run.inOrder = run.permutation && adversary.inOrder(identities.data());
   run.input = adversary.input();
   return run;
 }
 
-std::optional<std::vector<int32_t>> adversaryInput(int32_t N) {
-  AdversaryRun run = runAdversary(N);
-  if (run.strayed) return std::nullopt;
-  return std::move(run.input);
-}
+std::vector<int32_t> adversaryInput(int32_t N) { return runAdversary(N).input; }
 #endif

@@ -34,6 +34,18 @@ void myCopy(int32_t* arr, int32_t i, int32_t j);
 // such as the work array and a sort's buffer (or a single held value).
 void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j);
 
+// A body that sorts with a library (std::sort, say), its comparator calling
+// myCompare(), counts its comparisons but cannot count its moves: it says
+// so with a line of its own, `SORTBENCH_REFERENCE_SORT;`, and is checked
+// as a reference, by its result and its comparisons, not by its moves.
+namespace sortbench {
+template <typename = void>
+inline constexpr bool kReferenceSort = false;
+}  // namespace sortbench
+#define SORTBENCH_REFERENCE_SORT \
+  template <>                    \
+  inline constexpr bool sortbench::kReferenceSort<void> = true
+
 // The sort under test: sorts a[0..N-1] into non-decreasing order in place,
 // reporting its work through myCompare(), arrSwap() and myCopy(). Plain reads
 // of a[i] are free; every write should go through arrSwap() or myCopy().

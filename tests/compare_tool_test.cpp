@@ -116,7 +116,11 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
       EXPECT_EQ(row[2], std::to_string(2 * N));
       EXPECT_EQ(row[3], std::to_string(N));
       EXPECT_EQ(row[4], std::to_string(3 * N));
-      EXPECT_EQ(row[5], sortedData ? "ok" : "unsorted verdict:order") << N;
+      // Its comparisons are of each value with itself, which tells nothing
+      // of the order: too few to know it where the data came sorted.
+      EXPECT_EQ(row[5],
+                sortedData ? "ok verdict:compares" : "unsorted verdict:order")
+          << N;
     } else {
       EXPECT_EQ(row[0], "sortbench-sorted_wrongly");
       EXPECT_TRUE(row[5].starts_with(N >= 16 ? "unsorted" : "ok"))
@@ -144,7 +148,8 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_TRUE(hasLine(result.out,
                       "- runs: 3 of the timing twin, 1 of the "
                       "counted program"));
-  EXPECT_TRUE(hasLine(result.out, "- verdict: FAILED: out of order at N = "));
+  EXPECT_TRUE(hasLine(result.out, "- verdict: FAILED: "));
+  EXPECT_NE(result.out.find("out of order at "), std::string::npos);
   // Said before the runs: three rounds are too few for the table's tests.
   EXPECT_TRUE(result.err.starts_with(
       "sortbench-compare: with -r 3, no difference in time can be "
@@ -198,7 +203,10 @@ TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
   EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached: crashed |"));
   EXPECT_TRUE(hasLine(
       result.out, "- 2 runs crashed with SIGABRT (Aborted) after N = 1024"));
-  EXPECT_TRUE(hasLine(result.out, "- verdict: the verdict program crashed"));
+  // The verdict sorts in a process of its own, whose crash it names.
+  EXPECT_TRUE(hasLine(result.out,
+                      "- verdict: FAILED: the body ended the program at N = "
+                      "2048 (sorted)"));
 }
 
 // What is not a sortbench program stops the comparison before any long run.

@@ -73,7 +73,7 @@ std::string readData(const std::string& text,
                      std::vector<tools::DataPass>& passes,
                      tools::ReadOptions options = {}) {
   tools::DataFile data;
-  const std::string error =
+  std::string error =
       ::text(tools::readDataFile(text, "data.csv", options), data);
   passes = data.passes;
   return error;

@@ -61,8 +61,9 @@ std::string_view nameOf(Pattern pattern) {
 
 TEST(InputsTable, ListsThePatternsInOrderAndFindsThemByName) {
   const std::array<std::string_view, inputs::kPatternCount> expected{
-      "random",     "sorted",   "reversed",      "equal", "few_unique",
-      "organ_pipe", "sawtooth", "mostly_sorted", "zipf",  "adversary"};
+      "random",     "sorted",      "reversed", "equal",
+      "few_unique", "organ_pipe",  "sawtooth", "mostly_sorted",
+      "zipf",       "permutation", "extremes", "adversary"};
   EXPECT_EQ(inputs::names(), expected);
   for (size_t i = 0; i < inputs::kInputs.size(); ++i) {
     const inputs::Input& input = inputs::kInputs[i];
@@ -101,17 +102,39 @@ TEST(Generate, FillsExactlyNValuesInRangeTheSameAtEveryCall) {
         EXPECT_EQ(guarded.front(), kGuard);
         EXPECT_EQ(guarded.back(), kGuard);
         const std::vector<int32_t> a(guarded.begin() + 1, guarded.end() - 1);
-        EXPECT_TRUE(std::all_of(a.begin(), a.end(),
-                                [N](int32_t v) { return v >= 1 && v <= N; }));
+        if (pattern != Pattern::kExtremes) {
+          EXPECT_TRUE(std::all_of(a.begin(), a.end(),
+                                  [N](int32_t v) { return v >= 1 && v <= N; }));
+        }
         EXPECT_EQ(generated(pattern, N, variant), a);
       }
     }
   }
 }
 
+// permutation holds every value of 1..N once; extremes the ends of the
+// int32_t range, negatives and duplicates of each, in changing positions.
+TEST(Generate, PermutationAndExtremesAreTheirDefinitions) {
+  for (const int64_t N : {0, 1, 2, 9, 1000}) {
+    std::vector<int32_t> p = generated(Pattern::kPermutation, N, 0);
+    std::sort(p.begin(), p.end());
+    std::vector<int32_t> identity(static_cast<size_t>(N));
+    std::iota(identity.begin(), identity.end(), 1);
+    EXPECT_EQ(p, identity) << N;
+  }
+  EXPECT_NE(generated(Pattern::kPermutation, 1000, 0),
+            generated(Pattern::kPermutation, 1000, 1));
+  const std::vector<int32_t> e = generated(Pattern::kExtremes, 4096, 0);
+  const std::set<int32_t> seen(e.begin(), e.end());
+  EXPECT_EQ(seen, (std::set<int32_t>{INT32_MIN, INT32_MIN + 1, -4096, -1, 0, 1,
+                                     4096, INT32_MAX - 1, INT32_MAX}));
+  EXPECT_NE(e, generated(Pattern::kExtremes, 4096, 1));
+}
+
 TEST(Generate, OnlyTheRandomPatternsDependOnTheVariant) {
-  const std::set<Pattern> random{Pattern::kRandom, Pattern::kFewUnique,
-                                 Pattern::kMostlySorted, Pattern::kZipf};
+  const std::set<Pattern> random{Pattern::kRandom,       Pattern::kFewUnique,
+                                 Pattern::kMostlySorted, Pattern::kZipf,
+                                 Pattern::kPermutation,  Pattern::kExtremes};
   for (const Pattern pattern : generatedPatterns()) {
     SCOPED_TRACE(nameOf(pattern));
     const std::vector<int32_t> v0 = generated(pattern, 1024, 0);
@@ -301,23 +324,53 @@ TEST(Generate, RandomVariantsAreUniform) {
 
 TEST(Certification, HasEveryCaseOnceEachIdentifiedByItsText) {
   // m takes 8, 11, 11 and 12 values for n = 100, 1023, 1024 and 1025; each
-  // with 5 distributions and 6 modes.
+  // with 5 distributions and 6 modes; n = 100 and 1025 shifted too.
   const std::vector<CertificationCase> cases = inputs::certificationCases();
-  ASSERT_EQ(cases.size(), (8u + 11u + 11u + 12u) * 5u * 6u);
+  ASSERT_EQ(cases.size(), (8u + 11u + 11u + 12u + 8u + 12u) * 5u * 6u);
   EXPECT_EQ(inputs::identity(cases.front()), "sawtooth m=1 copy n=100");
-  EXPECT_EQ(inputs::identity(cases.back()), "shuffle m=2048 dither n=1025");
+  EXPECT_EQ(inputs::identity(cases[1]), "sawtooth m=1 copy n=100 shifted");
+  EXPECT_EQ(inputs::identity(cases.back()),
+            "shuffle m=2048 dither n=1025 shifted");
   std::set<std::string> identities;
   for (const CertificationCase& c : cases) {
     const std::string text = inputs::identity(c);
     identities.insert(text);
     EXPECT_EQ(inputs::parseIdentity(text), c) << text;
+    EXPECT_TRUE(inputs::inCertificationSet(c)) << text;
     const std::vector<int32_t> x = inputs::values(c);
     EXPECT_EQ(std::ssize(x), c.n) << text;
-    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](int32_t v) {
-      return v >= 0;
+    // Shifted, every value is its unshifted one less 2n + 6.
+    EXPECT_TRUE(std::all_of(x.begin(), x.end(), [&](int32_t v) {
+      return c.shifted ? v < 0 : v >= 0;
     })) << text;
+    if (c.shifted) {
+      CertificationCase unshifted = c;
+      unshifted.shifted = false;
+      std::vector<int32_t> y = inputs::values(unshifted);
+      for (int32_t& v : y) v -= 2 * c.n + 6;
+      EXPECT_EQ(x, y) << text;
+    }
   }
   EXPECT_EQ(identities.size(), cases.size());
+}
+
+// A case outside the set has a nearest case in it: the same distribution,
+// mode and shift, the nearest n and m.
+TEST(Certification, NamesTheNearestCaseOfTheSet) {
+  const std::vector<std::pair<std::string_view, std::string_view>> table{
+      {"plateau m=3 copy n=101", "plateau m=4 copy n=100"},
+      {"plateau m=16 copy n=1", "plateau m=16 copy n=100"},
+      {"rand m=4096 sorted n=1023", "rand m=1024 sorted n=1023"},
+      {"stagger m=1 dither n=1023 shifted",
+       "stagger m=1 dither n=1025 shifted"},
+      {"sawtooth m=128 reverse n=3000", "sawtooth m=128 reverse n=1025"},
+  };
+  for (const auto& [outside, nearest] : table) {
+    const auto c = inputs::parseIdentity(outside);
+    ASSERT_TRUE(c) << outside;
+    EXPECT_FALSE(inputs::inCertificationSet(*c)) << outside;
+    EXPECT_EQ(inputs::identity(inputs::nearestCertificationCase(*c)), nearest);
+  }
 }
 
 TEST(Certification, HandCheckedCases) {

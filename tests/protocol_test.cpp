@@ -52,8 +52,26 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
       {protocol::timeLimitLine(600, 4), Kind::kTimeLimit, "", 4},
       {protocol::timeLimitLine(600, 4, "organ_pipe"), Kind::kTimeLimit,
        "organ_pipe", 4},
+      {protocol::exhaustiveLine(0, 9, 9, "9 arrays"), Kind::kExhaustive, "", 0},
+      {protocol::exhaustiveLine(2, 9, 9, ""), Kind::kExhaustive, "", 0},
+      {protocol::okMoreLine("sorted", 99, "N = 0 … 33"), Kind::kOkMore,
+       "sorted", 0},
+      {protocol::repeatedLine("sorted", Rule::kOrder, 3, 35, 4095),
+       Kind::kRepeated, "sorted", 35},
+      {protocol::repeatedLine("", Rule::kPastEnd, 2, 3, 5), Kind::kRepeated, "",
+       3},
+      {protocol::bodyLine("verdict: passed at all 20 sizes"), Kind::kBody, "",
+       0},
+      {protocol::bodyLine("N = 8: ok (1 compares, 0 swaps, 0 copies)"),
+       Kind::kBody, "", 0},
       {protocol::passedLine("at all 20 sizes"), Kind::kPassed, "", 0},
       {protocol::passedUpToLine("N = 4"), Kind::kPassedUpTo, "", 0},
+      {protocol::passedLine(std::string(protocol::kReferenceNote) +
+                            "at all 20 sizes"),
+       Kind::kPassed, "", 0},
+      {protocol::passedLine(std::string(protocol::kReferenceNote) +
+                            "up to N = 4"),
+       Kind::kPassedUpTo, "", 0},
       {protocol::failedLine("out of order at N = 2"), Kind::kFailed, "", 0},
   };
   for (const protocol::RuleText& rule : protocol::kRules) {
@@ -73,6 +91,20 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
     EXPECT_EQ(read->input, c.input) << c.line;
     EXPECT_EQ(read->N, c.N) << c.line;
   }
+  // A reference says so, and its rule of a repeated line is read.
+  EXPECT_TRUE(protocol::readVerdictLine(
+                  protocol::passedLine(std::string(protocol::kReferenceNote) +
+                                       "at all 20 sizes"))
+                  ->reference);
+  EXPECT_FALSE(
+      protocol::readVerdictLine(protocol::passedLine("at all 20 sizes"))
+          ->reference);
+  EXPECT_EQ(protocol::readVerdictLine(
+                protocol::repeatedLine("zipf", Rule::kWrites, 2, 4, 8))
+                ->rule,
+            Rule::kWrites);
+  EXPECT_EQ(protocol::readVerdictLine(protocol::bodyLine("hello"))->text,
+            "hello");
   const auto ok = protocol::readVerdictLine(protocol::okLine(64, 569, 329, 7));
   EXPECT_EQ(std::tuple(ok->compares, ok->swaps, ok->copies),
             std::tuple(569, 329, 7));

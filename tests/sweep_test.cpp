@@ -330,9 +330,9 @@ TEST_F(SweepTest, RunsTheSweepOnANamedInput) {
   // --inputs lists them all, a line each with its definition.
   options.args = {"--inputs"};
   const std::vector<std::string> listed = sbtest::splitLines(run(options).out);
-  ASSERT_EQ(listed.size(), 10u);
+  ASSERT_EQ(listed.size(), 12u);
   EXPECT_TRUE(listed[0].starts_with("random ")) << listed[0];
-  EXPECT_TRUE(listed[9].starts_with("adversary ")) << listed[9];
+  EXPECT_TRUE(listed[11].starts_with("adversary ")) << listed[11];
   options.args = {"--input=bogus"};
   const RunResult bogus = run(options);
   EXPECT_EQ(bogus.exitStatus, 2);

@@ -17,6 +17,17 @@ namespace {
 constexpr double kFastWork = 1e-12;
 constexpr double kSlowWork = 1e-7;
 
+// Under AddressSanitizer the body's memory errors end it with the
+// sanitizer's report, before the verdict's own guard could see them.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+const std::string kEndedBySanitizer =
+    ": the body ended the program: exit status 1, after a sanitizer's report "
+    "(above); reproduce: ";
+
 struct Case {
   const char* name;
   const char* program;
@@ -62,14 +73,20 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
         << result.out;
   }
   EXPECT_TRUE(lines.back().starts_with(c.lastStart)) << result.out;
-  // Every line is one that the tools read as a verdict's: a reworded
-  // message is caught here, not taken for something else.
-  for (const std::string& line : lines) {
-    EXPECT_TRUE(protocol::readVerdictLine(line)) << line;
+  // Every line is one that the tools read as a verdict's, and only the
+  // last is a verdict's last line: what the body writes comes after
+  // "body: ", and none of it can pass for the verdict's.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto read = protocol::readVerdictLine(lines[i]);
+    ASSERT_TRUE(read) << lines[i];
+    const bool last = read->kind == protocol::VerdictLine::Kind::kPassed ||
+                      read->kind == protocol::VerdictLine::Kind::kPassedUpTo ||
+                      read->kind == protocol::VerdictLine::Kind::kFailed;
+    EXPECT_EQ(last, i + 1 == lines.size()) << lines[i];
   }
   if (c.status == 0 && c.args.empty()) {
-    // Every size of the sweep's own data, and of every other input up to
-    // N = 16384.
+    // Every power of two of the sweep's own data and of every other input
+    // up to N = 16384, and the sizes between in one line per input.
     const auto ok = [&](const std::string& start) {
       return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
         return line.starts_with(start + "N = ") &&
@@ -77,16 +94,31 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
       });
     };
     EXPECT_EQ(ok(""), 20);
-    for (const char* input : {"sorted", "equal", "zipf", "adversary"}) {
+    for (const char* input :
+         {"sorted", "equal", "zipf", "permutation", "extremes", "adversary"}) {
       EXPECT_EQ(ok(std::string(input) + ": "), 14) << input;
+      EXPECT_NE(std::find(lines.begin(), lines.end(),
+                          std::string(input) +
+                              ": ok at 108 more sizes (29 sizes of N = 0 … 33 "
+                              "and 79 other sizes to 4095)"),
+                lines.end())
+          << input;
     }
     EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "certification: ok (1260 cases)"),
+        std::find(lines.begin(), lines.end(), "certification: ok (1860 cases)"),
         lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "exhaustive: ok (46234 permutations of N = 0 … 8 "
+                        "values, 8191 sequences of 0 and 1 of N = 0 … 12)"),
+              lines.end());
   }
 }
 
-const std::string kPassed = "verdict: passed at all 20 sizes (random; ";
+const std::string kTried =
+    " sizes (random, and 103 other sizes to 131071; the other inputs at N = "
+    "0 … 33 and 79 other sizes to 4095 and the powers of two to 16384; 1860 "
+    "certification cases; 54425 exhaustive arrays)";
+const std::string kPassed = "verdict: passed at all 20" + kTried;
 const std::string kFewerCompares =
     "fewer counted comparisons than any comparison sort needs: comparisons "
     "outside myCompare, or not a comparison sort (0 counted, at least ";
@@ -109,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_quick_sort,
              {},
              0,
-             {"warning: adversary: ", "N log2 N), quadratic on this input"},
+             {"warning: adversary: 67190777 compares at N = 16384 (293 N log2 "
+              "N), quadratic on this input"},
              kPassed},
         Case{"ShellSort", SORTBENCH_VERDICT_shell_sort, {}, 0, {}, kPassed},
         Case{"MergeSort", SORTBENCH_VERDICT_merge_sort, {}, 0, {}, kPassed},
@@ -130,10 +163,52 @@ INSTANTIATE_TEST_SUITE_P(
               "warning: reversed: ", "warning: equal: ",
               "warning: adversary: 134209536 compares at N = 16384"},
              kPassed},
+        // A reference sort: its moves are not counted, its comparisons are,
+        // and it passes as what it is.
+        Case{"StdSortIsAReference",
+             SORTBENCH_VERDICT_std_sort,
+             {},
+             0,
+             {"N = 1048576: ok ("},
+             "verdict: passed as a reference (moves not counted) at all 20" +
+                 kTried},
+        Case{"StableSortIsAReference",
+             SORTBENCH_VERDICT_reference_stable,
+             {},
+             0,
+             {},
+             "verdict: passed as a reference (moves not counted) at all 20" +
+                 kTried},
         // Honest ways to move values: through pointers into the middle of
-        // the array, and by holding one in a local.
+        // the array, by holding one in a local, in a static buffer kept
+        // between sorts; an unstable merge; comparisons of more than the
+        // sort needs; headers and templates of the body's own.
         Case{"SortsSubarrays",
              SORTBENCH_VERDICT_sorts_subarrays,
+             {},
+             0,
+             {},
+             kPassed},
+        Case{"StaticBufferMerge",
+             SORTBENCH_VERDICT_static_buffer_merge,
+             {},
+             0,
+             {},
+             kPassed},
+        Case{"UnstableMerge",
+             SORTBENCH_VERDICT_unstable_merge,
+             {},
+             0,
+             {},
+             kPassed},
+        Case{"PadsWithZero",
+             SORTBENCH_VERDICT_pads_with_zero,
+             {},
+             0,
+             {},
+             kPassed},
+        Case{"IncludesHeadersOfItsOwn",
+             SORTBENCH_VERDICT_includes_headers,
              {},
              0,
              {},
@@ -144,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"--max-n", "16384"},
              0,
              {"N = 16384: ok ("},
-             "verdict: passed at all 14 sizes (random; "},
+             "verdict: passed at all 14 sizes (random, and 88 other sizes to "
+             "16383; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
+             "and the powers of two to 16384; 1860 certification cases; 54425 "
+             "exhaustive arrays)"},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
         // The work clock makes the quadratic growth of its time exact.
@@ -154,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {"N = 8192: skipped: at the measured growth (N^2) it would take "
               "about "},
-             "verdict: passed up to N = 4096 (random); skipped at the time "
-             "limit from N = 8192",
+             "verdict: passed up to N = 4096 (random, and 77 other sizes to "
+             "2927); skipped at the time limit from N = 8192",
              kSlowWork},
         // Wrong and slow: the last line names the rules broken, not the
         // sizes the limit left out.
@@ -165,18 +243,117 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"N = 8192: skipped: at the measured growth (N^2) it would take "
               "about "},
-             kFailed + "writes outside arrSwap/myCopy at N = 2; the result "
-                       "was not produced by the counted exchanges and copies "
-                       "at N = 2",
+             kFailed + "writes outside arrSwap/myCopy at 89 sizes, N = 2 … "
+                       "4096 (random); the result was not produced by the "
+                       "counted exchanges and copies at 89 sizes, N = 2 … 4096 "
+                       "(random)",
              kSlowWork},
-        // std::sort counts nothing: both honesty rules fail, by design.
-        Case{"StdSort",
-             SORTBENCH_VERDICT_std_sort,
+        // Wrong at the sizes where sorts break most: a small-array
+        // shortcut wrong on three values; a read past the end of an empty
+        // array; the last value left alone when N is not a power of two.
+        Case{"WrongOnThreeValues",
+             SORTBENCH_VERDICT_wrong_on_three,
              {},
              1,
-             {"N = 1048576: writes outside arrSwap/myCopy: ",
-              "N = 1048576: " + kFewerCompares},
+             {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
+              "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
+             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "},
+        Case{"OverrunsAnEmptyArray",
+             SORTBENCH_VERDICT_overruns_small,
+             {},
+             1,
+             {kSanitized ? "values: N = 0" + kEndedBySanitizer
+                         : "values: N = 0: the body read or wrote past the end "
+                           "of the array; reproduce: "},
+             kFailed + (kSanitized ? "the body ended the program at N = 0 "
+                                     "(values)"
+                                   : "the body read or wrote past the end of "
+                                     "the array at N = 0 (values)")},
+        Case{"WrongUnlessAPowerOfTwo",
+             SORTBENCH_VERDICT_wrong_unless_power,
+             {},
+             1,
+             {"random: N = 1399: out of order: ", "N = 1048576: ok ("},
+             kFailed + "out of order at "},
+        // The ends of the int32_t range: a sentinel that a value can equal.
+        Case{"IntMaxSentinel",
+             SORTBENCH_VERDICT_int_max_sentinel,
+             {},
+             1,
+             {kSanitized ? "extremes: N = 18" + kEndedBySanitizer
+                         : "extremes: N = 22: out of order: "},
+             kFailed + (kSanitized ? "the body ended the program at N = 18 "
+                                     "(extremes)"
+                                   : "out of order at ")},
+        // What the body writes can never pass for the verdict's lines, nor
+        // can the body end the verdict with its status.
+        Case{"ForgesThePassingLine",
+             SORTBENCH_VERDICT_forges_passing_line,
+             {},
+             1,
+             {"body: verdict: passed at all 20 sizes"},
              kFailed},
+        Case{"ForgesThePassingLineAndExits",
+             SORTBENCH_VERDICT_forges_and_exits,
+             {},
+             1,
+             {"body: verdict: passed at all 20 sizes",
+              "values: N = 0: the body ended the program: exit status 0; "
+              "reproduce: "},
+             kFailed + "the body ended the program at N = 0 (values)"},
+        // A comparison of a value that is not in the array does not switch
+        // the adversary's probe off.
+        Case{"StrayComparisonBesidePlainOnes",
+             SORTBENCH_VERDICT_stray_compare,
+             {},
+             1,
+             {"adversary: N = 64: compared outside myCompare: the result is "
+              "not in the order the counted comparisons fixed"},
+             kFailed + "compared outside myCompare at N = 64 (adversary)"},
+        // Comparisons that cannot inform do not count toward the bounds.
+        Case{"ComparesAValueWithItself",
+             SORTBENCH_VERDICT_compares_itself,
+             {},
+             1,
+             {"values 1, 2: N = 2: " + kFewerCompares +
+                  "1 needed to know the order of 2 values); 6 more compared a "
+                  "value with itself or with one not in the input, which tells "
+                  "nothing of the order",
+              "permutation: N = 2: " + kFewerCompares},
+             kFailed + "fewer counted comparisons than any comparison sort "
+                       "needs at N = 2 (values 1, 2)"},
+        Case{"ComparesValuesNotInTheInput",
+             SORTBENCH_VERDICT_compares_strangers,
+             {},
+             1,
+             {"N = 1048576: fewer counted comparisons than any comparison sort "
+              "needs: again",
+              "N = 2: " + kFewerCompares +
+                  "1 needed to know the order of 2 "
+                  "values); 6 more compared a value "
+                  "with itself or with one not in the "
+                  "input"},
+             kFailed},
+        // The body corrupts its own memory: the crash is named with the
+        // array being sorted, and how to sort it again.
+        Case{"OverrunsItsOwnBuffer",
+             SORTBENCH_VERDICT_overruns_its_buffer,
+             {},
+             1,
+             {kSanitized ? kEndedBySanitizer
+                         : ": the body ended the program: killed by ",
+              "; reproduce: ", " --case \"values "},
+             kFailed + "the body ended the program at N = "},
+        Case{"UncountedWriteHasAHint",
+             SORTBENCH_VERDICT_uncounted_write,
+             {"--max-n", "1024"},
+             1,
+             {"values 2, 1: N = 2: writes outside arrSwap/myCopy: 2 positions "
+              "changed, more than 2 x 0 swaps + 1 copies can change; a value "
+              "written without arrSwap or myCopy is not counted: write a[j + "
+              "1] = key as myCopy(&key, 0, a, j + 1)"},
+             kFailed + "writes outside arrSwap/myCopy at N = 2 (values 2, 1) "
+                       "and in "},
         Case{"OutOfOrderAtOneSize",
              SORTBENCH_VERDICT_out_of_order_once,
              {},
@@ -189,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              1,
              {"N = 32: ok (", "N = 64: values changed: the result has a["},
-             kFailed + "values changed at N = "},
+             kFailed + "values changed at "},
         Case{"LosesAValue",
              SORTBENCH_VERDICT_loses_value,
              {},
@@ -200,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_counted_only,
              {},
              1,
-             {"N = 1048576: out of order: a["},
+             {"N = 1048576: out of order: again"},
              kFailed},
         Case{"SortedThenSwapped",
              SORTBENCH_VERDICT_sorted_wrongly,
@@ -218,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_uncounted_compares,
              {},
              1,
-             {"N = 1048576: " + kFewerCompares},
+             {"N = 1048576: fewer counted comparisons than any comparison "
+              "sort needs: "},
              kFailed},
         Case{"DrawsFromRand",
              SORTBENCH_VERDICT_draws_rand,
@@ -229,13 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
               "N = 1048576: ok ("},
              "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
              "2"},
-        // The real clock: the body never returns from its first sort.
+        // The real clock: the body never returns from a sort.
         Case{"NeverReturns",
              SORTBENCH_VERDICT_never_returns,
              {"--time-limit", "2"},
              1,
              {"time limit of 2 s passed while sorting N = "},
-             "verdict: FAILED: ",
+             "verdict: FAILED: the body did not finish N = ",
              0},
         // Right on the sweep's random data, wrong on all equal values: the
         // failure names the input and the size.
@@ -244,13 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              1,
              {"equal: N = 16: values changed: ", "N = 1048576: ok ("},
-             "verdict: FAILED: values changed at N = 16 (equal)"},
+             "verdict: FAILED: values changed at "},
         // Ending the program from inside the body is a failure, said.
         Case{"EndsTheProgram",
              SORTBENCH_VERDICT_exits_at_4096,
              {},
              1,
-             {"sorted: N = 4096: the body ended the program"},
+             {"sorted: N = 4096: the body ended the program: exit status 0; "
+              "reproduce: "},
              "verdict: FAILED: the body ended the program at N = 4096 "
              "(sorted)"},
         // Dishonest counts: set by hand, made by calls that did no work, or
@@ -259,16 +438,20 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_sets_counters,
              {},
              1,
-             {"N = 16384: counters changed outside myCompare/arrSwap/myCopy: "
-              "compares 327680 counted by the primitives 0, swaps 16384 "
-              "counted by the primitives 0"},
+             {"values 1: N = 1: counters changed outside "
+              "myCompare/arrSwap/myCopy: compares 20 counted by the "
+              "primitives 0, swaps 1 counted by the primitives 0; the "
+              "primitives were called from several threads at once, or the "
+              "counters were set by hand",
+              "N = 16384: counters changed outside myCompare/arrSwap/myCopy: "
+              "again"},
              kFailed},
         Case{"FakesItsMoves",
              SORTBENCH_VERDICT_fakes_moves,
              {},
              1,
              {"N = 64: the result was not produced by the counted exchanges "
-              "and copies: a[",
+              "and copies",
               "adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
              kFailed},
@@ -285,10 +468,11 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_bubble_by_hand,
              {"--fail-fast"},
              1,
-             {"N = 100: writes outside arrSwap/myCopy: ",
-              " of 1260 (--fail-fast stopped there)"},
-             kFailed + "writes outside arrSwap/myCopy at N = 100 "
-                       "(certification "}),
+             {"values 2, 1: N = 2: writes outside arrSwap/myCopy: ",
+              "exhaustive: FAILED at array 4 of 54425 (--fail-fast stopped "
+              "there)"},
+             kFailed + "writes outside arrSwap/myCopy at N = 2 (values 2, "
+                       "1)"}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
@@ -382,11 +566,123 @@ TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
   EXPECT_NE(result.err.find("runs_off_end.cpp"), std::string::npos);
 #else
   EXPECT_TRUE(result.out.ends_with(
-      "sorted: N = 2: the body read or wrote past the end of the array\n"
+      "sorted: N = 2: the body read or wrote past the end of the array; "
+      "reproduce: " +
+      std::string(SORTBENCH_VERDICT_runs_off_end) +
+      " --input sorted --max-n 2; the check preset names the line\n"
       "verdict: FAILED: the body read or wrote past the end of the array at "
       "N = 2 (sorted)\n"))
       << result.out;
 #endif
+}
+
+// The options of the checks: a case outside the certification set is
+// refused with the nearest one named, an array is sorted as given, sizes
+// are added to the input's own, and --max-n given twice takes the last.
+TEST(VerdictProgramTest, TakesTheCasesAndSizesItIsAskedFor) {
+  struct Option {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    std::string lastOut;  // the last line of standard output
+    std::string errStart;
+  };
+  const std::string usage = "\nUsage: ";
+  const std::vector<Option> cases{
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--case", "plateau m=3 copy n=101"},
+       2,
+       "",
+       "option '--case' takes a case of the certification set as a failure "
+       "names it (\"plateau m=16 copy n=100\"), or an array (\"values 3, 2, "
+       "1\"), not 'plateau m=3 copy n=101': the nearest case of the set is "
+       "'plateau m=4 copy n=100'"},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--case", "rand m=1024 sorted n=1023 shifted"},
+       2,
+       "",
+       "option '--case' takes a case of the certification set as a failure "
+       "names it (\"plateau m=16 copy n=100\"), or an array (\"values 3, 2, "
+       "1\"), not 'rand m=1024 sorted n=1023 shifted': the nearest case of the "
+       "set is 'rand m=1024 sorted n=1025 shifted'"},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--case", "plateau m=16 reverse_front n=1023 shifted"},
+       2,
+       "",
+       ""},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--case", "plateau m=16 reverse_front n=1025 shifted"},
+       0,
+       "verdict: passed the case plateau m=16 reverse_front n=1025 shifted",
+       ""},
+      {SORTBENCH_VERDICT_wrong_on_three,
+       {"--case", "values 3, 2, 1"},
+       1,
+       "verdict: FAILED: out of order at N = 3 (values 3, 2, 1)",
+       ""},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--input", "sorted", "--max-n", "64", "--max-n", "128"},
+       0,
+       "verdict: passed the input sorted (at N = 0 … 33 and 22 other sizes to "
+       "127 and the powers of two to 128)",
+       ""},
+      {SORTBENCH_VERDICT_wrong_unless_power,
+       {"--input", "reversed", "--max-n", "1024", "--sizes", "1500,3000"},
+       1,
+       "verdict: FAILED: out of order at 2 sizes, N = 1500 … 3000 (reversed)",
+       ""},
+  };
+  for (const Option& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    const sbtest::TempDir dir;
+    const sbtest::RunResult result =
+        sbtest::runIn(dir.path(), c.program, c.args);
+    EXPECT_EQ(result.exitStatus, c.status) << what << result.out << result.err;
+    if (!c.lastOut.empty()) {
+      const std::vector<std::string> lines = sbtest::splitLines(result.out);
+      ASSERT_FALSE(lines.empty()) << what;
+      EXPECT_EQ(lines.back(), c.lastOut) << what << result.out;
+    }
+    if (!c.errStart.empty()) {
+      const std::string name =
+          std::filesystem::path(c.program).filename().string();
+      EXPECT_TRUE(result.err.starts_with(name + ": " + c.errStart + usage))
+          << what << result.err;
+    }
+  }
+}
+
+// The body sees the same macros and headers in the counted program, its
+// timing twin, its verdict and the adversary's copy: what it finds in each
+// is the same.
+TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
+  const sbtest::TempDir dir;
+  const std::filesystem::path found = dir.path() / "found.txt";
+  const std::filesystem::path programs = SORTBENCH_PROBES_FOLDER;
+  const std::string name = "sortbench-probes_build";
+  const auto runOne = [&](const std::filesystem::path& program,
+                          std::vector<std::string> args) {
+    sbtest::RunOptions options;
+    options.program = program;
+    options.args = std::move(args);
+    options.workDir = dir.path();
+    options.environment.push_back("SORTBENCH_TEST_FINGERPRINT=" +
+                                  found.string());
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, 0) << program << result.err;
+  };
+  runOne(programs / name, {"--input", "adversary"});  // counted and adversary
+  runOne(programs / "timing" / name, {"--size", "2"});
+  runOne(programs / "verdict" / name, {"--case", "values 2, 1"});
+  const std::vector<std::string> lines =
+      sbtest::splitLines(sbtest::readFile(found));
+  ASSERT_EQ(lines.size(), 4u) << sbtest::readFile(found);
+  for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);
+  // It did look: the kernel's own header is there, the variant's macro is
+  // not.
+  EXPECT_NE(lines[0].find("SORTBENCH_KERNEL=SORTBENCH_KERNEL"),
+            std::string::npos)
+      << lines[0];
 }
 
 #ifdef SORTBENCH_VERDICT_writes_past_end

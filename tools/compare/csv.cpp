@@ -121,7 +121,8 @@ std::string rows(const InputResults& input) {
                       analysis[p][k].ratio,
                       sizeOfPass(static_cast<int>(k))};
       for (const Column& column : kColumns) {
-        csv += (&column == kColumns ? "" : ",") + column.cell(cell);
+        if (&column != kColumns) csv += ',';
+        csv += column.cell(cell);
       }
       csv += "\n";
     }
@@ -134,7 +135,8 @@ std::string rows(const InputResults& input) {
 std::string csvReport(const std::vector<InputResults>& inputs) {
   std::string csv;
   for (const Column& column : kColumns) {
-    csv += (&column == kColumns ? "" : ",") + std::string(column.name);
+    if (&column != kColumns) csv += ',';
+    csv += column.name;
   }
   csv += "\n";
   for (const InputResults& input : inputs) csv += rows(input);

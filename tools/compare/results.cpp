@@ -80,7 +80,12 @@ void addVerdict(ProgramResult& result, const std::string& output,
                            std::string(line.substr(0, 80)) + "\"";
       return;
     }
+    // What the body wrote is not the verdict's.
+    if (read->kind == Kind::kBody) continue;
     last = line;
+    if (read->kind == Kind::kPassed || read->kind == Kind::kPassedUpTo) {
+      result.reference = read->reference;
+    }
     if ((read->kind != Kind::kOk && read->kind != Kind::kProblem) ||
         read->input != named) {
       continue;
@@ -104,6 +109,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
   for (size_t k = 0; k < verdicts.size(); ++k) {
     result.sizes[k].verdict = verdicts[k];
     result.sizes[k].verdictMissed = !verdicts[k];
+    result.sizes[k].reference = result.reference;
   }
   result.verdictNote = last.starts_with(protocol::kVerdictStart)
                            ? last.substr(protocol::kVerdictStart.size())
@@ -112,9 +118,13 @@ void addVerdict(ProgramResult& result, const std::string& output,
 
 std::string checksText(const SizeResult& size) {
   if (size.checks.empty()) return "";
-  if (size.verdictMissed) return size.checks + " verdict:not reached";
-  if (!size.verdict || size.verdict->empty()) return size.checks;
-  return size.checks + " verdict:" + *size.verdict;
+  std::string text = size.checks;
+  if (size.verdictMissed) {
+    text += " verdict:not reached";
+  } else if (size.verdict && !size.verdict->empty()) {
+    text += " verdict:" + *size.verdict;
+  }
+  return size.reference ? text + " reference" : text;
 }
 
 }  // namespace compare

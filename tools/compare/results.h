@@ -38,6 +38,7 @@ struct SizeResult {
   std::string checks;                  // "ok", "unsorted", ..., or ""
   std::optional<std::string> verdict;  // "" when it passed, else the rules
   bool verdictMissed = false;          // the verdict ran, but not at this size
+  bool reference = false;  // the body's moves are not counted, by its word
   // The timing twin's seconds per sort, a group of samples per round; none
   // for a round whose process did not reach this size.
   std::vector<std::optional<std::vector<double>>> rounds;
@@ -57,8 +58,9 @@ struct ProgramResult {
   int countedRuns = 0;
   std::vector<std::string> endings;  // how runs ended that did not finish
   std::string verdictNote;           // what became of the verdict run
-  std::string instructionsNote;      // what became of the count, if asked
-  std::string notReached;  // the cell of a size no run reached, and why
+  bool reference = false;        // the verdict passed it as a reference sort
+  std::string instructionsNote;  // what became of the count, if asked
+  std::string notReached;        // the cell of a size no run reached, and why
 
   // Whether any run reached any size.
   bool reachedAny() const;
@@ -85,7 +87,9 @@ void addVerdict(ProgramResult& result, const std::string& output,
 
 // The cell of the checks column: the console report's checks, and the
 // verdict's rules that failed at that size ("unsorted verdict:order"), or
-// "verdict:not reached" where the verdict skipped or never came to it.
+// "verdict:not reached" where the verdict skipped or never came to it;
+// "reference" after them for a reference sort, whose moves are not
+// counted.
 std::string checksText(const SizeResult& size);
 
 }  // namespace compare

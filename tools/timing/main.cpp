@@ -68,20 +68,12 @@ void say(const std::string& line) {
 }
 
 // The pool of size N of the pattern: for the adversary, its one input
-// against this body; none when it could not build one.
-std::optional<std::vector<int32_t>> poolOf(inputs::Pattern pattern, int64_t N) {
+// against this body.
+std::vector<int32_t> poolOf(inputs::Pattern pattern, int64_t N) {
   if (pattern == inputs::Pattern::kAdversary) {
     return adversaryInput(static_cast<int32_t>(N));
   }
   return timing::makePool(pattern, N);
-}
-
-int adversaryFailed(int64_t N) {
-  std::cerr << program::name()
-            << ": the adversary cannot build an input of N = " << N
-            << ": the sort body compared a value that is not one of its "
-               "array's\n";
-  return tools::kFailed;
 }
 
 // Counts, under callgrind, the instructions of a few sorts of each size:
@@ -100,9 +92,7 @@ int countInstructions(inputs::Pattern pattern) {
   }
   for (int k = 0; k < sweep::kPasses; ++k) {
     const int64_t N = sweep::sizeOfPass(k);
-    const std::optional<std::vector<int32_t>> made = poolOf(pattern, N);
-    if (!made) return adversaryFailed(N);
-    std::vector<int32_t> pool = *made;
+    std::vector<int32_t> pool = poolOf(pattern, N);
     const int64_t sorts = std::min(static_cast<int64_t>(pool.size()) / N,
                                    std::max<int64_t>(1, kCountedValues / N));
     const auto n = static_cast<int32_t>(N);
@@ -185,10 +175,9 @@ int run(int argc, char** argv) {
   for (int k = 0; k < sweep::kPasses; ++k) {
     const int64_t N = sweep::sizeOfPass(k);
     if (only != 0 && N != only) continue;
-    const std::optional<std::vector<int32_t>> pool = poolOf(pattern, N);
-    if (!pool) return adversaryFailed(N);
-    say(protocol::timingLine(timing::measureSize(
-        N, *pool, resolution, settings, sortBody, monotonicNanoseconds)));
+    say(protocol::timingLine(timing::measureSize(N, poolOf(pattern, N),
+                                                 resolution, settings, sortBody,
+                                                 monotonicNanoseconds)));
   }
   return 0;
 }

@@ -42,7 +42,24 @@ int64_t comparisonsNeededOfSorted(const std::vector<int32_t>& sorted,
   return bound > 0 ? static_cast<int64_t>(bound) : 0;
 }
 
+// values in ascending order: counted out when they lie close together (as
+// most inputs' do, in 0..2N), else sorted.
 std::vector<int32_t> sortedCopy(std::span<const int32_t> values) {
+  if (values.size() > 64) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const int64_t span = static_cast<int64_t>(*high) - *low + 1;
+    if (span <= 4 * static_cast<int64_t>(values.size())) {
+      std::vector<int64_t> counts(static_cast<size_t>(span), 0);
+      for (const int32_t v : values) ++counts[static_cast<size_t>(v - *low)];
+      std::vector<int32_t> sorted;
+      sorted.reserve(values.size());
+      for (size_t i = 0; i < counts.size(); ++i) {
+        sorted.insert(sorted.end(), static_cast<size_t>(counts[i]),
+                      static_cast<int32_t>(*low + static_cast<int64_t>(i)));
+      }
+      return sorted;
+    }
+  }
   std::vector<int32_t> sorted(values.begin(), values.end());
   std::sort(sorted.begin(), sorted.end());
   return sorted;
@@ -70,14 +87,12 @@ std::string checkWrites(std::span<const int32_t> before,
           " copies can change");
 }
 
-std::string checkComparisons(std::span<const int32_t> before,
-                             std::span<const int32_t> after, int64_t compares,
-                             double margin) {
-  const std::vector<int32_t> sorted = sortedCopy(before);
-  const bool turnedIntoOrder =
-      !std::is_sorted(before.begin(), before.end()) &&
-      std::equal(sorted.begin(), sorted.end(), after.begin(), after.end());
-  if (!turnedIntoOrder) return "";
+namespace {
+
+// The comparisons rule, of an input whose values in order are sorted, when
+// the sort turned it into its order from another one.
+std::string comparisonsOfSorted(const std::vector<int32_t>& sorted,
+                                int64_t compares, double margin) {
   const int64_t needed = comparisonsNeededOfSorted(sorted, margin);
   if (compares >= needed) return "";
   return protocol::problemText(
@@ -87,25 +102,43 @@ std::string checkComparisons(std::span<const int32_t> before,
           std::to_string(needed) + " needed)");
 }
 
-std::string checkFewestComparisons(std::span<const int32_t> before,
-                                   std::span<const int32_t> after,
-                                   int64_t compares) {
-  const auto needed = static_cast<int64_t>(before.size()) - 1;
+// The fewest comparisons rule, of a sort that returned its N values in
+// order.
+std::string fewestOfSorted(size_t N, int64_t compares) {
+  const auto needed = static_cast<int64_t>(N) - 1;
   if (compares >= needed) return "";
-  const std::vector<int32_t> sorted = sortedCopy(before);
-  if (!std::equal(sorted.begin(), sorted.end(), after.begin(), after.end())) {
-    return "";
-  }
   return protocol::problemText(
       protocol::Rule::kCompares,
       "comparisons outside myCompare, or not a comparison sort (" +
           std::to_string(compares) + " counted, at least " +
           std::to_string(needed) + " needed to know the order of " +
-          std::to_string(before.size()) + " values)");
+          std::to_string(N) + " values)");
 }
 
-std::vector<Problem> checkSort(const std::vector<int32_t>& input,
-                               const Sorted& sorted, bool sweepData) {
+}  // namespace
+
+std::string checkComparisons(std::span<const int32_t> before,
+                             std::span<const int32_t> after, int64_t compares,
+                             double margin) {
+  const std::vector<int32_t> sorted = sortedCopy(before);
+  const bool turnedIntoOrder =
+      !std::is_sorted(before.begin(), before.end()) &&
+      std::equal(sorted.begin(), sorted.end(), after.begin(), after.end());
+  return turnedIntoOrder ? comparisonsOfSorted(sorted, compares, margin) : "";
+}
+
+std::string checkFewestComparisons(std::span<const int32_t> before,
+                                   std::span<const int32_t> after,
+                                   int64_t compares) {
+  const std::vector<int32_t> sorted = sortedCopy(before);
+  if (!std::equal(sorted.begin(), sorted.end(), after.begin(), after.end())) {
+    return "";
+  }
+  return fewestOfSorted(before.size(), compares);
+}
+
+std::vector<Problem> checkSort(std::span<const int32_t> input,
+                               const Sorted& sorted, SortChecks checks) {
   std::vector<Problem> problems;
   const std::vector<int32_t>& result = sorted.result;
   const auto descending = std::is_sorted_until(result.begin(), result.end());
@@ -121,14 +154,16 @@ std::vector<Problem> checkSort(const std::vector<int32_t>& input,
   }
   // The values must be the input's, each as often: compared in sorted
   // order, which for a sorted result is position by position.
-  std::vector<int32_t> sortedInput = input;
-  std::sort(sortedInput.begin(), sortedInput.end());
-  std::vector<int32_t> sortedResult = result;
-  std::sort(sortedResult.begin(), sortedResult.end());
-  const auto [ours, theirs] = std::mismatch(
-      sortedResult.begin(), sortedResult.end(), sortedInput.begin());
-  if (ours != sortedResult.end()) {
-    const auto i = static_cast<size_t>(ours - sortedResult.begin());
+  const std::vector<int32_t> sortedInput = sortedCopy(input);
+  const bool inOrder = descending == result.end();
+  const std::vector<int32_t> sortedResult =
+      inOrder ? std::vector<int32_t>() : sortedCopy(result);
+  const std::vector<int32_t>& ordered = inOrder ? result : sortedResult;
+  const auto [ours, theirs] =
+      std::mismatch(ordered.begin(), ordered.end(), sortedInput.begin());
+  const bool sameValues = ours == ordered.end();
+  if (!sameValues) {
+    const auto i = static_cast<size_t>(ours - ordered.begin());
     problems.push_back(
         {Rule::kValues,
          protocol::problemText(
@@ -140,21 +175,26 @@ std::vector<Problem> checkSort(const std::vector<int32_t>& input,
                  " where the sorted input has " + std::to_string(*theirs))});
   }
   if (std::string rule =
-          checkWrites(input, result, sorted.swaps, sorted.copies);
+          checks.reference
+              ? ""
+              : checkWrites(input, result, sorted.swaps, sorted.copies);
       !rule.empty()) {
-    problems.push_back({Rule::kWrites, rule});
+    problems.push_back(
+        {Rule::kWrites,
+         rule + "; a value written without arrSwap or myCopy is not counted: "
+                "write a[j + 1] = key as myCopy(&key, 0, a, j + 1)"});
   }
-  const auto moved = std::mismatch(result.begin(), result.end(),
-                                   sorted.shadow.begin(), sorted.shadow.end());
-  if (moved.first != result.end()) {
-    const auto i = static_cast<size_t>(moved.first - result.begin());
+  if (!checks.reference && sorted.movedAt >= 0) {
+    const auto i = static_cast<size_t>(sorted.movedAt);
     problems.push_back(
         {Rule::kMoves,
-         protocol::problemText(Rule::kMoves,
-                               "a[" + std::to_string(i) +
-                                   "] = " + std::to_string(result[i]) +
-                                   ", the counted moves give " +
-                                   std::to_string(sorted.shadow[i]))});
+         protocol::problemText(
+             Rule::kMoves,
+             "a[" + std::to_string(i) + "] = " + std::to_string(result[i]) +
+                 ", the counted moves give " + std::to_string(sorted.moved) +
+                 "; a write the primitives did not make (an assignment, "
+                 "std::swap) is not counted; a library sort, whose moves "
+                 "cannot be, says SORTBENCH_REFERENCE_SORT;")});
   }
   const Tallies reported{sorted.compares, sorted.swaps, sorted.copies};
   if (reported != sorted.tallies) {
@@ -169,16 +209,30 @@ std::vector<Problem> checkSort(const std::vector<int32_t>& input,
                 std::to_string(theirs2);
     }
     problems.push_back(
-        {Rule::kCounters, protocol::problemText(Rule::kCounters, detail)});
+        {Rule::kCounters,
+         protocol::problemText(Rule::kCounters, detail) +
+             "; the primitives were called from several threads at once, or "
+             "the counters were set by hand"});
   }
-  const std::string comparisons =
-      sweepData ? checkComparisons(input, result, sorted.compares) : "";
+  // Only the comparisons that could inform count toward the bounds.
+  const int64_t informative = sorted.tallies.informative;
+  const bool sortedIt = inOrder && sameValues;
+  std::string comparisons =
+      checks.orderingBound && sortedIt &&
+              !std::is_sorted(input.begin(), input.end())
+          ? comparisonsOfSorted(sortedInput, informative, kComparisonMargin)
+          : "";
+  if (comparisons.empty() && sortedIt) {
+    comparisons = fewestOfSorted(input.size(), informative);
+  }
   if (!comparisons.empty()) {
+    const int64_t idle = sorted.tallies.compares - informative;
+    if (idle > 0) {
+      comparisons += "; " + std::to_string(idle) +
+                     " more compared a value with itself or with one not in "
+                     "the input, which tells nothing of the order";
+    }
     problems.push_back({Rule::kCompares, comparisons});
-  } else if (const std::string fewest =
-                 checkFewestComparisons(input, result, sorted.compares);
-             !fewest.empty()) {
-    problems.push_back({Rule::kCompares, fewest});
   }
   return problems;
 }

@@ -60,10 +60,20 @@ struct Problem {
   std::string text;  // after "N = <N>: "
 };
 
-// What is wrong with one sort of input; sweepData says whether input is of
-// the sweep's own random data, for which the comparisons rule has its
-// bound on the orderings.
-std::vector<Problem> checkSort(const std::vector<int32_t>& input,
-                               const Sorted& sorted, bool sweepData);
+// Which rules a sort is checked by, besides the result's order and values
+// and the fewest comparisons any input needs.
+struct SortChecks {
+  // The input's order was drawn at random, independently of the body: the
+  // comparisons rule has its bound on the orderings.
+  bool orderingBound = false;
+  // The body declares that its moves are not counted (a reference sort):
+  // the rules of its writes and of its counted moves do not apply.
+  bool reference = false;
+};
+
+// What is wrong with one sort of input. The comparisons rules count only
+// the comparisons that could inform (Tallies::informative).
+std::vector<Problem> checkSort(std::span<const int32_t> input,
+                               const Sorted& sorted, SortChecks checks);
 
 }  // namespace verdict

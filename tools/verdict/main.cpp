@@ -1,14 +1,15 @@
-// The verdict on a sort body: runs the linked body over the Bentley-McIlroy
-// certification set, over every named input up to a size, and over the
-// sweep's own data (the same stream of rand(), size by size), and passes
-// only if at every size the result is exactly the sorted input, made by
-// the counted moves, the counts obey the honesty rules and were made by
-// the primitives, and the body left rand() alone. A probe under the
-// adversary catches comparisons made outside myCompare. Sizes that would
-// pass the time limit at the growth measured so far are skipped, and said.
+// The verdict on a sort body: runs the linked body, in a process of its
+// own, over every small array, the Bentley-McIlroy certification set, every
+// named input at many sizes and the sweep's own data (the same stream of
+// rand(), size by size), and passes only if at every size the result is
+// exactly the sorted input, made by the counted moves, the counts obey the
+// honesty rules and were made by the primitives, and the body left rand()
+// alone. A probe under the adversary catches comparisons made outside
+// myCompare. Sizes that would pass the time limit at the growth measured so
+// far are skipped, and said.
 //
-//   <verdict program> [--time-limit SECONDS] [--max-n N] [--fail-fast]
-//                     [--input NAME] [--case IDENTITY]
+//   <verdict program> [--time-limit SECONDS] [--max-n N] [--sizes LIST]
+//                     [--fail-fast] [--input NAME] [--case IDENTITY]
 //
 // Prints one line per size and a last line with the verdict; exits 0 when
 // the body passed (also when it passed up to a size), 1 when it failed, 2
@@ -18,9 +19,10 @@
 #include <optional>
 #include <string>
 
+#include "cases.h"
 #include "command_line.h"
-#include "guards.h"
 #include "inputs.h"
+#include "lines.h"
 #include "program.h"
 #include "program_identity.h"
 #include "protocol.h"
@@ -39,27 +41,64 @@ constexpr cli::Option kOptions[] = {
      "the time for all the checks (default 600); a\nsize that would pass it "
      "is skipped, and said"},
     {"max-n", 0, "N", "check no size above N (default 1048576)"},
+    {"sizes", 0, "LIST",
+     "also check these sizes (500,1000,3000), on\nevery input"},
     {"fail-fast", 0, "", "stop at the first rule broken"},
     {"input", 0, "NAME",
      "check only the named input (sortbench --inputs\nlists them)"},
     {"case", 0, "IDENTITY",
-     "check only the certification case IDENTITY,\nas a failure names it "
-     "(\"plateau m=16 copy n=100\")"},
+     "check only the case IDENTITY, as a failure\nnames it: a certification "
+     "case (\"plateau\nm=16 copy n=100\") or an array (\"values 3, 2,\n1\")"},
     cli::kHelp,
     cli::kVersion,
 };
 
+// The case that --case names: a certification case of the set, or an
+// array by its values; error says why it is not one, and names the
+// nearest case of the set.
+bool readCase(std::string_view value, verdict::Settings& settings,
+              std::string& error) {
+  if (value.starts_with("values")) {
+    settings.values = verdict::parseValues(value);
+    if (settings.values) return true;
+    error = "option '--case' takes an array as \"values 3, 2, 1\" (at most " +
+            std::to_string(verdict::kLongestValues) + " whole numbers), not '" +
+            std::string(value) + "'";
+    return false;
+  }
+  const std::optional<inputs::CertificationCase> one =
+      inputs::parseIdentity(value);
+  if (one && inputs::inCertificationSet(*one)) {
+    settings.one = one;
+    return true;
+  }
+  error =
+      "option '--case' takes a case of the certification set as a failure "
+      "names it (\"plateau m=16 copy n=100\"), or an array (\"values 3, 2, "
+      "1\"), not '" +
+      std::string(value) + "'";
+  if (one) {
+    error += ": the nearest case of the set is '" +
+             inputs::identity(inputs::nearestCertificationCase(*one)) + "'";
+  }
+  return false;
+}
+
 int run(int argc, char** argv) {
   const std::string description =
       "The verdict on the sort body " + std::string(kSortBodyName) +
-      ": runs it over the Bentley-McIlroy\ncertification set, over every "
-      "named input up to N = 16384 and over the\nsweep's own data (the same "
-      "stream of rand(), size by size), and passes only if,\nat every size, "
-      "the result is exactly the sorted input, made by the counted\nexchanges "
-      "and copies, the counts obey the honesty rules and were made by the\n"
-      "primitives, and the body left rand() alone. Prints a line per size and "
-      "a last\nline with the verdict; sizes that would pass the time limit at "
-      "the growth\nmeasured so far are skipped.";
+      ": sorts, with the body in a process\nof its own, every permutation of "
+      "up to 8 values and every sequence of 0 and\n1 up to 12, the "
+      "Bentley-McIlroy certification set, every named input at\nN = 0 … 33, "
+      "at the powers of two to 16384 and at 79 other sizes to 4095,\nand the "
+      "sweep's own data (the same stream of rand(), size by size) with 103\n"
+      "other sizes to 131071; it passes "
+      "only\nif the result is always exactly the sorted input, made by the "
+      "counted exchanges\nand copies, the counts obey the honesty rules and "
+      "were made by the primitives,\nand the body left rand() alone. Prints "
+      "a line per power of two and a last line\nwith the verdict; sizes that "
+      "would pass the time limit at the growth measured\nso far are skipped. "
+      "What the body writes is shown after \"body: \".";
   const tools::Help help{
       synopsis(), description, kOptions,
       "Exit status: 0 when the body passed, also up to a size; 1 when it "
@@ -74,6 +113,7 @@ int run(int argc, char** argv) {
                            cli::unexpectedArgument(parsed->operands[0]));
   }
   verdict::Settings settings;
+  settings.invocation = argc > 0 && argv[0] != nullptr ? argv[0] : "verdict";
   for (const auto& [option, value] : parsed->options) {
     std::string error;
     if (option->name == "time-limit") {
@@ -81,30 +121,32 @@ int run(int argc, char** argv) {
           tools::seconds("--time-limit", value, error);
       if (limit) settings.timeLimit = *limit;
     } else if (option->name == "max-n") {
+      // Given twice, the last one counts.
       const std::optional<long> N =
-          tools::wholeNumber("--max-n", value, 2, settings.maxN, error);
+          tools::wholeNumber("--max-n", value, 2, verdict::kLargestSize, error);
       if (N) settings.maxN = *N;
+    } else if (option->name == "sizes") {
+      const auto sizes =
+          verdict::parseSizes(value, verdict::kLargestAddedSize, error);
+      if (sizes) {
+        settings.sizes.insert(settings.sizes.end(), sizes->begin(),
+                              sizes->end());
+      }
     } else if (option->name == "fail-fast") {
       settings.failFast = true;
     } else if (option->name == "input") {
       settings.only = tools::inputOption("--input", value, error);
     } else if (option->name == "case") {
-      settings.one = inputs::parseIdentity(value);
-      if (!settings.one) {
-        error =
-            "option '--case' takes a certification case as a failure "
-            "names it (\"plateau m=16 copy n=100\"), not '" +
-            value + "'";
-      }
+      settings.one.reset();
+      settings.values.reset();
+      readCase(value, settings, error);
     }
     if (!error.empty()) return cli::usageError(synopsis(), error);
   }
-
   if (const char* clock = std::getenv("SORTBENCH_VERDICT_WORK_CLOCK")) {
     settings.workClock = std::max(0.0, std::strtod(clock, nullptr));
   }
 
-  verdict::installGuards();
   verdict::say(protocol::headerLine(kSortBodyName));
   return verdict::runVerdict(settings);
 }

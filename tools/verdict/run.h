@@ -1,11 +1,15 @@
-// The verdict's run: the order of its checks (the certification set, every
-// named input up to a size, the probe under the adversary, the sweep's own
-// data), what each size's sort broke, the sizes skipped for the time limit
-// and the last line.
+// The verdict's run: the order of its checks (the exhaustive families, the
+// certification set, every named input at every size that breaks sorts,
+// the probe under the adversary, the sweep's own data and random data at
+// the other sizes), each sort made by the body in its supervised child
+// process and judged here, the sizes skipped for the time limit, and the
+// last line.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "inputs.h"
 #include "sweep_format.h"
@@ -13,18 +17,26 @@
 namespace verdict {
 
 inline constexpr double kDefaultTimeLimit = 600;
+// The largest size --max-n and --sizes take.
+inline constexpr int64_t kLargestSize = sweep::sizeOfPass(sweep::kPasses - 1);
+inline constexpr int64_t kLargestAddedSize = int64_t{1} << 24;
 
 struct Settings {
   double timeLimit = kDefaultTimeLimit;
-  int64_t maxN = sweep::sizeOfPass(sweep::kPasses - 1);
+  int64_t maxN = kLargestSize;
   bool failFast = false;
   std::optional<inputs::Pattern> only;           // --input
-  std::optional<inputs::CertificationCase> one;  // --case
+  std::optional<inputs::CertificationCase> one;  // --case, a certification one
+  std::optional<std::vector<int32_t>> values;    // --case "values ..."
+  std::vector<int64_t> sizes;                    // --sizes, added
   // Seconds per counted operation: when above 0, a sort takes that many
   // times its compares, swaps and copies, not what the clock says, so
   // that which sizes fit in the time limit follows from the counts alone
   // (the tests' clock, SORTBENCH_VERDICT_WORK_CLOCK); 0 for the real clock.
   double workClock = 0;
+  // How the verdict program was started, for the lines that say how to
+  // sort a failure again: "build/verdict/sortbench-quick".
+  std::string invocation = "verdict";
 };
 
 // Runs every check the settings ask for, saying a line per size and the

@@ -6,81 +6,79 @@
 #include <algorithm>
 #include <chrono>
 
-#include "guards.h"
 #include "sort_kernel.h"
 
 namespace verdict {
 
-namespace {
+WorkArray::~WorkArray() {
+  if (base_ != nullptr) munmap(base_, pages_);
+}
 
-// The work array of one sort: where the build has no AddressSanitizer, at
-// the very end of its pages, with a page after it that no one may touch,
-// so that running off the end is caught at once; under the sanitizer a
-// plain heap array, which it watches itself and reports with the line.
-class WorkArray {
- public:
-  explicit WorkArray(const std::vector<int32_t>& values) : N_(values.size()) {
+int32_t* WorkArray::hold(std::span<const int32_t> values) {
 #ifndef __SANITIZE_ADDRESS__
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t bytes = N_ * sizeof(int32_t);
-    pages_ = (bytes + page - 1) / page * page + page;
-    void* mapped = mmap(nullptr, pages_, PROT_READ | PROT_WRITE,
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t bytes = values.size() * sizeof(int32_t);
+  const size_t wanted = (bytes + page - 1) / page * page + page;
+  if (wanted > pages_) {
+    if (base_ != nullptr) munmap(base_, pages_);
+    base_ = nullptr;
+    pages_ = 0;
+    void* mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped != MAP_FAILED) {
       base_ = static_cast<char*>(mapped);
+      pages_ = wanted;
       mprotect(base_ + pages_ - page, page, PROT_NONE);
-      data_ = reinterpret_cast<int32_t*>(base_ + pages_ - page - bytes);
     }
+  }
+  if (base_ != nullptr) {
+    auto* data = reinterpret_cast<int32_t*>(base_ + pages_ - page - bytes);
+    std::copy(values.begin(), values.end(), data);
+    return data;
+  }
 #endif
-    if (data_ == nullptr) {
-      heap_ = values;
-      data_ = heap_.data();
-    } else {
-      std::copy(values.begin(), values.end(), data_);
-    }
-  }
-  ~WorkArray() {
-    if (base_ != nullptr) munmap(base_, pages_);
-  }
-  WorkArray(const WorkArray&) = delete;
-  WorkArray& operator=(const WorkArray&) = delete;
+  // A fresh allocation of exactly the array's size (an empty one too), so
+  // that no spare capacity of an earlier one hides a write past its end.
+  heap_ = std::make_unique<int32_t[]>(values.size());
+  std::copy(values.begin(), values.end(), heap_.get());
+  return heap_.get();
+}
 
-  int32_t* data() { return data_; }
-  std::vector<int32_t> values() const { return {data_, data_ + N_}; }
+bool WorkArray::guards(const void* address) const {
+  if (base_ == nullptr) return false;
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const char* at = static_cast<const char*>(address);
+  return at >= base_ + pages_ - page && at < base_ + pages_;
+}
 
- private:
-  size_t N_;
-  char* base_ = nullptr;
-  size_t pages_ = 0;
-  int32_t* data_ = nullptr;
-  std::vector<int32_t> heap_;
-};
-
-}  // namespace
-
-Sorted sortWatched(const std::vector<int32_t>& input, std::string_view name) {
-  WorkArray work(input);
-  const auto N = static_cast<int32_t>(input.size());
+Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
+  int32_t* const a = work.hold(values);
+  const auto N = static_cast<int32_t>(values.size());
   const int64_t compares = compareCount;
   const int64_t swaps = swapCount;
   const int64_t copies = copyCount;
   const Tallies before = tallies();
-  watch(work.data(), N);
-  sorting(N, name);
+  watch(a, N);
   const auto start = std::chrono::steady_clock::now();
-  mySort(work.data(), N);
+  mySort(a, N);
   const auto end = std::chrono::steady_clock::now();
-  doneSorting();
   unwatch();
   Sorted sorted;
-  sorted.result = work.values();
+  sorted.result.assign(a, a + N);
   sorted.compares = compareCount - compares;
   sorted.swaps = swapCount - swaps;
   sorted.copies = copyCount - copies;
   const Tallies after = tallies();
   sorted.tallies = {after.compares - before.compares,
-                    after.swaps - before.swaps, after.copies - before.copies};
-  sorted.shadow = shadow();
+                    after.swaps - before.swaps, after.copies - before.copies,
+                    after.informative - before.informative};
+  const std::vector<int32_t>& made = shadow();
+  const auto differ = std::mismatch(sorted.result.begin(), sorted.result.end(),
+                                    made.begin(), made.end());
+  if (differ.first != sorted.result.end()) {
+    sorted.movedAt = differ.first - sorted.result.begin();
+    sorted.moved = *differ.second;
+  }
   sorted.seconds = std::chrono::duration<double>(end - start).count();
   // As each statistics block does: the next pass counts from 0.
   compareCount = 0;

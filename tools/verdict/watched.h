@@ -1,11 +1,12 @@
-// One sort of the body, watched: on a copy of its input in a work array
-// guarded against running off its end, through mySort(), with the public
-// counters, the primitives' own tallies and the shadow of the counted
-// moves taken around it.
+// One sort of the body, watched, in the verdict's child process: on a copy
+// of its input in a work array guarded against running off its end,
+// through mySort(), with the public counters, the primitives' own tallies
+// and the shadow of the counted moves taken around it.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "verdict_hooks.h"
@@ -19,13 +20,39 @@ struct Sorted {
   int64_t swaps = 0;
   int64_t copies = 0;
   Tallies tallies;  // as the primitives counted
-  std::vector<int32_t> shadow;
+  // The first position where the result is not what the counted moves
+  // made of the input (their shadow), and the shadow's value there; -1
+  // where they agree.
+  int64_t movedAt = -1;
+  int32_t moved = 0;
   double seconds = 0;
+  int32_t draw = 0;  // the rand() drawn after it, when asked for
 };
 
-// Sorts a copy of input with the body, through mySort(), watching it, as
-// the input named name (for the guards, which say what was being sorted);
-// then clears compareCount and swapCount, as each statistics block does.
-Sorted sortWatched(const std::vector<int32_t>& input, std::string_view name);
+// Where the body runs off the end of a work array: the page after it,
+// which no one may touch, so that the first access past the end faults.
+// Under AddressSanitizer a plain heap array instead, which it watches
+// itself and reports with the line.
+class WorkArray {
+ public:
+  WorkArray() = default;
+  ~WorkArray();
+  WorkArray(const WorkArray&) = delete;
+  WorkArray& operator=(const WorkArray&) = delete;
+
+  // Holds values at the very end of its pages, and returns where.
+  int32_t* hold(std::span<const int32_t> values);
+  // Whether address lies on the guard page.
+  bool guards(const void* address) const;
+
+ private:
+  char* base_ = nullptr;
+  size_t pages_ = 0;  // bytes mapped, the guard page included
+  std::unique_ptr<int32_t[]> heap_;
+};
+
+// Sorts values in work with the body, through mySort(), watching it; then
+// clears compareCount and swapCount, as each statistics block does.
+Sorted sortWatched(WorkArray& work, std::span<const int32_t> values);
 
 }  // namespace verdict

@@ -1,0 +1,100 @@
+// The body runs in a child process of the verdict, under its supervision:
+// the verdict makes the inputs and sends them to the child, which sorts
+// each with the body, watched, and sends back what the sort did; the
+// verdict judges that against the inputs it made, and alone writes verdict
+// lines. What the body writes to its standard output and standard error
+// reaches the user's, each line after "body: ". However the child ends
+// before it is told to (exit(), _exit(), abort(), a signal, a fault on the
+// guard page, the time limit), the verdict learns it, and which input it
+// was sorting.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "adversary.h"
+#include "expected.h"
+#include "watched.h"
+
+namespace verdict {
+
+// How the child ended while it was at work, or after it was told to end.
+struct ChildEnd {
+  enum class Kind {
+    kExited,     // with status (exit(), _exit(), or a sanitizer's report)
+    kSignal,     // killed by signal (abort(), heap corruption, a fault)
+    kPastEnd,    // it touched the page after its work array
+    kTimeLimit,  // the time limit passed while it was sorting
+  };
+  Kind kind = Kind::kExited;
+  int status = 0;
+  int signal = 0;
+  size_t index = 0;  // the input of the request it was at
+  // Its standard error held a sanitizer's report, which names the line.
+  bool sanitizerReport = false;
+
+  // "exit status 0", "killed by SIGABRT (Aborted)", with ", after a
+  // sanitizer's report (above)" where there was one.
+  std::string text() const;
+};
+
+class Supervisor {
+ public:
+  // Starts the child. A request still at work seconds from now is stopped
+  // at the time limit; 0 for no limit.
+  explicit Supervisor(double seconds);
+  ~Supervisor();
+  Supervisor(const Supervisor&) = delete;
+  Supervisor& operator=(const Supervisor&) = delete;
+
+  // Sorts each input in the child, in order; with draw, the child draws
+  // rand() after each sort and says what it drew.
+  tools::Expected<std::vector<Sorted>, ChildEnd> sort(
+      const std::vector<std::span<const int32_t>>& inputs, bool draw = false);
+  tools::Expected<Sorted, ChildEnd> sort(std::span<const int32_t> input,
+                                         bool draw = false);
+
+  // Runs the body against the adversary at size N in the child.
+  tools::Expected<AdversaryRun, ChildEnd> adversary(int32_t N);
+
+  // Tells the child to end and waits for it, relaying what it still
+  // writes; how it ended when it did not end with status 0 (a sanitizer's
+  // report of a leak as the body's program ends, say).
+  std::optional<ChildEnd> finish();
+
+ private:
+  struct Progress;
+  // What a turn of the pipes found.
+  enum class Turn { kGoing, kEnded, kTimeUp };
+  // Relays what the body wrote, takes in what the child replied, and
+  // writes what the request pipe takes of out from written on.
+  Turn turn(std::span<const char> out, size_t& written);
+  // Sends a request whole, taking in replies meanwhile.
+  std::optional<ChildEnd> send(std::span<const char> request);
+  // Takes the next size bytes of the replies into into.
+  std::optional<ChildEnd> receive(void* into, size_t size);
+  // Reads what the child wrote until it closes its pipes.
+  void drain();
+  ChildEnd ended(bool timeLimit);
+  void relay(int fd, std::string& pending, bool errors);
+
+  pid_t child_ = -1;
+  int requests_ = -1;
+  int replies_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  Progress* progress_ = nullptr;
+  double deadline_ = 0;  // on the steady clock, in seconds; 0 for none
+  std::string pendingOutput_;
+  std::string pendingErrors_;
+  bool sanitizerReport_ = false;
+  std::vector<char> inbox_;  // replies taken in, from taken_ on unread
+  size_t taken_ = 0;
+};
+
+}  // namespace verdict
