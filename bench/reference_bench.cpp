@@ -1,15 +1,15 @@
 // The reference micro-benchmark of a timing twin: the same compiled sort
-// (linked from the twin's kernel), timed by Google Benchmark on fresh
-// copies of the twin's own pool of inputs, warm, with the copies made
-// outside the timing. Prints "N = <N>: <nanoseconds per sort>" for each
-// size asked for (default 2, 8 and 64).
+// (linked from the twin's kernel), timed by Google Benchmark on the same
+// sequence of inputs as the twin's (each one not sorted before, as far as
+// N allows), warm, with the inputs made outside the timing. Prints "N =
+// <N>: <nanoseconds per sort>" for each size asked for (default 2, 8 and
+// 64).
 //
 //   reference_<example> [N...]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -24,24 +24,15 @@ constexpr int64_t kCopiedValues = int64_t{1} << 16;
 
 void BM_Sort(benchmark::State& state) {
   const int64_t N = state.range(0);
-  const std::vector<int32_t> pool =
-      timing::makePool(inputs::Pattern::kRandom, N);
-  const int64_t inputs = static_cast<int64_t>(pool.size()) / N;
+  timing::Inputs inputs(inputs::Pattern::kRandom, N);
   const int64_t copies = std::max<int64_t>(1, kCopiedValues / N);
   std::vector<int32_t> work(static_cast<size_t>(copies * N));
-  int64_t next = 0;
   int64_t used = copies;
-  const auto refill = [&] {
-    for (int64_t i = 0; i < copies; ++i, next = (next + 1) % inputs) {
-      std::memcpy(work.data() + i * N, pool.data() + next * N,
-                  static_cast<size_t>(N) * sizeof(int32_t));
-    }
-    used = 0;
-  };
   for (auto _ : state) {
     if (used == copies) {
       state.PauseTiming();
-      refill();
+      for (int64_t i = 0; i < copies; ++i) inputs.next(work.data() + i * N);
+      used = 0;
       state.ResumeTiming();
     }
     sortBody(work.data() + used * N, static_cast<int32_t>(N));

@@ -64,7 +64,7 @@ tools::ProcessOutcome run(const std::string& program,
 double twinSeconds(const std::string& twin, int64_t N,
                    tools::TempFolder& scratch) {
   const tools::ProcessOutcome outcome =
-      run(twin, {"--size=" + std::to_string(N)}, scratch);
+      run(twin, {"--sizes=" + std::to_string(N)}, scratch);
   const std::string& out = outcome.output;
   for (size_t at = 0, end = 0; (end = out.find('\n', at)) != std::string::npos;
        at = end + 1) {
@@ -181,9 +181,10 @@ int main(int argc, char** argv) {
     return (folder / protocol::kTwinFolder / ("sortbench-" + name)).string();
   };
 
-  // The twins against the reference micro-benchmark at the small sizes,
-  // where a cold first call used to weigh most.
-  const std::vector<int64_t> small{2, 8, 64};
+  // The twins against the reference micro-benchmark, from the small sizes,
+  // where a cold first call or the harness's own work would weigh most, to
+  // one where a process sorts a few dozen inputs.
+  const std::vector<int64_t> small{2, 8, 64, 1024, 65536};
   for (const std::string& example : examples) {
     std::vector<std::vector<double>> twin(small.size());
     std::vector<std::vector<double>> reference(small.size());
@@ -267,9 +268,31 @@ int main(int argc, char** argv) {
   }
   std::vector<double> seconds;
   std::vector<double> ownCost;
+  std::string unstable;
+  std::string twoStates;
+  bool fewUnstable = true;
   for (int c = 0; c < kCompares; ++c) {
     const Compared compared = compare(tool, programs, scratch);
     seconds.push_back(compared.seconds);
+    constexpr size_t kUnstable = 19;
+    constexpr size_t kTwoStates = 23;
+    const auto marked = [&](size_t column) {
+      return std::count_if(compared.rows.begin(), compared.rows.end(),
+                           [&](const std::vector<std::string>& cells) {
+                             return cells.size() > column &&
+                                    cells[column] == "yes";
+                           });
+    };
+    const std::string of = std::to_string(compared.rows.size());
+    fewUnstable =
+        fewUnstable && marked(kUnstable) * 10 <
+                           static_cast<std::ptrdiff_t>(compared.rows.size());
+    unstable += (c == 0 ? "" : ", ") + std::to_string(marked(kUnstable));
+    twoStates += (c == 0 ? "" : ", ") + std::to_string(marked(kTwoStates));
+    if (c == kCompares - 1) {
+      unstable += " of " + of;
+      twoStates += " of " + of;
+    }
     int runs = 0;
     double runSeconds = 0;
     double took = 0;
@@ -285,6 +308,11 @@ int main(int argc, char** argv) {
           " comparisons): wall time",
       bench::spreadText(wall, "%.1f") + " s", "", "", "≤ 60 s",
       bench::verdict(wall, kCompareSecondsGoal));
+  row("the same comparisons: cells marked unstable (samples spread within "
+      "processes) and cells marked two states (rounds that disagree beyond "
+      "that spread), per comparison",
+      unstable + " unstable; " + twoStates + " two states", "", "",
+      "unstable < 1 in 10", fewUnstable ? "met" : "**missed**");
   if (!ownCost.empty()) {
     row("sortbench-compare's wall time against the wall times of the runs "
         "it made (its untimed runs overlap)",

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace cli {
@@ -153,6 +154,36 @@ int usageError(const Synopsis& synopsis, std::string_view what) {
 
 std::string unexpectedArgument(std::string_view operand) {
   return "unexpected argument " + quoted(operand);
+}
+
+std::optional<std::vector<int64_t>> parseSizes(std::string_view option,
+                                               std::string_view list,
+                                               int64_t largest,
+                                               std::string& error) {
+  std::vector<int64_t> sizes;
+  std::string_view rest = list;
+  for (;;) {
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+    int64_t size = -1;
+    const auto [end, failed] =
+        std::from_chars(rest.data(), rest.data() + rest.size(), size);
+    if (failed == std::errc()) {
+      rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    }
+    if (failed != std::errc() || size < 0 || size > largest ||
+        (!rest.empty() && !rest.starts_with(','))) {
+      error = "option '--" + std::string(option) + "' takes sizes from 0 to " +
+              std::to_string(largest) +
+              " separated by commas (500,1000,3000), not " + quoted(list);
+      return std::nullopt;
+    }
+    sizes.push_back(size);
+    if (rest.empty()) break;
+    rest.remove_prefix(1);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
 }
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 // and the same words for every usage error.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,5 +69,13 @@ int usageError(const Synopsis& synopsis, std::string_view what);
 
 // "unexpected argument 'x'": an operand the program does not take.
 std::string unexpectedArgument(std::string_view operand);
+
+// The sizes of an option such as --sizes 500,1000,3000: whole numbers from
+// 0 to largest, separated by commas (blanks after a comma allowed), in
+// ascending order without repeats; none, with error set, for anything else.
+std::optional<std::vector<int64_t>> parseSizes(std::string_view option,
+                                               std::string_view list,
+                                               int64_t largest,
+                                               std::string& error);
 
 }  // namespace cli

@@ -1,6 +1,7 @@
-// sortbench: sweeps N over 2, 4, ..., 2^20, times mySort() on fresh
-// pseudo-random data of each size, writes the counts and growth references to
-// data.csv, prints a statistics block per size and checks every result.
+// sortbench: sweeps N over 2, 4, ..., 2^20 (or the sizes of --sizes),
+// times mySort() on fresh pseudo-random data of each size, writes the counts
+// and growth references to data.csv, prints a statistics block per size and
+// checks every result.
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +50,8 @@ void sayWhenTheBodyEndedTheProgram() {
 
 const cli::Synopsis& synopsis() {
   static const cli::Synopsis kSynopsis{
-      program::name(), "[--input NAME] [--inputs] [--help | --version]"};
+      program::name(),
+      "[--input NAME] [--sizes LIST] [--inputs] [--help | --version]"};
   return kSynopsis;
 }
 
@@ -57,6 +59,8 @@ constexpr cli::Option kOptions[] = {
     {"input", 0, "NAME",
      "run the sweep on the named input instead of the\nsweep's own random "
      "data (the list: --inputs)"},
+    {"sizes", 0, "LIST",
+     "sort these sizes (500,1000,3000) instead of\n2, 4, ..., 1048576"},
     {"inputs", 0, "", "list the named inputs and exit"},
     cli::kHelp,
     cli::kVersion,
@@ -76,17 +80,26 @@ std::string inputsList() {
 
 // Answers the command line of a run that was given arguments: --help,
 // --version and --inputs print to standard output, --input chooses the
-// input of the sweep, anything else is a usage error. Never touches the
-// data file. Returns the exit status, or kNoSweep with pattern set when the
-// sweep is to run.
-int answerArguments(int argc, char** argv, inputs::Pattern& pattern) {
+// input of the sweep and --sizes its sizes, anything else is a usage
+// error. Never touches the data file. Returns the exit status, or kNoSweep
+// with pattern and sizes set when the sweep is to run.
+int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
+                    std::vector<int64_t>& sizes) {
   cli::Parsed parsed;
   std::string error = cli::parse(argc, argv, kOptions, parsed);
   if (error.empty() && !parsed.operands.empty()) {
     error = cli::unexpectedArgument(parsed.operands[0]);
   }
   for (const auto& [option, value] : parsed.options) {
-    if (!error.empty() || option->name != "input") continue;
+    if (!error.empty()) continue;
+    if (option->name == "sizes") {
+      if (auto given =
+              cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
+        sizes = std::move(*given);
+      }
+      continue;
+    }
+    if (option->name != "input") continue;
     const inputs::Input* input = inputs::find(value);
     if (input == nullptr) {
       error =
@@ -181,6 +194,16 @@ void writeDataRows(std::FILE* myFile, int64_t N) {
   writeRow(myFile, N, kCubicRow, cubeReference(N));
 }
 
+// Writes the line of a run's own sizes: "# sizes: 500, 1000, 3000".
+void putSizesLine(std::FILE* to, const std::vector<int64_t>& sizes) {
+  program::put(to, sweep::kSizesLine);
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (i > 0) program::put(to, sweep::kSizesSeparator);
+    std::fprintf(to, "%" PRId64, sizes[i]);
+  }
+  program::endLine(to);
+}
+
 // Writes one of the messages of a sort that failed its checks, then an
 // empty line, each line flushed.
 void sayFailed(std::string_view message) {
@@ -199,10 +222,17 @@ int main(int argc, char** argv) {
   // the run.
   program::start(argc, argv);
   inputs::Pattern pattern = inputs::Pattern::kRandom;
+  std::vector<int64_t> sizes;  // of --sizes; none for the sweep's own
   if (argc > 1) {
-    if (const int status = answerArguments(argc, argv, pattern);
+    if (const int status = answerArguments(argc, argv, pattern, sizes);
         status != kNoSweep) {
       return status;
+    }
+  }
+  const bool ownSizes = !sizes.empty();
+  if (!ownSizes) {
+    for (int32_t pwr = sweep::kFirstPower; pwr <= sweep::kLastPower; ++pwr) {
+      sizes.push_back(static_cast<int64_t>(std::pow(2.0, pwr)));
     }
   }
   std::atexit(sayWhenTheBodyEndedTheProgram);
@@ -224,6 +254,7 @@ int main(int argc, char** argv) {
     program::put(stdout, inputName);
     std::fputc('\n', stdout);
   }
+  if (ownSizes) putSizesLine(stdout, sizes);
   // Rows written to a data file that cannot be opened are lost, and said
   // at the end.
   std::FILE* const myFile = std::fopen(kDataFileName, "w");
@@ -237,16 +268,17 @@ int main(int argc, char** argv) {
       program::put(myFile, inputName);
       program::endLine(myFile);
     }
+    if (ownSizes) putSizesLine(myFile, sizes);
     program::noteFailure(myFile, dataFileError);
   }
 
-  for (int32_t pwr = kFirstPower; pwr <= kLastPower; ++pwr) {
-    const auto N = static_cast<int64_t>(std::pow(2.0, pwr));
-    const auto n = static_cast<int32_t>(N);  // at most 2^20: exact
+  for (const int64_t N : sizes) {
+    const auto n = static_cast<int32_t>(N);  // at most kLargestSize: exact
     // malloc() rather than new: when memory runs out it returns null
-    // without throwing, which itself may need memory.
-    auto* const a = static_cast<int32_t*>(
-        std::malloc(static_cast<size_t>(N) * sizeof(int32_t)));
+    // without throwing, which itself may need memory. (An empty array
+    // still gets a place of its own.)
+    auto* const a = static_cast<int32_t*>(std::malloc(
+        static_cast<size_t>(std::max<int64_t>(N, 1)) * sizeof(int32_t)));
     if (a == nullptr) {
       // Every later pass is larger: the run stops here, and the data file
       // keeps the whole rows of the passes before.

@@ -92,11 +92,15 @@ inline void flushStandardOutput() {
   noteFailure(stdout, standardOutputError);
 }
 
+// How the message of a lost output starts, after "<program>: ".
+inline constexpr std::string_view kCannotWrite = "cannot write ";
+
 // Writes "<program>: cannot write <what>: <reason>" to standard error when
 // error says that an output was lost; returns whether it did.
 inline bool reportLostOutput(std::string_view what, int error) {
   if (error == 0) return false;
-  say("cannot write " + std::string(what) + ": " + std::strerror(error));
+  say(std::string(kCannotWrite) + std::string(what) + ": " +
+      std::strerror(error));
   return true;
 }
 

@@ -40,10 +40,12 @@ std::optional<int64_t> takeNumber(std::string_view& text) {
 
 constexpr std::string_view kTimingUnit = " s";
 constexpr std::string_view kBatch = "batch ";
-constexpr std::string_view kPool = ", pool ";
+constexpr std::string_view kInputs = ", inputs ";
 constexpr std::string_view kPerSort = ", seconds per sort";
 constexpr std::string_view kInstructionsStart = "instructions of ";
 constexpr std::string_view kInstructionsEnd = " sorts";
+constexpr std::string_view kWrongStart = "wrong result (";
+constexpr std::string_view kWrongEnd = ")";
 
 // The shortest text that reads back as the same double.
 std::string exact(double value) {
@@ -141,25 +143,35 @@ std::string warningLine(std::string_view input, std::string_view text) {
          std::string(kInputEnd) + std::string(text);
 }
 
-std::string certificationLine(int failed, int run, int cases) {
+std::string certificationLine(int failed, int run, int cases,
+                              std::string_view stopper) {
   const std::string start(kCertificationStart);
   const std::string ofCases =
       std::to_string(cases) + (cases == 1 ? " case" : " cases");
+  const std::string stopped = " (" + std::string(stopper) + " stopped there)";
+  if (failed == 0 && run < cases) {
+    return start + "ok in " + std::to_string(run) + " of " + ofCases + stopped;
+  }
   if (failed == 0) return start + "ok (" + ofCases + ")";
   if (run < cases) {
     return start + "FAILED at case " + std::to_string(run) + " of " +
-           std::to_string(cases) + " (--fail-fast stopped there)";
+           std::to_string(cases) + stopped;
   }
   return start + "FAILED in " + std::to_string(failed) + " of " + ofCases;
 }
 
 std::string exhaustiveLine(int failed, int run, int arrays,
-                           std::string_view what) {
+                           std::string_view what, std::string_view stopper) {
   const std::string start(kExhaustiveStart);
+  const std::string stopped = " (" + std::string(stopper) + " stopped there)";
+  if (failed == 0 && run < arrays) {
+    return start + "ok in " + std::to_string(run) + " of " +
+           std::to_string(arrays) + " arrays" + stopped;
+  }
   if (failed == 0) return start + "ok (" + std::string(what) + ")";
   if (run < arrays) {
     return start + "FAILED at array " + std::to_string(run) + " of " +
-           std::to_string(arrays) + " (--fail-fast stopped there)";
+           std::to_string(arrays) + stopped;
   }
   return start + "FAILED in " + std::to_string(failed) + " of " +
          std::to_string(arrays) + " arrays";
@@ -352,11 +364,17 @@ std::string timingHeader(double resolutionSeconds) {
 }
 
 std::string timingLine(const SizeTiming& timing) {
+  if (!timing.wrong.empty()) return wrongResultLine(timing.N, timing.wrong);
   std::string text = std::string(kBatch) + std::to_string(timing.batch) +
-                     std::string(kPool) + std::to_string(timing.pool) +
+                     std::string(kInputs) + std::to_string(timing.inputs) +
                      std::string(kPerSort);
   for (const double s : timing.seconds) text.append(" ").append(exact(s));
   return sizeLine(timing.N, text);
+}
+
+std::string wrongResultLine(int64_t N, std::string_view what) {
+  return sizeLine(
+      N, std::string(kWrongStart) + std::string(what) + std::string(kWrongEnd));
 }
 
 std::string instructionsLine(int64_t N, int64_t sorts) {
@@ -366,6 +384,10 @@ std::string instructionsLine(int64_t N, int64_t sorts) {
 
 std::string instructionsDumpName(int64_t N) {
   return std::string(kSizeStart) + std::to_string(N);
+}
+
+std::string emptySortsDumpName(int64_t N) {
+  return instructionsDumpName(N) + " empty";
 }
 
 std::optional<double> readTimingHeader(std::string_view line) {
@@ -381,11 +403,24 @@ std::optional<SizeTiming> readTimingLine(std::string_view line) {
   SizeTiming timing;
   std::optional<int64_t> N;
   std::optional<int64_t> batch;
-  std::optional<int64_t> pool;
+  std::optional<int64_t> inputs;
   if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
-      !take(line, kSizeEnd) || !take(line, kBatch) ||
-      !(batch = takeNumber(line)) || !take(line, kPool) ||
-      !(pool = takeNumber(line)) || !take(line, kPerSort)) {
+      !take(line, kSizeEnd)) {
+    return std::nullopt;
+  }
+  if (take(line, kWrongStart)) {
+    if (!line.ends_with(kWrongEnd) || line.size() == kWrongEnd.size()) {
+      return std::nullopt;
+    }
+    line.remove_suffix(kWrongEnd.size());
+    if (line != "not in order" && line != "values changed") return std::nullopt;
+    timing.N = *N;
+    timing.wrong = line;
+    return timing;
+  }
+  if (!take(line, kBatch) || !(batch = takeNumber(line)) ||
+      !take(line, kInputs) || !(inputs = takeNumber(line)) ||
+      !take(line, kPerSort)) {
     return std::nullopt;
   }
   while (take(line, " ")) {
@@ -393,12 +428,12 @@ std::optional<SizeTiming> readTimingLine(std::string_view line) {
     if (!seconds || *seconds < 0) return std::nullopt;
     timing.seconds.push_back(*seconds);
   }
-  if (!line.empty() || timing.seconds.empty() || *batch < 1 || *pool < 1) {
+  if (!line.empty() || timing.seconds.empty() || *batch < 1 || *inputs < 1) {
     return std::nullopt;
   }
   timing.N = *N;
   timing.batch = *batch;
-  timing.pool = *pool;
+  timing.inputs = *inputs;
   return timing;
 }
 

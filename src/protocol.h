@@ -117,15 +117,20 @@ std::string skippedText(std::string_view why);
 // "warning: <input>: <text>".
 std::string warningLine(std::string_view input, std::string_view text);
 // "certification: ok (<cases> cases)", "certification: FAILED in <failed>
-// of <cases> cases", or, when the run stopped at its first failure after
-// <run> of the cases, "certification: FAILED at case <run> of <cases>
-// (--fail-fast stopped there)".
-std::string certificationLine(int failed, int run, int cases);
+// of <cases> cases"; when the run stopped after <run> of the cases (at its
+// first failure, or at the time limit), "certification: FAILED at case
+// <run> of <cases> (--fail-fast stopped there)" or "certification: ok in
+// <run> of <cases> cases (the time limit stopped there)"; stopper names
+// what stopped it.
+std::string certificationLine(int failed, int run, int cases,
+                              std::string_view stopper = "--fail-fast");
 // The same of the exhaustive families: "exhaustive: ok (<what>)",
 // "exhaustive: FAILED in <failed> of <arrays> arrays", "exhaustive: FAILED
-// at array <run> of <arrays> (--fail-fast stopped there)".
+// at array <run> of <arrays> (--fail-fast stopped there)", "exhaustive: ok
+// in <run> of <arrays> arrays (the time limit stopped there)".
 std::string exhaustiveLine(int failed, int run, int arrays,
-                           std::string_view what);
+                           std::string_view what,
+                           std::string_view stopper = "--fail-fast");
 // "<input>: ok at <count> more sizes (<which>)".
 std::string okMoreLine(std::string_view input, int count,
                        std::string_view which);
@@ -175,12 +180,17 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line);
 
 // What a timing twin measures, on its standard output: a first line with
 // the clock's resolution, then, as each size is done, a line with the
-// batch (sorts timed together), the pool (different inputs taken in turn)
-// and the seconds per sort of each sample:
+// batch (sorts timed together), the inputs (the different ones its sorts
+// got) and the seconds per sort of each sample; or, when a sorted copy was
+// not its input in order, that the size ended there, with no time:
 //   "sortbench timing: resolution 2.5e-08 s"
-//   "N = 64: batch 512, pool 1024, seconds per sort 1.2e-07 1.21e-07 ..."
-// Under --instructions it makes, per size, a dump of valgrind's callgrind
-// named "N = <N>" that counts exactly <sorts> sorts, and says so:
+//   "N = 64: batch 512, inputs 15360, seconds per sort 1.2e-07 1.21e-07 ..."
+//   "N = 8: wrong result (not in order)"      (or "(values changed)")
+// Under --instructions it counts, per size, in dumps of valgrind's
+// callgrind, <sorts> calls of an empty sort made as the sorts are (a dump
+// named "N = <N> empty": what calling and counting cost), then exactly
+// <sorts> sorts, each of an input no earlier sort saw (a dump named "N =
+// <N>"); and says so (or that a result was wrong):
 //   "N = 64: instructions of 256 sorts"
 inline constexpr std::string_view kTimingStart =
     "sortbench timing: resolution ";
@@ -188,19 +198,24 @@ inline constexpr std::string_view kTimingStart =
 struct SizeTiming {
   int64_t N = 0;
   int64_t batch = 0;
-  int64_t pool = 0;
+  int64_t inputs = 0;
   std::vector<double> seconds;  // per sort, one per sample
+  std::string wrong;            // what was wrong with a result, or ""
 };
 
 std::string timingHeader(double resolutionSeconds);
 std::string timingLine(const SizeTiming& timing);
+std::string wrongResultLine(int64_t N, std::string_view what);
 std::string instructionsLine(int64_t N, int64_t sorts);
-// The name of the callgrind dump of size N.
+// The names of the callgrind dumps of size N: its sorts, and its empty
+// sorts.
 std::string instructionsDumpName(int64_t N);
+std::string emptySortsDumpName(int64_t N);
 
 // Reads the clock resolution of a timing header; none when line is not one.
 std::optional<double> readTimingHeader(std::string_view line);
-// Reads a size's timing line; none when line is not one.
+// Reads a size's timing line, or its wrong result's; none when line is
+// neither.
 std::optional<SizeTiming> readTimingLine(std::string_view line);
 // Reads a size's instructions line: N and the sorts counted.
 std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace sweep {
 
@@ -17,6 +18,17 @@ inline constexpr int kPasses = kLastPower - kFirstPower + 1;
 
 // The size of pass k, counted from 0.
 constexpr int64_t sizeOfPass(int k) { return int64_t{1} << (kFirstPower + k); }
+
+// The sizes of the sweep, in order.
+inline std::vector<int64_t> sweepSizes() {
+  std::vector<int64_t> sizes;
+  for (int k = 0; k < kPasses; ++k) sizes.push_back(sizeOfPass(k));
+  return sizes;
+}
+
+// The largest size a run of sizes of its own takes (sortbench --sizes):
+// the largest N whose N^3 reference is an exact 64-bit product.
+inline constexpr int64_t kLargestSize = (int64_t{1} << 21) - 1;
 
 // Passes with N below this list their values before and after the sort.
 inline constexpr int64_t kListingLimit = 100;
@@ -58,7 +70,8 @@ inline double logReference(int64_t N) {
   return std::log2(static_cast<double>(N));
 }
 inline double nLogNReference(int64_t N) {
-  return logReference(N) * static_cast<double>(N);
+  // N log N tends to 0 with N: an empty array's reference is 0.
+  return N == 0 ? 0.0 : logReference(N) * static_cast<double>(N);
 }
 constexpr int64_t squareReference(int64_t N) { return N * N; }
 constexpr int64_t cubeReference(int64_t N) { return N * N * N; }
@@ -90,6 +103,14 @@ inline constexpr int kConsoleDecimals = 10;
 // banner and on the line after the data file's header. A run on the
 // sweep's own data writes neither line.
 inline constexpr std::string_view kInputLine = "# input: ";
+
+// A run on sizes of its own instead of the powers of two (sortbench
+// --sizes 500,1000,3000) says which, likewise: this, then the sizes in
+// ascending order, separated by ", ", on the line after the banner (and
+// after the input's line) and after the data file's header (and the
+// input's). A run of the sweep's own sizes writes neither line.
+inline constexpr std::string_view kSizesLine = "# sizes: ";
+inline constexpr std::string_view kSizesSeparator = ", ";
 
 // The two messages of a sort that failed its checks, and the run's last
 // line. The order message is the prefix, then "the array of size ", N and

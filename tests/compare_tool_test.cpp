@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "gnuplot.h"
+#include "process.h"
 #include "run_program.h"
 #include "sweep_oracle.h"
 
@@ -68,13 +69,15 @@ class CompareToolTest : public ::testing::Test {
   sbtest::TempDir tmp_;
 };
 
-// Counts known in closed form, a broken sort and a slowed one: the CSV
-// holds every program and size with the counts, checks and time columns,
-// and the report its tables.
+// Counts known in closed form, a broken sort and a slowed one, on sorted
+// input (which the first and the last leave sorted): the CSV holds every
+// program and size with the counts, checks and time columns, and the report
+// its summary and its tables. Where the broken one's timed results were
+// wrong there is no time, and the checks say so.
 TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   const sbtest::RunResult result = compareTool(
       {program("counted_only"), program("sorted_wrongly"), program("slowed"),
-       "-r3", "--csv=out.csv", "--output", "chart.png"});
+       "-r3", "--inputs", "sorted", "--csv=out.csv", "--output", "chart.png"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
 
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
@@ -83,13 +86,32 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
             "program,N,compares,swaps,copies,checks,runs,time_median_s,"
             "time_min_s,time_max_s,counted_time_median_s,ratio_to_first,"
             "p_value,significant,time_low_s,time_high_s,ratio_low,ratio_high,"
-            "p_adjusted,unstable,samples,instructions_per_sort,input");
+            "p_adjusted,unstable,samples,instructions_per_sort,input,"
+            "two_states,timing_wrong");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 23u) << i;
+    ASSERT_EQ(row.size(), 25u) << i;
     const size_t k = (i - 1) % 20;
     const int64_t N = int64_t{2} << k;
     EXPECT_EQ(row[1], std::to_string(N));
+    EXPECT_EQ(row[22], "sorted");
+    EXPECT_EQ(row[21], "") << "no instructions counted";
+    EXPECT_EQ(row[10], "") << "the counted program is not timed";
+    if (row[0] == "sortbench-sorted_wrongly" && N >= 16) {
+      // Sorted, then two values exchanged: wrong, and never timed.
+      // (The verdict sorts the named inputs up to N = 16384.)
+      EXPECT_EQ(row[5], N <= 16384
+                            ? "unsorted verdict:order timing:wrong"
+                            : "unsorted verdict:not reached timing:wrong")
+          << N;
+      EXPECT_EQ(row[24], "not in order") << N;
+      for (const size_t timed :
+           {6U, 7U, 8U, 9U, 11U, 14U, 15U, 19U, 20U, 23U}) {
+        EXPECT_EQ(row[timed], "") << N << ": column " << timed;
+      }
+      continue;
+    }
+    EXPECT_EQ(row[24], "") << row[0] << " " << N;
     EXPECT_EQ(row[6], "3") << "timing processes";
     // The median lies in its interval, and between the fastest and the
     // slowest process; the ratio in its own interval.
@@ -97,34 +119,24 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
     EXPECT_LE(std::stod(row[14]), median) << row[0] << " " << N;
     EXPECT_GE(std::stod(row[15]), median) << row[0] << " " << N;
     EXPECT_LE(std::stod(row[8]), std::stod(row[9])) << row[0] << " " << N;
-    EXPECT_EQ(row[10], "") << "the counted program is not timed";
     EXPECT_LE(std::stod(row[16]), std::stod(row[11])) << row[0] << " " << N;
     EXPECT_GE(std::stod(row[17]), std::stod(row[11])) << row[0] << " " << N;
     // With three rounds no test of 40 can be significant.
     EXPECT_EQ(row[13], "no");
     EXPECT_GE(std::stod(row[18]), std::stod(row[12]));
     EXPECT_TRUE(row[19] == "yes" || row[19] == "no");
+    EXPECT_TRUE(row[23] == "yes" || row[23] == "no");
     EXPECT_GE(std::stoi(row[20]), 3 * 2) << "samples of three processes";
-    EXPECT_EQ(row[21], "") << "no instructions counted";
-    EXPECT_EQ(row[22], "random");
-    const std::vector<int32_t> data =
-        sbtest::generatedValues(static_cast<int32_t>(k) + 1);
-    const bool sortedData = std::is_sorted(data.begin(), data.end());
-    if (row[0] == "sortbench-counted_only" || row[0] == "sortbench-slowed") {
-      // Two compares, one swap and three copies per element; the data are
-      // left as they came, which the checks and the verdict see.
+    if (row[0] != "sortbench-sorted_wrongly") {
+      // Two compares, one swap and three copies per element; each compares
+      // a value with itself, which tells nothing of the order: the verdict
+      // finds too few comparisons.
       EXPECT_EQ(row[2], std::to_string(2 * N));
       EXPECT_EQ(row[3], std::to_string(N));
       EXPECT_EQ(row[4], std::to_string(3 * N));
-      // Its comparisons are of each value with itself, which tells nothing
-      // of the order: too few to know it where the data came sorted.
       EXPECT_EQ(row[5],
-                sortedData ? "ok verdict:compares" : "unsorted verdict:order")
+                N <= 16384 ? "ok verdict:compares" : "ok verdict:not reached")
           << N;
-    } else {
-      EXPECT_EQ(row[0], "sortbench-sorted_wrongly");
-      EXPECT_TRUE(row[5].starts_with(N >= 16 ? "unsorted" : "ok"))
-          << N << ": " << row[5];
     }
     if (row[0] == "sortbench-counted_only") {
       EXPECT_EQ(row[11], "1");
@@ -133,6 +145,27 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
     }
   }
 
+  // The summary first: with three rounds the estimates, and that no
+  // difference can be told real; then each program that failed, and how.
+  EXPECT_TRUE(hasLine(result.out, "## Summary"));
+  EXPECT_LT(result.out.find("## Summary"), result.out.find("### compares"));
+  EXPECT_TRUE(
+      hasLine(result.out, "- fastest: sortbench-counted_only at every N"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- with 3 rounds no difference can be told real: the "
+                      "table's tests need -r 11"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- sortbench-sorted_wrongly failed: out of order at "
+                      "every N from 16 up; its verdict (compares, order, "
+                      "writes, moves); the timing's check of its results at "
+                      "every N from 16 up"))
+      << result.out;
+  EXPECT_TRUE(hasLine(result.out,
+                      "- timing: wrong result at N = 16 (not in order): no "
+                      "time is shown for that size"));
+  EXPECT_NE(result.out.find(" | wrong result (not in order) | "),
+            std::string::npos);
+  EXPECT_NE(result.out.find(" | wrong result | "), std::string::npos);
   // Tables with a row per size and a column per program, then a section
   // per program with its fits.
   EXPECT_TRUE(hasLine(result.out, "### compares per pass"));
@@ -144,7 +177,7 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_TRUE(hasLine(result.out, "### sortbench-slowed"));
   EXPECT_TRUE(hasLine(
       result.out,
-      "    compares  ~ 2 N   (fitted on N >= 16384; rms 0.0%, slope 1.00)"));
+      "    compares  ~ 2 N   (fitted on N >= 2048; rms 0.0%, slope 1.00)"));
   EXPECT_TRUE(hasLine(result.out,
                       "- runs: 3 of the timing twin, 1 of the "
                       "counted program"));
@@ -153,7 +186,8 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   // Said before the runs: three rounds are too few for the table's tests.
   EXPECT_TRUE(result.err.starts_with(
       "sortbench-compare: with -r 3, no difference in time can be "
-      "significant: the 40 tests of 3 programs need at least -r 11\n"))
+      "significant: the 40 tests of 3 programs need at least -r 11 (the "
+      "ratios and their intervals are shown all the same)\n"))
       << result.err;
   // Progress, a line per finished round or run when standard error is no
   // terminal.
@@ -186,12 +220,154 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
       << result.out;
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
-  std::vector<std::string> empty(23);
+  std::vector<std::string> empty(25);
   empty[0] = "sortbench-insertion_sort";
   empty[1] = "1048576";
   empty[22] = "random";
   EXPECT_EQ(rows[20], empty);
   EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// Sizes of the user's own, the empty array and three values among them:
+// every table and the CSV have those sizes, the counted runs and the
+// verdicts sort them, and the checks say where a sort went wrong, also in
+// its timed runs, and what the verdict found elsewhere. --min-n and
+// --max-n take a stretch of the sweep's sizes.
+TEST_F(CompareToolTest, ComparesAtSizesOfTheUsersChoosing) {
+  const sbtest::RunResult result = compareTool(
+      {program("insertion_sort"), program("wrong_on_three"), "--sizes",
+       "1000,0,1,3,100", "-r", "2", "--time-limit", "5", "--csv", "out.csv"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 1u + 2 * 5);
+  const std::vector<std::string> sizes{"0", "1", "3", "100", "1000"};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i];
+    EXPECT_EQ(row[1], sizes[(i - 1) % 5]);
+    EXPECT_FALSE(row[2].empty()) << "counted at N = " << row[1];
+    if (row[0] == "sortbench-insertion_sort") {
+      EXPECT_TRUE(row[5].starts_with("ok")) << row[1] << ": " << row[5];
+      EXPECT_FALSE(row[7].empty()) << "timed at N = " << row[1];
+    }
+  }
+  // Three values, sorted wrong in about one array of six: the timed runs
+  // catch it, and no time is shown.
+  EXPECT_EQ(rows[8][0], "sortbench-wrong_on_three");
+  EXPECT_EQ(rows[8][1], "3");
+  EXPECT_EQ(rows[8][24], "not in order");
+  EXPECT_EQ(rows[8][7], "");
+  EXPECT_NE(rows[8][5].find("timing:wrong"), std::string::npos) << rows[8][5];
+  for (const char* size : {"| 0 |", "| 1 |", "| 3 |", "| 100 |", "| 1000 |"}) {
+    EXPECT_NE(result.out.find(std::string("\n") + size), std::string::npos)
+        << size;
+  }
+  EXPECT_EQ(result.out.find("\n| 2 |"), std::string::npos);
+  EXPECT_NE(result.out.find("| elsewhere | "), std::string::npos);
+  EXPECT_NE(result.out.find(" verdict:order (exhaustive arrays, "),
+            std::string::npos)
+      << result.out;
+
+  const sbtest::RunResult stretch =
+      compareTool({program("insertion_sort"), "--min-n", "4", "--max-n", "8",
+                   "-r", "1", "--time-limit", "5"});
+  ASSERT_EQ(stretch.exitStatus, 0) << stretch.err;
+  EXPECT_NE(stretch.out.find("\n| 4 | "), std::string::npos);
+  EXPECT_NE(stretch.out.find("\n| 8 | "), std::string::npos);
+  EXPECT_EQ(stretch.out.find("\n| 2 | "), std::string::npos);
+  EXPECT_EQ(stretch.out.find("\n| 16 | "), std::string::npos);
+  const sbtest::RunResult none = compareTool(
+      {program("insertion_sort"), "--min-n", "100", "--max-n", "8"});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_TRUE(
+      none.err.starts_with("sortbench-compare: no size between "
+                           "--min-n 100 and --max-n 8\n"))
+      << none.err;
+}
+
+// An output a program could not write (here a file size limit, as a full
+// disk would be) ends the comparison with the program's own words, the
+// system's reason among them, and status 1.
+TEST_F(CompareToolTest, SaysWhyARunLostItsOutput) {
+  sbtest::RunOptions limited;
+  limited.fileSizeLimitBytes = 2000;
+  const sbtest::RunResult result =
+      compareTool({program("counted_only"), "-r", "1"}, limited);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(hasLine(result.err,
+                      "sortbench-compare: the counted run of "
+                      "sortbench-counted_only lost its output: "
+                      "sortbench-counted_only: cannot write data.csv: File "
+                      "too large"))
+      << result.err;
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// The timing twin times only sorts that happened: a body that sorts
+// nothing, or stops sorting after a number of calls, gets no time but the
+// wrong result; one that remembers its inputs never meets one again (but
+// at N = 2, where there are four).
+TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
+  const auto twin = [&](const std::string& body, std::vector<std::string> args,
+                        const sbtest::RunOptions& options = {}) {
+    sbtest::RunOptions run = options;
+    run.program = kCompared / "timing" / ("sortbench-" + body);
+    run.args = std::move(args);
+    run.workDir = dir();
+    return sbtest::runProgram(run);
+  };
+  struct Case {
+    const char* body;
+    std::string size;
+  };
+  for (const Case& c :
+       {Case{"counted_only", "64"}, Case{"stops_after_calls", "8"},
+        Case{"stops_after_calls", "16"}}) {
+    const sbtest::RunResult result = twin(c.body, {"--sizes", c.size});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(
+        hasLine(result.out, "N = " + c.size + ": wrong result (not in order)"))
+        << c.body << ":\n"
+        << result.out;
+  }
+  const fs::path repeats = dir() / "repeats.txt";
+  sbtest::RunOptions counting;
+  counting.environment.push_back("SORTBENCH_TEST_REPEATS=" + repeats.string());
+  for (const char* size : {"64", "4096", "16384"}) {
+    const sbtest::RunResult result =
+        twin("remembers_inputs", {"--sizes", size}, counting);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.find("wrong"), std::string::npos) << result.out;
+  }
+  // A line from each copy of the body in each process, every one 0.
+  const auto noRepeats = [&](size_t processes) {
+    const std::vector<std::string> lines =
+        sbtest::splitLines(sbtest::readFile(repeats));
+    EXPECT_GE(lines.size(), processes);
+    for (const std::string& line : lines) EXPECT_EQ(line, "0");
+  };
+  noRepeats(3);
+  // Under callgrind too: the counted sorts are of inputs no earlier sort
+  // of the process saw. (Valgrind cannot run what AddressSanitizer built.)
+#ifndef __SANITIZE_ADDRESS__
+  if (const std::string valgrind = tools::findProgram("valgrind");
+      !valgrind.empty()) {
+    sbtest::RunOptions counted = counting;
+    counted.program = valgrind;
+    counted.args = {
+        "-q",
+        "--tool=callgrind",
+        "--collect-atstart=no",
+        "--callgrind-out-file=" + (dir() / "cg.out").string(),
+        (kCompared / "timing" / "sortbench-remembers_inputs").string(),
+        "--instructions",
+        "--sizes=1024"};
+    counted.workDir = dir();
+    const sbtest::RunResult result = sbtest::runProgram(counted);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    noRepeats(4);
+  }
+#endif
 }
 
 // A program that crashes keeps the sizes it completed and says how it
@@ -406,20 +582,36 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
 #endif
-  const sbtest::RunResult result = compareTool(
-      {program("slowed"), "-r", "1", "--instructions", "--csv", "out.csv"});
+  // On sorted input, which both leave sorted: a body of 64 no-ops, and the
+  // slowed one, whose busy loop of 64 steps per value grows as N.
+  const sbtest::RunResult result =
+      compareTool({program("nops"), program("slowed"), "-r", "1",
+                   "--instructions", "--inputs", "sorted", "--csv", "out.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out,
                       "### instructions per sort of the timing twin "
                       "(callgrind)"));
+  EXPECT_NE(result.out.find("- instructions: counted under callgrind: the "
+                            "body's own, less what calling and counting it "
+                            "cost"),
+            std::string::npos);
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
-  ASSERT_EQ(rows.size(), 21u);
+  ASSERT_EQ(rows.size(), 41u);
+  // The body's own instructions, whatever the size: what calling it and
+  // counting it cost is not among them.
+  for (size_t k = 0; k < 20; ++k) {
+    EXPECT_EQ(rows[k + 1][0], "sortbench-nops");
+    const double counted = std::stod(rows[k + 1][21]);
+    EXPECT_GE(counted, 64) << rows[k + 1][1];
+    EXPECT_LE(counted, 66) << rows[k + 1][1];
+  }
   for (size_t k = 5; k < 20; ++k) {
     const double N = static_cast<double>(int64_t{2} << k);
-    const double perValue = std::stod(rows[k + 1][21]) / N;
+    const double perValue = std::stod(rows[k + 21][21]) / N;
     EXPECT_GE(perValue, 64 * 2) << N;
     EXPECT_LE(perValue, 64 * 8) << N;
-    const double growth = std::stod(rows[k + 1][21]) / std::stod(rows[k][21]);
+    const double growth =
+        std::stod(rows[k + 21][21]) / std::stod(rows[k + 20][21]);
     EXPECT_NEAR(growth, 2, 0.05) << N;
   }
 
@@ -450,10 +642,10 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
   }
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   ASSERT_EQ(rows.size(), 1u + 3 * 2 * 20);
-  EXPECT_EQ(rows[0].back(), "input");
+  EXPECT_EQ(rows[0][22], "input");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 23u);
+    ASSERT_EQ(row.size(), 25u);
     const int64_t N = std::stoll(row[1]);
     if (row[0] != "sortbench-insertion_sort" || row[2].empty()) continue;
     if (row[22] == "sorted") {

@@ -17,9 +17,10 @@ std::vector<double> sweepSizes() {
   return n;
 }
 
-// Series of every class under multiplicative log-normal noise of 20%: the
-// relative fit names the class in at least 99% of the trials.
-TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
+// Series of every class under multiplicative log-normal noise of 10%, more
+// than a measured time shows: the relative fit on the upper half of the
+// sizes names the class in at least 99% of the trials.
+TEST(GrowthFitTest, FindsTheClassUnderTenPercentNoise) {
   struct Case {
     Growth growth;
     double coefficient;
@@ -33,7 +34,7 @@ TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
   const std::vector<double> n = sweepSizes();
   for (const Case& c : cases) {
     std::mt19937 random(20261221);
-    std::normal_distribution<double> noise(0.0, 0.2);
+    std::normal_distribution<double> noise(0.0, 0.1);
     int right = 0;
     double coefficients = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
@@ -48,16 +49,16 @@ TEST(GrowthFitTest, FindsTheClassUnderTwentyPercentNoise) {
     }
     EXPECT_GE(right, kTrials * 99 / 100) << tools::growthName(c.growth);
     // The relative fit's coefficient sits a little below the median of the
-    // noise (about 5% here), never far off.
+    // noise (about 1% here), never far off.
     EXPECT_NEAR(coefficients / kTrials, c.coefficient, 0.06 * c.coefficient)
         << tools::growthName(c.growth);
   }
 }
 
 // Counts with lower-order terms, whose smallest sizes lie well below
-// c g(N): the class is still found on all sizes, and the printed
-// coefficient, fitted where those terms have faded, meets the count at the
-// largest N within 5%; a pure c g(N) gives c exactly.
+// c g(N): the class and the coefficient, fitted where those terms have
+// faded, meet the count at the largest N within 5%; a pure c g(N) gives c
+// exactly.
 TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
   struct Case {
     const char* what;
@@ -73,6 +74,10 @@ TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
       {"N + 20 log N", [](double n) { return n + 20 * std::log2(n); },
        Growth::kN},
       {"pure N^3", [](double n) { return 0.125 * n * n * n; }, Growth::kNCubed},
+      {"heapsort compares on equal values", [](double n) { return 3 * n - 6; },
+       Growth::kN},
+      {"2 N log2 N - 3 N",
+       [](double n) { return 2 * n * std::log2(n) - 3 * n; }, Growth::kNLogN},
   };
   constexpr double kTolerance = 0.05;
   const std::vector<double> n = sweepSizes();
@@ -87,7 +92,7 @@ TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
     EXPECT_TRUE(line.substr(start.size() + digits)
                     .starts_with(" " +
                                  std::string(tools::growthName(c.growth)) +
-                                 "   (fitted on N >= 16384; rms "))
+                                 "   (fitted on N >= "))
         << c.what << ": " << line;
     const double largest = n.back();
     EXPECT_NEAR(printed * tools::growthValue(c.growth, largest),
@@ -95,8 +100,16 @@ TEST(GrowthFitTest, FitsTheCoefficientWhereLowerOrderTermsHaveFaded) {
         << c.what << ": " << line;
   }
   std::vector<double> cubes;
-  for (const double v : n) cubes.push_back(0.125 * v * v * v);
+  std::vector<double> linear;
+  for (const double v : n) {
+    cubes.push_back(0.125 * v * v * v);
+    linear.push_back(3 * v - 6);
+  }
   EXPECT_EQ(tools::fitBest(n, cubes).coefficient, 0.125);
+  // Over every size the - 6 would weigh most; where the class is chosen,
+  // the count is 3 N.
+  EXPECT_EQ(tools::describeSeries("compares", n, linear, 0, "-"),
+            "compares  ~ 3 N   (fitted on N >= 4096; rms 0.0%, slope 1.00)");
 }
 
 TEST(GrowthFitTest, MeasuresTheExponentOnTheLargerSizes) {
@@ -116,10 +129,10 @@ TEST(GrowthFitTest, MeasuresTheExponentOnTheLargerSizes) {
 TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
   const std::vector<double> n = sweepSizes();
   std::vector<double> nLogN;
-  std::vector<double> between;  // N^1.08: as near N as N log N here
+  std::vector<double> between;  // N^1.047: as near N as N log N here
   for (const double v : n) {
     nLogN.push_back(2 * v * std::log2(v));
-    between.push_back(std::pow(v, 1.08));
+    between.push_back(std::pow(v, 1.047));
   }
   const tools::GrowthFit clear = tools::fitBest(n, nLogN);
   EXPECT_EQ(clear.growth, Growth::kNLogN);
@@ -128,14 +141,14 @@ TEST(GrowthFitTest, SaysWhenTwoClassesCannotBeToldApart) {
   // N log2 N grows as N^(1 + 1/ln N): a slope near 1.1 at these sizes.
   EXPECT_EQ(
       one,
-      "compares  ~ 2 N log N   (fitted on N >= 16384; rms 0.0%, slope 1.09)");
+      "compares  ~ 2 N log N   (fitted on N >= 2048; rms 0.0%, slope 1.10)");
 
   const tools::GrowthFit close = tools::fitBest(n, between);
   EXPECT_TRUE(close.ambiguous());
   EXPECT_LE(close.runnerUpRms, 1.1 * close.classRms);
   EXPECT_EQ(tools::describeSeries("time", n, between, 0, "-"),
             "time      ~ N or N log N (cannot tell apart at these sizes; "
-            "slope 1.08)");
+            "slope 1.05)");
 }
 
 TEST(GrowthFitTest, DescribesZerosNoiseAndTooFewSizes) {
@@ -162,7 +175,7 @@ TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {
     y.push_back(v < 64 ? (v < 8 ? 0.0 : 1e-9) : 4 * v * v);
   }
   EXPECT_EQ(tools::describeSeries("time", n, y, 1e-6, "-"),
-            "time      ~ 4 N^2   (fitted on N >= 65536; rms 0.0%, slope 2.00)");
+            "time      ~ 4 N^2   (fitted on N >= 16384; rms 0.0%, slope 2.00)");
 }
 
 }  // namespace

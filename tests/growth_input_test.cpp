@@ -139,7 +139,7 @@ TEST(DataFileReaderTest, NamesEveryKindOfFaultAtItsLine) {
        "data.csv:10: the swaps count 99999999999999999999 is out of range (0 "
        "to 9223372036854775807)"},
       {withLine(full, 9, {"3, compares, 0"}),
-       "data.csv:9: N = 3 is not a size of the sweep (2, 4, ..., 1048576)"},
+       "data.csv:9: N = 3 is not a size of this run (2, 4, ..., 1048576)"},
       {withLine(full, 9, {"99999999999999999999, compares, 0"}),
        "data.csv:9: N 99999999999999999999 is out of range (0 to "
        "9223372036854775807)"},
@@ -172,6 +172,17 @@ TEST(DataFileReaderTest, NamesEveryKindOfFaultAtItsLine) {
       {firstLines(full, 15),
        "data.csv:16: the run ended after N = 4 (2 of 20 sizes): at least 3 "
        "are needed"},
+      // A run of sizes of its own names them, and holds only those.
+      {withLine(full, 1, {"N, Category, Count", "# sizes: 8, 4"}),
+       "data.csv:2: expected sizes from 0 to 2097151 in ascending order, "
+       "separated by \", \", after \"# sizes: \", found \"8, 4\""},
+      {withLine(full, 1, {"N, Category, Count", "# sizes: 2,4"}),
+       "data.csv:2: expected sizes from 0 to 2097151 in ascending order, "
+       "separated by \", \", after \"# sizes: \", found \"2,4\""},
+      {withLine(full, 1, {"N, Category, Count", "# sizes: 2, 4"}),
+       "data.csv:17: unexpected line after the last size"},
+      {withLine(full, 1, {"N, Category, Count", "# sizes: 2, 3"}),
+       "data.csv:10: N = 4 is not a size of this run (2, 3)"},
   };
   for (const Case& c : cases) {
     std::vector<tools::DataPass> passes;
@@ -483,7 +494,7 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   EXPECT_TRUE(rows[1].starts_with("2 2 NaN 3 NaN 1 2 4 8 2 NaN ")) << rows[1];
   EXPECT_TRUE(rows[1].ends_with(" NaN")) << rows[1];
   EXPECT_TRUE(rows[20].starts_with("1048576 20971520 NaN 3 ")) << rows[20];
-  EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{14})\""),
+  EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{11})\""),
             std::string::npos);
 
   // A note goes under the title, its text quoted so that nothing in it is

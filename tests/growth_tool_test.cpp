@@ -163,7 +163,61 @@ TEST_F(GrowthToolTest, NamesTheInputOfARunAndRefusesTwoInputs) {
   EXPECT_EQ(mixed.exitStatus, 2);
   EXPECT_EQ(mixed.err,
             "sortbench-growth: random.txt:2: not of one run with data.csv: "
-            "its input is random, data.csv's sorted\n");
+            "its input is random and data.csv's is sorted\n");
+}
+
+// A run of sizes of its own names them after its first line, in both
+// files, and sorts exactly those, an empty array too; the tool reads it
+// and fits over the sizes above 1. Sizes that are not whole numbers from
+// 0 to 2097151 are refused, and the sizes of two runs do not join.
+TEST_F(GrowthToolTest, ReadsARunOfSizesOfItsOwn) {
+  const sbtest::TempDir run;
+  const sbtest::RunResult sized =
+      sbtest::runIn(run.path(), SORTBENCH_HEAP_SORT_PROGRAM,
+                    {"--sizes", "3000,0,1, 3,100,500,1000,3000,10000"});
+  ASSERT_EQ(sized.exitStatus, 0) << sized.err;
+  const std::vector<std::string> report = sbtest::splitLines(sized.out);
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[1], "# sizes: 0, 1, 3, 100, 500, 1000, 3000, 10000");
+  std::vector<std::string> blocks;
+  for (const std::string& line : report) {
+    if (line.starts_with("For value N = ")) blocks.push_back(line.substr(14));
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"0", "1", "3", "100", "500",
+                                              "1000", "3000", "10000"}));
+  EXPECT_EQ(report.back(), "DONE");
+  EXPECT_EQ(sized.out.find("ERROR"), std::string::npos);
+  const std::string data = sbtest::readFile(run.path() / "data.csv");
+  const std::vector<std::string> rows = sbtest::splitLines(data);
+  ASSERT_EQ(rows.size(), 2u + 8 * 7);
+  EXPECT_EQ(rows[1], "# sizes: 0, 1, 3, 100, 500, 1000, 3000, 10000");
+  EXPECT_EQ(rows[2], "0, compares, 0");
+  EXPECT_EQ(rows[6], "0, (LINEARITHMIC), 0");  // N log N tends to 0
+
+  write("data.csv", data);
+  write("report.txt", sized.out);
+  const sbtest::RunResult result = growthTool({"data.csv", "report.txt"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("compares  ~ ")) << result.out;
+  EXPECT_NE(result.out.find(" N log N   (fitted on N >= "), std::string::npos)
+      << result.out;
+
+  write("sweep.txt", heap().report);
+  const sbtest::RunResult mixed = growthTool({"data.csv", "sweep.txt"});
+  EXPECT_EQ(mixed.exitStatus, 2);
+  EXPECT_EQ(mixed.err,
+            "sortbench-growth: sweep.txt:2: not of one run with data.csv: its "
+            "sizes are 2, 4, ..., 1048576 and data.csv's are 0, 1, ..., "
+            "10000\n");
+  for (const char* bad : {"5,x", "-1", "2097152", "1,,2", "1 2"}) {
+    const sbtest::RunResult refused = sbtest::runIn(
+        run.path(), SORTBENCH_HEAP_SORT_PROGRAM, {"--sizes", bad});
+    EXPECT_EQ(refused.exitStatus, 2) << bad;
+    EXPECT_TRUE(refused.err.starts_with(
+        "sortbench-heap_sort: option '--sizes' takes sizes from 0 to 2097151 "
+        "separated by commas (500,1000,3000), not '"))
+        << refused.err;
+  }
 }
 
 // The empty body's run: every order check failed, which is said before the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "protocol.h"
@@ -24,9 +25,18 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-const std::string kEndedBySanitizer =
-    ": the body ended the program: exit status 1, after a sanitizer's report "
-    "(above); reproduce: ";
+// AddressSanitizer ends a program with status 1, or with SIGABRT where
+// its options ask it to abort (as the sanitize test preset's do).
+std::string endedBySanitizer() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const bool aborts =
+      options != nullptr &&
+      std::string(options).find("abort_on_error=1") != std::string::npos;
+  return std::string(": the body ended the program: ") +
+         (aborts ? "killed by SIGABRT (Aborted)" : "exit status 1") +
+         ", after a sanitizer's report (above); reproduce: ";
+}
+const std::string kEndedBySanitizer = endedBySanitizer();
 
 struct Case {
   const char* name;
@@ -672,7 +682,7 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
     EXPECT_EQ(result.exitStatus, 0) << program << result.err;
   };
   runOne(programs / name, {"--input", "adversary"});  // counted and adversary
-  runOne(programs / "timing" / name, {"--size", "2"});
+  runOne(programs / "timing" / name, {"--sizes", "2"});
   runOne(programs / "verdict" / name, {"--case", "values 2, 1"});
   const std::vector<std::string> lines =
       sbtest::splitLines(sbtest::readFile(found));

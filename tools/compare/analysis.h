@@ -1,21 +1,33 @@
 // What the samples of a comparison say: per program and size the time per
-// sort with its interval and whether it is stable, and per program beside
-// the first the ratio of their times from the paired rounds, its interval
-// and its test, corrected for every test of the table.
+// sort with its interval and its marks (unstable, two states), and per
+// program beside the first the ratio of their times from the paired
+// rounds, its interval and its test, corrected for every test of the table.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <vector>
 
 #include "results.h"
-#include "sweep_format.h"
 
 namespace compare {
 
 // The level of the intervals, and of the table's tests together.
 inline constexpr double kConfidence = 0.95;
 inline constexpr double kAlpha = 0.05;
+
+// A time whose samples spread more than this within their processes (the
+// median over the processes of their samples' median absolute deviation
+// over the median) is unstable: the measurement itself was not steady.
+inline constexpr double kUnstableSpread = 0.05;
+
+// Rounds that fall into two groups far apart: the processes ran in one of
+// two states (a frequency, a placement), not around one time.
+struct TwoStates {
+  double fast = 0;  // the median of the faster group's round medians
+  double slow = 0;
+  int fastRounds = 0;
+  int slowRounds = 0;
+};
 
 // The time per sort of one program at one size.
 struct TimeSummary {
@@ -24,11 +36,19 @@ struct TimeSummary {
   double high = 0;
   double fastest = 0;  // the fastest and slowest round's median
   double slowest = 0;
-  double spread = 0;      // relative median absolute deviation of the samples
-  bool unstable = false;  // spread above tools::kUnstableMad
+  double spread = 0;      // within the processes, as kUnstableSpread has it
+  bool unstable = false;  // spread above kUnstableSpread
+  std::optional<TwoStates> states;
   int samples = 0;
   int rounds = 0;
 };
+
+// The two groups of round medians (seconds), when there are two: the
+// largest gap between consecutive medians, with at least two rounds and a
+// fifth of them on each side, wider than the whole range of either side,
+// 15% at the least, and four times the spread within the processes.
+std::optional<TwoStates> twoStates(const std::vector<double>& roundMedians,
+                                   double spread);
 
 // A program's time against the first program's at one size, from the
 // rounds that measured both: the ratio of their round medians, paired
@@ -45,23 +65,29 @@ struct RatioSummary {
   bool significant() const { return adjusted <= kAlpha; }
 };
 
+// The ratio of one size's times to another's from the rounds that measured
+// both (its p not adjusted); none without such a round.
+std::optional<RatioSummary> pairedRatio(const SizeResult& program,
+                                        const SizeResult& other);
+
 struct SizeAnalysis {
   std::optional<TimeSummary> time;
   // For the first program 1 (and no test) where it has a time.
   std::optional<RatioSummary> ratio;
 };
 
-using ProgramAnalysis = std::array<SizeAnalysis, sweep::kPasses>;
+// One per size of the comparison.
+using ProgramAnalysis = std::vector<SizeAnalysis>;
 
 // The analysis of every program and size, the tests corrected together.
 std::vector<ProgramAnalysis> analyse(const std::vector<ProgramResult>& results);
 
-// The tests a table of this many programs holds: one per size for each
-// program beside the first.
-int testsOfTable(size_t programs);
+// The tests a table of this many programs and sizes holds: one per size
+// for each program beside the first.
+int testsOfTable(size_t programs, size_t sizes);
 
 // The fewest rounds with which a test of such a table can be significant
 // after the correction, whatever the data.
-int roundsNeeded(size_t programs);
+int roundsNeeded(size_t programs, size_t sizes);
 
 }  // namespace compare

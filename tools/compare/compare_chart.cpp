@@ -12,9 +12,6 @@ namespace compare {
 
 namespace {
 
-using sweep::kPasses;
-using sweep::sizeOfPass;
-
 // The chart is this wide, with panels this high; a grid of inputs has two
 // panels in a row, each row this high.
 constexpr int kChartWidth = 1200;
@@ -52,6 +49,12 @@ std::string lineStyle(size_t p) {
          " ps 0.8";
 }
 
+std::vector<int64_t> sizesOf(const std::vector<ProgramResult>& results) {
+  std::vector<int64_t> sizes;
+  for (const SizeResult& size : results[0].sizes) sizes.push_back(size.N);
+  return sizes;
+}
+
 bool anyInstructions(const std::vector<ProgramResult>& results) {
   return std::any_of(results.begin(), results.end(), [](const auto& r) {
     return std::any_of(r.sizes.begin(), r.sizes.end(), [](const auto& s) {
@@ -67,11 +70,11 @@ std::string inputData(const std::vector<ProgramResult>& results) {
   for (size_t p = 0; p < results.size(); ++p) {
     data << "# " << p
          << ": N compares time low high ratio low high instructions\n";
-    for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
+    for (size_t k = 0; k < results[p].sizes.size(); ++k) {
       const SizeResult& size = results[p].sizes[k];
       const std::optional<TimeSummary>& time = analysis[p][k].time;
       const std::optional<RatioSummary>& ratio = analysis[p][k].ratio;
-      data << sizeOfPass(static_cast<int>(k)) << ' '
+      data << size.N << ' '
            << positive(size.counts ? static_cast<double>(size.counts->compares)
                                    : 0);
       if (time) {
@@ -95,17 +98,40 @@ std::string inputData(const std::vector<ProgramResult>& results) {
 
 // The chart of one input: its compares, times, ratios and, when counted,
 // instructions.
+// The x axis of the sizes: the sweep's powers of two as 2^k, other sizes
+// on a logarithmic axis of their own (N = 0 and 1 stay off it).
+std::string xAxis(const std::vector<ProgramResult>& results, int step) {
+  int64_t least = 0;
+  int64_t most = 0;
+  for (const SizeResult& size : results[0].sizes) {
+    if (size.N < 2) continue;
+    if (least == 0) least = size.N;
+    most = size.N;
+  }
+  if (sweepData(sizesOf(results)) && least == 2 && most == 1048576) {
+    return "set logscale x 2\nset xrange [1.6:1300000]\nset xtics 2, " +
+           std::to_string(step) + ", 1048576\nset format x \"2^{%L}\"\n";
+  }
+  const double low = static_cast<double>(std::max<int64_t>(least, 2)) / 1.25;
+  const double high = static_cast<double>(std::max<int64_t>(most, 2)) * 1.25;
+  return "set logscale x 10\nset xrange [" + tools::exactNumber(low) + ":" +
+         tools::exactNumber(high) + "]\nset xtics auto\nset format x \"%g\"\n";
+}
+
 std::string inputScript(const std::vector<ProgramResult>& results) {
   const bool instructions = anyInstructions(results);
   const int panels = instructions ? 4 : 3;
-  const auto hasData = [&](size_t p,
-                           const std::function<bool(const SizeResult&)>& has) {
-    return std::any_of(results[p].sizes.begin(), results[p].sizes.end(), has);
+  const std::vector<ProgramAnalysis> analysis = analyse(results);
+  using Has = std::function<bool(size_t p, size_t k)>;
+  const auto hasData = [&](size_t p, const Has& has) {
+    for (size_t k = 0; k < results[p].sizes.size(); ++k) {
+      if (has(p, k)) return true;
+    }
+    return false;
   };
   // A panel plots one column for each program that has data in it.
   const auto panel = [&](const std::string& title, const std::string& using_,
-                         const std::string& style,
-                         const std::function<bool(const SizeResult&)>& has) {
+                         const std::string& style, const Has& has) {
     std::string plot;
     for (size_t p = 0; p < results.size(); ++p) {
       if (!hasData(p, has)) continue;
@@ -117,17 +143,18 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
     return "set title \"" + title + "\"\n" +
            (plot.empty() ? std::string("set multiplot next\n") : plot + "\n");
   };
-  const auto timed = [](const SizeResult& s) { return !s.measured().empty(); };
+  const auto timed = [&](size_t p, size_t k) {
+    return analysis[p][k].time.has_value();
+  };
+  const auto rated = [&](size_t p, size_t k) {
+    return analysis[p][k].ratio.has_value();
+  };
   const auto column = [](int c) { return std::to_string(c); };
   std::ostringstream script;
   script << tools::chartPreamble(kChartWidth, kPanelHeight * panels)
          << "set multiplot layout " << panels
          << ",1 title \"sortbench-compare\"\n"
-         << "set logscale x 2\n"
-         << "set xrange [1.6:1300000]\n"
-         << "set xtics 2, 4, 1048576\n"
-         << "set format x \"2^{%L}\"\n"
-         << "set grid\n"
+         << xAxis(results, 4) << "set grid\n"
          << "set key outside right top box\n"
          << "set rmargin 34\n"
          << "set xlabel \"N (array size)\"\n"
@@ -136,8 +163,9 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
          << "set ylabel \"comparisons\"\n"
          << panel("counted comparisons per pass (log-log)",
                   "1:" + column(kCompares), "linespoints",
-                  [](const SizeResult& s) {
-                    return s.counts && s.counts->compares > 0;
+                  [&](size_t p, size_t k) {
+                    const auto& counts = results[p].sizes[k].counts;
+                    return counts && counts->compares > 0;
                   })
          << "set ylabel \"seconds per sort\"\n"
          << panel(
@@ -153,7 +181,7 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
                 "bars the 95% interval (log scale)",
                 "1:" + column(kRatio) + ":" + column(kRatioLow) + ":" +
                     column(kRatioHigh),
-                "yerrorlines", timed);
+                "yerrorlines", rated);
   if (instructions) {
     script << "set format y \"10^{%L}\"\n"
            << "set ylabel \"instructions per sort\"\n"
@@ -161,8 +189,8 @@ std::string inputScript(const std::vector<ProgramResult>& results) {
                   "instructions per sort of the timing twin, counted by "
                   "callgrind (log-log)",
                   "1:" + column(kInstructions), "linespoints",
-                  [](const SizeResult& s) {
-                    return s.instructions.has_value();
+                  [&](size_t p, size_t k) {
+                    return results[p].sizes[k].instructions.value_or(0) > 0;
                   });
   }
   script << "unset multiplot\n";
@@ -181,11 +209,7 @@ std::string gridScript(const std::vector<InputResults>& inputs) {
          << "set multiplot layout " << rows << "," << columns
          << " title \"sortbench-compare: counted comparisons on each input "
             "(log-log)\"\n"
-         << "set logscale x 2\n"
-         << "set xrange [1.6:1300000]\n"
-         << "set xtics 2, 16, 1048576\n"
-         << "set format x \"2^{%L}\"\n"
-         << "set logscale y 10\n"
+         << xAxis(inputs[0].results, 16) << "set logscale y 10\n"
          << "set format y \"10^{%L}\"\n"
          << "set grid\n"
          << "set xlabel \"N\"\n"
@@ -222,9 +246,9 @@ std::string gridData(const std::vector<InputResults>& inputs) {
     for (const ProgramResult& result : input.results) {
       data << "# " << input.input << ", " << result.program.label
            << ": N compares\n";
-      for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
-        const auto& counts = result.sizes[k].counts;
-        data << sizeOfPass(static_cast<int>(k)) << ' '
+      for (const SizeResult& size : result.sizes) {
+        const auto& counts = size.counts;
+        data << size.N << ' '
              << positive(counts ? static_cast<double>(counts->compares) : 0)
              << '\n';
       }

@@ -7,9 +7,6 @@ namespace compare {
 
 namespace {
 
-using sweep::kPasses;
-using sweep::sizeOfPass;
-
 // A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -105,6 +102,12 @@ constexpr Column kColumns[] = {
                                   : std::string();
      }},
     {"input", [](const Cell& c) { return csvField(c.input.input); }},
+    {"two_states",
+     [](const Cell& c) {
+       return c.time ? std::string(c.time->states ? "yes" : "no")
+                     : std::string();
+     }},
+    {"timing_wrong", [](const Cell& c) { return csvField(c.size.wrong); }},
 };
 
 // The rows of every program on one input.
@@ -113,13 +116,13 @@ std::string rows(const InputResults& input) {
   const std::vector<ProgramAnalysis> analysis = analyse(results);
   std::string csv;
   for (size_t p = 0; p < results.size(); ++p) {
-    for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
+    for (size_t k = 0; k < results[p].sizes.size(); ++k) {
       const Cell cell{input,
                       results[p],
                       results[p].sizes[k],
                       analysis[p][k].time,
                       analysis[p][k].ratio,
-                      sizeOfPass(static_cast<int>(k))};
+                      results[p].sizes[k].N};
       for (const Column& column : kColumns) {
         if (&column != kColumns) csv += ',';
         csv += column.cell(cell);

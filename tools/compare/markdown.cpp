@@ -8,14 +8,11 @@
 
 #include "analysis.h"
 #include "growth_fit.h"
-#include "statistics.h"
+#include "summary.h"
 
 namespace compare {
 
 namespace {
-
-using sweep::kPasses;
-using sweep::sizeOfPass;
 
 // seconds in the unit that suits the largest of them, with three
 // significant digits: "69.6 µs".
@@ -50,9 +47,9 @@ std::string withoutUnit(const std::string& text) {
 std::string sizesWhere(const ProgramResult& result,
                        const std::function<bool(const SizeResult&)>& keep) {
   std::string sizes;
-  for (int k = 0; k < kPasses; ++k) {
-    if (keep(result.sizes[static_cast<size_t>(k)])) {
-      sizes += (sizes.empty() ? "" : ", ") + std::to_string(sizeOfPass(k));
+  for (const SizeResult& size : result.sizes) {
+    if (keep(size)) {
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(size.N);
     }
   }
   return sizes;
@@ -80,8 +77,8 @@ std::string table(
   text += "\n|---:|";
   for (size_t p = 0; p < results.size(); ++p) text += "---:|";
   text += "\n";
-  for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
-    text += "| " + std::to_string(sizeOfPass(static_cast<int>(k))) + " |";
+  for (size_t k = 0; k < results[0].sizes.size(); ++k) {
+    text += "| " + std::to_string(results[0].sizes[k].N) + " |";
     for (size_t p = 0; p < results.size(); ++p) {
       const std::string value = cell(p, k);
       text += " " + (value.empty() ? results[p].notReached : value) + " |";
@@ -96,13 +93,13 @@ std::string percent(double fraction);
 // The fit lines of a program: its counts, and its median times per sort.
 std::string fits(const ProgramResult& result, const ProgramAnalysis& analysis) {
   tools::Run run;
-  for (int k = 0; k < kPasses; ++k) {
-    const SizeResult& size = result.sizes[static_cast<size_t>(k)];
-    const std::optional<TimeSummary>& time =
-        analysis[static_cast<size_t>(k)].time;
-    if (!size.counts && !time) continue;
+  for (size_t k = 0; k < result.sizes.size(); ++k) {
+    const SizeResult& size = result.sizes[k];
+    const std::optional<TimeSummary>& time = analysis[k].time;
+    // A fit needs N > 1.
+    if ((!size.counts && !time) || size.N < 2) continue;
     tools::Pass pass;
-    pass.N = sizeOfPass(k);
+    pass.N = size.N;
     if (size.counts) {
       pass.compares = size.counts->compares;
       pass.swaps = size.counts->swaps;
@@ -132,15 +129,28 @@ std::string programSection(const ProgramResult& result,
           " of the timing twin, " + std::to_string(result.countedRuns) +
           " of the counted program\n";
   std::string unstable;
+  std::string states;
   for (size_t k = 0; k < analysis.size(); ++k) {
-    if (analysis[k].time && analysis[k].time->unstable) {
-      unstable += (unstable.empty() ? "" : ", ") +
-                  std::to_string(sizeOfPass(static_cast<int>(k)));
+    const std::optional<TimeSummary>& time = analysis[k].time;
+    if (!time) continue;
+    const std::string N = std::to_string(result.sizes[k].N);
+    if (time->unstable) unstable += (unstable.empty() ? "" : ", ") + N;
+    if (time->states) {
+      states += (states.empty() ? "" : "; ") + N + " (" +
+                duration(time->states->fast, time->states->fast) + " in " +
+                std::to_string(time->states->fastRounds) + ", " +
+                duration(time->states->slow, time->states->fast) + " in " +
+                std::to_string(time->states->slowRounds) + ")";
     }
   }
   if (!unstable.empty()) {
     text += "- unstable: the samples spread more than " +
-            percent(tools::kUnstableMad) + " at N = " + unstable + "\n";
+            percent(kUnstableSpread) +
+            " within the processes at N = " + unstable + "\n";
+  }
+  if (!states.empty()) {
+    text += "- two states: the rounds fall into two groups far apart at N = " +
+            states + "\n";
   }
   std::map<std::string, int> endings;
   for (const std::string& ending : result.endings) ++endings[ending];
@@ -167,6 +177,11 @@ std::string programSection(const ProgramResult& result,
     if (!corrupted.empty()) text += " values changed at N = " + corrupted + ";";
     text.back() = '\n';
   }
+  for (const SizeResult& size : result.sizes) {
+    if (size.wrong.empty()) continue;
+    text += "- timing: wrong result at N = " + std::to_string(size.N) + " (" +
+            size.wrong + "): no time is shown for that size\n";
+  }
   const std::string differ =
       sizesWhere(result, [](const SizeResult& s) { return s.countsDiffer; });
   if (!differ.empty()) {
@@ -176,6 +191,9 @@ std::string programSection(const ProgramResult& result,
         differ + "\n";
   }
   text += "- verdict: " + result.verdictNote + "\n";
+  if (!result.brokenElsewhere.empty()) {
+    text += "- verdict elsewhere: " + result.brokenElsewhere + "\n";
+  }
   if (!result.instructionsNote.empty()) {
     text += "- instructions: " + result.instructionsNote + "\n";
   }
@@ -193,44 +211,44 @@ std::string percent(double fraction) {
   return text;
 }
 
-// A number with three significant digits.
-std::string threeDigits(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
-  return text;
-}
-
-// The time cell: "4.31 ns (4.29–4.35)", or, when the samples spread too
-// much to trust, "unstable: 4.3 ns ±12%".
+// The time cell: "4.31 ns (4.29–4.35)", then its marks: "unstable ±6%"
+// where the samples spread within the processes, "two states: 25.2 ns ×6,
+// 50.1 ns ×8" where the rounds fell into two groups.
 std::string timeCell(const TimeSummary& time) {
-  if (time.unstable) {
-    char spread[16];
-    std::snprintf(spread, sizeof spread, "%.0f%%", time.spread * 100);
-    return "unstable: " + duration(time.median, time.median) + " ±" + spread;
+  std::string cell = duration(time.median, time.median) + " (" +
+                     withoutUnit(duration(time.low, time.median)) + "–" +
+                     withoutUnit(duration(time.high, time.median)) + ")";
+  if (time.unstable) cell += " unstable ±" + percent(time.spread);
+  if (time.states) {
+    cell += " two states: " + duration(time.states->fast, time.median) + " ×" +
+            std::to_string(time.states->fastRounds) + ", " +
+            duration(time.states->slow, time.median) + " ×" +
+            std::to_string(time.states->slowRounds);
   }
-  return duration(time.median, time.median) + " (" +
-         withoutUnit(duration(time.low, time.median)) + "–" +
-         withoutUnit(duration(time.high, time.median)) + ")";
+  return cell;
 }
 
-// The ratio cell: "0.63 (0.61–0.65)" when significant, else "~".
+// The ratio cell: "0.63 (0.61–0.65)", and "~0.98 (0.95–1.02)" where the
+// difference is not significant.
 std::string ratioCell(const RatioSummary& ratio) {
-  if (!ratio.significant()) return "~";
-  return threeDigits(ratio.ratio) + " (" + threeDigits(ratio.low) + "–" +
-         threeDigits(ratio.high) + ")";
+  std::string cell = ratio.significant() ? "" : "~";
+  cell += threeDigits(ratio.ratio);
+  cell += " (" + threeDigits(ratio.low) + "–" + threeDigits(ratio.high) + ")";
+  return cell;
 }
 
 // The report of one input.
 std::string inputReport(const std::vector<ProgramResult>& results,
                         int samples) {
   const std::vector<ProgramAnalysis> analysis = analyse(results);
+  std::string summary = "## Summary\n\n" + summaryLines(results, analysis);
   const auto countCell = [&](int64_t SizeResult::Counts::*field) {
     return [&results, field](size_t p, size_t k) {
       const auto& counts = results[p].sizes[k].counts;
       return counts ? std::to_string((*counts).*field) : "";
     };
   };
-  std::string text = "## Counts of the counted programs\n\n";
+  std::string text = summary + "\n## Counts of the counted programs\n\n";
   text += table("compares per pass", results,
                 countCell(&SizeResult::Counts::compares));
   text +=
@@ -238,8 +256,23 @@ std::string inputReport(const std::vector<ProgramResult>& results,
   text +=
       table("copies per pass", results, countCell(&SizeResult::Counts::copies));
   text += table(
-      "checks (ok, unsorted, corrupted; verdict: the rules it failed)", results,
+      "checks (ok, unsorted, corrupted; verdict: the rules it failed; timing: "
+      "a result of the timing twin that was wrong)",
+      results,
       [&](size_t p, size_t k) { return checksText(results[p].sizes[k]); });
+  if (std::any_of(results.begin(), results.end(), [](const ProgramResult& r) {
+        return !r.brokenElsewhere.empty();
+      })) {
+    // The verdict's findings beside these sizes, on the table's last row.
+    text.pop_back();
+    text += "| elsewhere |";
+    for (const ProgramResult& r : results) {
+      text +=
+          r.brokenElsewhere.empty() ? " ok" : " verdict:" + r.brokenElsewhere;
+      text += " |";
+    }
+    text += "\n\n";
+  }
   text += "## Times\n\n";
   const int rounds = results[0].timingRuns;
   text += table("time per sort of the timing twin: median (95% interval) of " +
@@ -247,18 +280,24 @@ std::string inputReport(const std::vector<ProgramResult>& results,
                     std::to_string(samples) +
                     " warm, batched samples each; unstable where the samples "
                     "spread more than " +
-                    percent(tools::kUnstableMad),
+                    percent(kUnstableSpread) +
+                    " within the processes; two states where the processes' "
+                    "medians fall into two groups",
                 results, [&](size_t p, size_t k) -> std::string {
+                  const std::string& wrong = results[p].sizes[k].wrong;
+                  if (!wrong.empty()) return "wrong result (" + wrong + ")";
                   const auto& time = analysis[p][k].time;
                   return time ? timeCell(*time) : "";
                 });
   text += table("time ratio to " + results[0].program.label +
                     ": estimate (95% interval) from the paired rounds; ~ "
-                    "where a signed-rank test finds no significant "
+                    "before it where a signed-rank test finds no significant "
                     "difference after Holm's correction over the " +
-                    std::to_string(testsOfTable(results.size())) +
+                    std::to_string(
+                        testsOfTable(results.size(), results[0].sizes.size())) +
                     " tests of this table",
                 results, [&](size_t p, size_t k) -> std::string {
+                  if (!results[p].sizes[k].wrong.empty()) return "wrong result";
                   if (p == 0) return analysis[0][k].time ? "1" : "";
                   const auto& ratio = analysis[p][k].ratio;
                   return ratio ? ratioCell(*ratio) : "";
@@ -289,10 +328,12 @@ std::string growthOf(const std::vector<double>& n, const std::vector<double>& y,
                      double least) {
   const std::optional<tools::GrowthFit> fit = tools::fitSeries(n, y, least);
   if (!fit) return "";
-  char text[64];
+  const std::string name = fit->ambiguous()
+                               ? tools::fitText(*fit)
+                               : std::string(tools::growthName(fit->growth));
+  char text[96];
   std::snprintf(text, sizeof text, fit->slope ? "%s (slope %.2f)" : "%s",
-                std::string(tools::growthName(fit->growth)).c_str(),
-                fit->slope.value_or(0));
+                name.c_str(), fit->slope.value_or(0));
   return text;
 }
 
@@ -306,8 +347,9 @@ std::string summaryCell(const std::vector<ProgramResult>& results,
   std::vector<double> compares;
   std::vector<double> tn;
   std::vector<double> times;
-  for (size_t k = 0; k < static_cast<size_t>(kPasses); ++k) {
-    const double N = static_cast<double>(sizeOfPass(static_cast<int>(k)));
+  for (size_t k = 0; k < results[p].sizes.size(); ++k) {
+    const double N = static_cast<double>(results[p].sizes[k].N);
+    if (N < 2) continue;  // a fit needs N > 1
     if (const auto& counts = results[p].sizes[k].counts) {
       n.push_back(N);
       compares.push_back(static_cast<double>(counts->compares));
@@ -325,13 +367,12 @@ std::string summaryCell(const std::vector<ProgramResult>& results,
       !g.empty()) {
     cell += (cell.empty() ? "" : "; ") + ("time " + g);
   }
-  for (size_t k = kPasses; p > 0 && k-- > 0;) {
+  for (size_t k = results[p].sizes.size(); p > 0 && k-- > 0;) {
     const auto& ratio = analysis[p][k].ratio;
     if (!ratio) continue;
-    cell += (cell.empty() ? "" : "; ") +
-            (ratio->significant() ? threeDigits(ratio->ratio) + "×"
-                                  : std::string("~")) +
-            " at N = " + std::to_string(sizeOfPass(static_cast<int>(k)));
+    cell += std::string(cell.empty() ? "" : "; ") +
+            (ratio->significant() ? "" : "~") + threeDigits(ratio->ratio) +
+            "× at N = " + std::to_string(results[p].sizes[k].N);
     break;
   }
   return cell.empty() ? results[p].notReached : cell;
@@ -350,7 +391,8 @@ std::string markdownReport(const std::vector<InputResults>& inputs,
       "## Every program on every input\n\nGrowth class (and measured slope) "
       "of the compares and of the time per sort, and the time ratio to " +
       inputs[0].results[0].program.label +
-      " at the largest size both reached (~ where not significant).\n\n| "
+      " at the largest size both reached (~ before it where not "
+      "significant).\n\n| "
       "input |";
   for (const ProgramResult& r : inputs[0].results) {
     appendHeaderCell(text, r.program.label);

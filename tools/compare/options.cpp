@@ -10,6 +10,7 @@
 #include "gnuplot.h"
 #include "inputs.h"
 #include "process.h"
+#include "sweep_format.h"
 #include "tool.h"
 
 namespace compare {
@@ -22,11 +23,15 @@ const cli::Synopsis kSynopsis{kTool, "PROGRAM... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"runs", 'r', "RUNS",
      "rounds of timing processes of each twin\n(default: as many as fit in "
-     "about 45 s, from\n2 more than the table's tests need to 8 more)"},
+     "about 45 s, from\nthe fewest the table's tests need to 6 more)"},
     {"samples", 's', "SAMPLES",
      "samples of each size in each process, at\nthe most (default 30)"},
     {"size-time", 0, "SECONDS",
      "enough samples of a size once they took this\nlong (default 0.01)"},
+    {"sizes", 0, "LIST",
+     "compare at these sizes (500,1000,3000) instead\nof 2, 4, ..., 1048576"},
+    {"min-n", 0, "N", "compare at no size below N"},
+    {"max-n", 0, "N", "compare at no size above N"},
     {"inputs", 0, "LIST",
      "compare on these inputs, named with commas\n(sorted,reversed), or "
      "all; default random\n(sortbench --inputs lists them)"},
@@ -50,10 +55,12 @@ const tools::Help kHelp{
     "times batches of\nsorts of fresh inputs in several samples. The counted "
     "program and the verdict\nrun once, side by side. Per size it shows the "
     "counts, the checks and the\nverdict, the median time per sort with its "
-    "95% interval (unstable where the\nsamples spread more than 5%), and the "
-    "ratio to the first program with its\n95% interval from the paired "
-    "rounds, or ~ where a signed-rank test, corrected\n(Holm) for every test "
-    "of the table, finds no significant difference.",
+    "95% interval (marked unstable where\nthe samples spread more than 5% "
+    "within the processes, two states where the\nprocesses fall into two "
+    "groups), and the ratio to the first program with its\n95% interval "
+    "from the paired rounds, marked ~ where a signed-rank test,\ncorrected "
+    "(Holm) for every test of the table, finds no significant difference;\n"
+    "a summary of them comes first.",
     kOptions,
     "A program's timing twin is timing/<name> beside it (in a build folder)\n"
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
@@ -66,11 +73,9 @@ const tools::Help kHelp{
 constexpr long kMostRuns = 1000;
 constexpr long kMostSamples = 100000;
 
-// Rounds beyond the fewest that can give a significant test, at the least
-// and at the most: each lets the test stand a round that points the other
-// way.
-constexpr int kSpareRounds = 2;
-constexpr int kMostSpareRounds = 8;
+// Rounds beyond the fewest that can give a significant test, at the most:
+// each lets the test stand a round that points the other way.
+constexpr int kMostSpareRounds = 6;
 
 }  // namespace
 
@@ -78,6 +83,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   const auto parsed =
       tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
+  int64_t minN = 0;
+  int64_t maxN = sweep::kLargestSize;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
     if (option->letter == 'r') {
@@ -118,6 +125,16 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         }
         start = end + 1;
       }
+    } else if (option->name == "sizes") {
+      if (auto given =
+              cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
+        options.sizes = std::move(*given);
+      }
+    } else if (option->name == "min-n" || option->name == "max-n") {
+      const std::optional<long> N =
+          tools::wholeNumber("--" + std::string(option->name), value, 0,
+                             sweep::kLargestSize, error);
+      if (N) (option->name == "min-n" ? minN : maxN) = *N;
     } else if (option->name == "time-limit") {
       const std::optional<double> limit =
           tools::seconds("--time-limit", value, error);
@@ -132,6 +149,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   options.programs = parsed->operands;
   if (options.programs.empty()) {
     return cli::usageError(kSynopsis, "no program given");
+  }
+  if (options.sizes.empty()) options.sizes = sweep::sweepSizes();
+  std::erase_if(options.sizes, [&](int64_t N) { return N < minN || N > maxN; });
+  if (options.sizes.empty()) {
+    return cli::usageError(kSynopsis,
+                           "no size between --min-n " + std::to_string(minN) +
+                               " and --max-n " + std::to_string(maxN));
   }
   if (!options.csv.empty() && !options.chart.empty() &&
       tools::samePlace(options.csv, options.chart)) {
@@ -165,23 +189,25 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   }
   // A table whose tests cannot be significant is said before the runs.
   const size_t programs = options.programs.size();
+  const size_t sizes = options.sizes.size();
   if (programs > 1 && options.runs != 0 &&
-      options.runs < roundsNeeded(programs)) {
+      options.runs < roundsNeeded(programs, sizes)) {
     std::cerr << kTool << ": with -r " << options.runs
               << ", no difference in time can be significant: the "
-              << testsOfTable(programs) << " tests of " << programs
-              << " programs need at least -r " << roundsNeeded(programs)
-              << "\n";
+              << testsOfTable(programs, sizes) << " tests of " << programs
+              << " programs need at least -r " << roundsNeeded(programs, sizes)
+              << " (the ratios and their intervals are shown all the same)\n";
   }
   return std::nullopt;
 }
 
-int fewestRuns(size_t programs) {
-  return std::max(kSpareRounds, roundsNeeded(programs) + kSpareRounds);
+int fewestRuns(size_t programs, size_t sizes) {
+  // Two rounds at the least: one says nothing of the spread.
+  return std::max(2, roundsNeeded(programs, sizes));
 }
 
-int mostRuns(size_t programs) {
-  return std::max(kMostSpareRounds, roundsNeeded(programs) + kMostSpareRounds);
+int mostRuns(size_t programs, size_t sizes) {
+  return fewestRuns(programs, sizes) + kMostSpareRounds;
 }
 
 }  // namespace compare

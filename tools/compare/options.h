@@ -1,6 +1,7 @@
 // The command line of sortbench-compare.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +21,19 @@ struct Options {
   std::string chart;          // "" for no chart
   // The inputs to compare on, by name: the sweep's own by default.
   std::vector<std::string> inputs{"random"};
+  // The sizes compared: the sweep's, or those of --sizes, from --min-n to
+  // --max-n.
+  std::vector<int64_t> sizes;
 };
 
 // Without -r, the rounds are chosen after the first: as many as fit in
-// about kRoundsSeconds, from a few more than the fewest with which one of
-// the table's tests can be significant (fewestRuns) to a few more again
-// (mostRuns).
+// about kRoundsSeconds, from the fewest with which one of the table's tests
+// can be significant (fewestRuns) to a few more (mostRuns). When even the
+// fewest do not fit, the tests win over the time, and the tool says how
+// long the rounds will take.
 inline constexpr double kRoundsSeconds = 45;
-int fewestRuns(size_t programs);
-int mostRuns(size_t programs);
+int fewestRuns(size_t programs, size_t sizes);
+int mostRuns(size_t programs, size_t sizes);
 
 // Reads the command line into options, and checks now what would make an
 // output fail after the runs (its folder missing, no gnuplot to draw).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol.h"
+#include "text.h"
 
 namespace compare {
 
@@ -37,34 +38,93 @@ bool ProgramResult::reachedAny() const {
                      [](const SizeResult& s) { return s.reached(); });
 }
 
+ProgramResult resultAt(const Program& program,
+                       const std::vector<int64_t>& sizes) {
+  ProgramResult result;
+  result.program = program;
+  for (const int64_t N : sizes) {
+    SizeResult size;
+    size.N = N;
+    result.sizes.push_back(size);
+  }
+  return result;
+}
+
+bool sweepData(const std::vector<int64_t>& sizes) {
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    if (k >= static_cast<size_t>(sweep::kPasses) ||
+        sizes[k] != sweep::sizeOfPass(static_cast<int>(k))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The result at size N, or none when the comparison has no such size.
+SizeResult* at(ProgramResult& result, int64_t N) {
+  for (SizeResult& size : result.sizes) {
+    if (size.N == N) return &size;
+  }
+  return nullptr;
+}
+
+// Where a verdict line's input belongs when it is not the compared one:
+// the small arrays and the certification set by their family.
+std::string placeOf(std::string_view input) {
+  if (input.starts_with("values")) return "exhaustive arrays";
+  if (input.starts_with("certification")) return "certification";
+  if (input.empty()) return std::string(tools::kSweepInput);
+  return std::string(input);
+}
+
+// Adds a name to a list once: "order+values", "sorted, reversed".
+void addOnce(std::vector<std::string>& list, std::string name) {
+  if (std::find(list.begin(), list.end(), name) == list.end()) {
+    list.push_back(std::move(name));
+  }
+}
+
+}  // namespace
+
 void addCountedRun(ProgramResult& result, const tools::Run& run) {
   ++result.countedRuns;
-  for (size_t k = 0; k < run.passes.size(); ++k) {
-    const tools::Pass& pass = run.passes[k];
-    SizeResult& size = result.sizes[k];
-    size.counts = SizeResult::Counts{pass.compares, pass.swaps, pass.copies};
-    size.checks = checksOf(pass);
+  for (const tools::Pass& pass : run.passes) {
+    SizeResult* size = at(result, pass.N);
+    if (size == nullptr) continue;
+    size->counts = SizeResult::Counts{pass.compares, pass.swaps, pass.copies};
+    size->checks = checksOf(pass);
   }
 }
 
 void addTimingRun(ProgramResult& result, int round,
                   const protocol::SizeTiming& timing) {
-  for (int k = 0; k < sweep::kPasses; ++k) {
-    if (sweep::sizeOfPass(k) != timing.N) continue;
-    SizeResult& size = result.sizes[static_cast<size_t>(k)];
-    size.rounds.resize(
-        std::max(size.rounds.size(), static_cast<size_t>(round) + 1));
-    size.rounds[static_cast<size_t>(round)] = timing.seconds;
-    size.batch = timing.batch;
+  SizeResult* size = at(result, timing.N);
+  if (size == nullptr) return;
+  if (!timing.wrong.empty()) {
+    // No time stands for this size once one result was wrong.
+    if (size->wrong.empty()) size->wrong = timing.wrong;
+    size->rounds.clear();
+    return;
   }
+  if (!size->wrong.empty()) return;
+  size->rounds.resize(
+      std::max(size->rounds.size(), static_cast<size_t>(round) + 1));
+  size->rounds[static_cast<size_t>(round)] = timing.seconds;
+  size->batch = timing.batch;
 }
 
 void addVerdict(ProgramResult& result, const std::string& output,
-                std::string_view input) {
-  // The sweep's own input has no name in the verdict's lines.
-  const std::string_view named = input == tools::kSweepInput ? "" : input;
+                std::string_view input, bool sameData) {
+  // The sweep's own input has no name in the verdict's lines at the
+  // powers of two; its other sizes are named random.
+  const bool own = input == tools::kSweepInput;
+  const std::string_view named = own ? "" : input;
   using Kind = protocol::VerdictLine::Kind;
-  std::array<std::optional<std::string>, sweep::kPasses> verdicts;
+  std::vector<std::optional<std::string>> verdicts(result.sizes.size());
+  std::vector<std::string> elsewhereRules;
+  std::vector<std::string> elsewhere;
   std::string last;
   // A last line without its line feed was cut when the program was
   // stopped: it is not read.
@@ -86,24 +146,29 @@ void addVerdict(ProgramResult& result, const std::string& output,
     if (read->kind == Kind::kPassed || read->kind == Kind::kPassedUpTo) {
       result.reference = read->reference;
     }
-    if ((read->kind != Kind::kOk && read->kind != Kind::kProblem) ||
-        read->input != named) {
+    const bool ours = read->input == named || (own && read->input == input);
+    SizeResult* size = ours ? at(result, read->N) : nullptr;
+    if (read->kind == Kind::kProblem && size == nullptr) {
+      addOnce(elsewhereRules, std::string(protocol::ruleText(read->rule).name));
+      addOnce(elsewhere,
+              ours ? "N = " + std::to_string(read->N) : placeOf(read->input));
       continue;
     }
-    for (int k = 0; k < sweep::kPasses; ++k) {
-      if (sweep::sizeOfPass(k) != read->N) continue;
-      std::optional<std::string>& verdict = verdicts[static_cast<size_t>(k)];
-      if (!verdict) verdict = "";
-      if (read->kind == Kind::kProblem) {
-        if (!verdict->empty()) verdict->push_back('+');
-        verdict->append(protocol::ruleText(read->rule).name);
-      } else {
-        // The verdict sorts the same data: the same body counts the same.
-        SizeResult& size = result.sizes[static_cast<size_t>(k)];
-        const SizeResult::Counts counts{read->compares, read->swaps,
-                                        read->copies};
-        if (size.counts && *size.counts != counts) size.countsDiffer = true;
-      }
+    if ((read->kind != Kind::kOk && read->kind != Kind::kProblem) ||
+        size == nullptr) {
+      continue;
+    }
+    const size_t k = static_cast<size_t>(size - result.sizes.data());
+    std::optional<std::string>& verdict = verdicts[k];
+    if (!verdict) verdict = "";
+    if (read->kind == Kind::kProblem) {
+      if (!verdict->empty()) verdict->push_back('+');
+      verdict->append(protocol::ruleText(read->rule).name);
+    } else if (sameData && read->input.empty()) {
+      // The verdict sorts the same data: the same body counts the same.
+      const SizeResult::Counts counts{read->compares, read->swaps,
+                                      read->copies};
+      if (size->counts && *size->counts != counts) size->countsDiffer = true;
     }
   }
   for (size_t k = 0; k < verdicts.size(); ++k) {
@@ -111,19 +176,32 @@ void addVerdict(ProgramResult& result, const std::string& output,
     result.sizes[k].verdictMissed = !verdicts[k];
     result.sizes[k].reference = result.reference;
   }
+  if (!elsewhereRules.empty()) {
+    constexpr size_t kNamed = 4;
+    std::vector<std::string> places(
+        elsewhere.begin(),
+        elsewhere.begin() +
+            static_cast<std::ptrdiff_t>(std::min(kNamed, elsewhere.size())));
+    if (elsewhere.size() > kNamed) {
+      places.push_back(std::to_string(elsewhere.size() - kNamed) + " more");
+    }
+    result.brokenElsewhere = tools::joined(elsewhereRules, "+") + " (" +
+                             tools::joined(places, ", ") + ")";
+  }
   result.verdictNote = last.starts_with(protocol::kVerdictStart)
                            ? last.substr(protocol::kVerdictStart.size())
                            : "the verdict program did not finish";
 }
 
 std::string checksText(const SizeResult& size) {
-  if (size.checks.empty()) return "";
-  std::string text = size.checks;
+  if (size.checks.empty() && size.wrong.empty()) return "";
+  std::string text = size.checks.empty() ? "-" : size.checks;
   if (size.verdictMissed) {
     text += " verdict:not reached";
   } else if (size.verdict && !size.verdict->empty()) {
     text += " verdict:" + *size.verdict;
   }
+  if (!size.wrong.empty()) text += " timing:wrong";
   return size.reference ? text + " reference" : text;
 }
 

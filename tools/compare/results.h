@@ -3,7 +3,6 @@
 // the instructions per sort, the checks and the verdict.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@ struct Program {
 
 // What is known of one program at one size.
 struct SizeResult {
+  int64_t N = 0;
   struct Counts {
     int64_t compares = 0;
     int64_t swaps = 0;
@@ -42,6 +42,9 @@ struct SizeResult {
   // The timing twin's seconds per sort, a group of samples per round; none
   // for a round whose process did not reach this size.
   std::vector<std::optional<std::vector<double>>> rounds;
+  // What a timing twin found wrong with a result at this size ("not in
+  // order"), or "": then no round's time is kept, as no sort happened.
+  std::string wrong;
   int64_t batch = 0;  // sorts timed together, in the last round measured
   std::optional<double> instructions;  // per sort, under callgrind
 
@@ -53,11 +56,15 @@ struct SizeResult {
 
 struct ProgramResult {
   Program program;
-  std::array<SizeResult, sweep::kPasses> sizes;
-  int timingRuns = 0;  // rounds, each a process of the twin per size
+  std::vector<SizeResult> sizes;  // one per size of the comparison
+  int timingRuns = 0;             // rounds, each a process of the twin per size
   int countedRuns = 0;
   std::vector<std::string> endings;  // how runs ended that did not finish
   std::string verdictNote;           // what became of the verdict run
+  // The rules the verdict found broken beside the input's own sizes (the
+  // small arrays, the certification set, other inputs and sizes) and
+  // where: "order (exhaustive arrays, sorted)"; "" when none.
+  std::string brokenElsewhere;
   bool reference = false;        // the verdict passed it as a reference sort
   std::string instructionsNote;  // what became of the count, if asked
   std::string notReached;        // the cell of a size no run reached, and why
@@ -66,24 +73,37 @@ struct ProgramResult {
   bool reachedAny() const;
 };
 
-// The results of every program on one input.
+// The results of every program on one input, at the comparison's sizes.
 struct InputResults {
   std::string input;
+  std::vector<int64_t> sizes;
   std::vector<ProgramResult> results;
 };
+
+// A program's result with a SizeResult for each of sizes.
+ProgramResult resultAt(const Program& program,
+                       const std::vector<int64_t>& sizes);
+
+// Whether the sizes are the sweep's first ones, 2, 4, ..., so that a
+// counted run of them sorts the same data as the verdict's sweep.
+bool sweepData(const std::vector<int64_t>& sizes);
 
 // Adds a counted run's counts and checks to the program's sizes.
 void addCountedRun(ProgramResult& result, const tools::Run& run);
 
-// Adds a timing twin's line of one size as the samples of round round.
+// Adds a timing twin's line of one size as the samples of round round, or
+// its wrong result.
 void addTimingRun(ProgramResult& result, int round,
                   const protocol::SizeTiming& timing);
 
 // Adds the verdict program's output: the verdict of each size it reached
-// on the input, and its last line as the note. A line that is not a
-// verdict's leaves the verdict unused, and the note says which line it was.
+// on the input, what it found broken elsewhere, and its last line as the
+// note. A line that is not a verdict's leaves the verdict unused, and the
+// note says which line it was. Its counts are held against the counted
+// run's only where both sorted the sweep's own data (sameData).
 void addVerdict(ProgramResult& result, const std::string& output,
-                std::string_view input = tools::kSweepInput);
+                std::string_view input = tools::kSweepInput,
+                bool sameData = true);
 
 // The cell of the checks column: the console report's checks, and the
 // verdict's rules that failed at that size ("unsorted verdict:order"), or

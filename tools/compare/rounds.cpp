@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "process.h"
+#include "program.h"
 #include "progress.h"
 #include "protocol.h"
 #include "run_data.h"
+#include "text.h"
 
 namespace compare {
 
@@ -28,23 +30,11 @@ std::string secondsText(double seconds) {
   return text;
 }
 
-// The whole lines of output: a last line without its line feed was cut
-// when the program was stopped.
-std::vector<std::string_view> wholeLines(std::string_view output) {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0, end = 0;
-       (end = output.find('\n', start)) != std::string_view::npos;
-       start = end + 1) {
-    lines.push_back(output.substr(start, end - start));
-  }
-  return lines;
-}
-
-// The timing line of size k in a twin's output (none when the twin was
+// The timing line of size N in a twin's output (none when the twin was
 // stopped before it), or what is wrong with the output.
 tools::Expected<std::optional<protocol::SizeTiming>, std::string> readTwin(
-    std::string_view output, int k) {
-  const std::vector<std::string_view> lines = wholeLines(output);
+    std::string_view output, int64_t N) {
+  const std::vector<std::string_view> lines = tools::wholeLines(output);
   std::optional<protocol::SizeTiming> measured;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string where = "line " + std::to_string(i + 1) + ": ";
@@ -56,20 +46,44 @@ tools::Expected<std::optional<protocol::SizeTiming>, std::string> readTwin(
     }
     const std::optional<protocol::SizeTiming> timing =
         protocol::readTimingLine(lines[i]);
-    if (!timing || measured || timing->N != sweep::sizeOfPass(k)) {
-      return tools::Unexpected{where + "not the one timing line of N = " +
-                               std::to_string(sweep::sizeOfPass(k))};
+    if (!timing || measured || timing->N != N) {
+      return tools::Unexpected{
+          where + "not the one timing line of N = " + std::to_string(N)};
     }
     measured = *timing;
   }
   return measured;
 }
 
-// "after N = 4096", or "before N = 2".
-std::string after(size_t sizes) {
-  return sizes == 0 ? "before N = 2"
-                    : "after N = " + std::to_string(sweep::sizeOfPass(
-                                         static_cast<int>(sizes) - 1));
+// "after N = 4096", or "before N = 2": where a run of sizes ended after
+// done of them.
+std::string after(const std::vector<int64_t>& sizes, size_t done) {
+  return done == 0 ? "before N = " + std::to_string(sizes.front())
+                   : "after N = " + std::to_string(sizes[done - 1]);
+}
+
+// "500,1000,3000", as --sizes takes it.
+std::string sizesOption(const std::vector<int64_t>& sizes) {
+  std::string list;
+  for (const int64_t N : sizes) {
+    list += (list.empty() ? "" : ",") + std::to_string(N);
+  }
+  return "--sizes=" + list;
+}
+
+// What a sortbench program says when an output of its could not be
+// written: "<program>: cannot write data.csv: No space left on device".
+std::optional<std::string> lostOutput(const std::string& errors) {
+  for (size_t start = 0; start < errors.size();) {
+    size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    const std::string_view line(errors.data() + start, end - start);
+    if (line.find(program::kCannotWrite) != std::string_view::npos) {
+      return std::string(line);
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 class Rounds {
@@ -80,10 +94,9 @@ class Rounds {
     for (const std::string& input : options.inputs) {
       InputResults results;
       results.input = input;
+      results.sizes = options.sizes;
       for (const Program& program : programs) {
-        ProgramResult result;
-        result.program = program;
-        results.results.push_back(result);
+        results.results.push_back(resultAt(program, options.sizes));
       }
       comparison_.inputs.push_back(results);
     }
@@ -106,8 +119,9 @@ class Rounds {
         static_cast<int>(comparison_.inputs.front().results.size());
     const auto inputs = static_cast<int>(comparison_.inputs.size());
     const int untimed = untimedRuns();
-    runs_ = options_.runs != 0 ? options_.runs
-                               : fewestRuns(static_cast<size_t>(programs));
+    runs_ = options_.runs != 0
+                ? options_.runs
+                : fewestRuns(static_cast<size_t>(programs), sizes());
     Progress progress(inputs * runs_ + untimed);
     for (InputResults& input : comparison_.inputs) {
       if (auto failure = runRoundsOf(input, progress)) return failure;
@@ -131,20 +145,22 @@ class Rounds {
                                             Progress& progress) {
     std::vector<ProgramResult>& results = input.results;
     const auto programs = static_cast<int>(results.size());
-    std::vector<int> stoppedAt(results.size(), sweep::kPasses);
+    const auto passes = static_cast<int>(sizes());
+    std::vector<int> stoppedAt(results.size(), passes);
     const std::string of =
         comparison_.inputs.size() > 1 ? " (" + input.input + ")" : "";
     for (int round = 0; round < runs_; ++round) {
       const std::string what = "timing round " + std::to_string(round + 1) +
                                " of " + std::to_string(runs_) + of;
       const double before = comparison_.runSeconds;
-      for (int k = 0; k < sweep::kPasses; ++k) {
+      for (int k = 0; k < passes; ++k) {
         for (int i = 0; i < programs; ++i) {
           const auto p = static_cast<size_t>((i + round + k) % programs);
           if (k >= stoppedAt[p]) continue;
-          progress.running(what, 0,
-                           results[p].program.label +
-                               ", N = " + std::to_string(sweep::sizeOfPass(k)));
+          progress.running(
+              what, 0,
+              results[p].program.label + ", N = " +
+                  std::to_string(options_.sizes[static_cast<size_t>(k)]));
           const auto reached = runTwin(results[p], input.input, round, k);
           if (!reached) {
             progress.clear();
@@ -155,15 +171,27 @@ class Rounds {
         }
       }
       progress.finished(what, comparison_.runSeconds - before);
-      // Without -r: as many rounds as fit, judged by the first.
+      // Without -r: as many rounds as fit, judged by the first; never
+      // fewer than the tests need, which is said when they take longer.
       if (round == 0 && options_.runs == 0 &&
           &input == &comparison_.inputs[0]) {
         const double seconds = comparison_.runSeconds - before;
-        const double fit =
-            kRoundsSeconds /
-            (seconds * static_cast<double>(comparison_.inputs.size()));
-        runs_ = std::clamp(static_cast<int>(fit), runs_,
-                           mostRuns(static_cast<size_t>(programs)));
+        const double all =
+            seconds * static_cast<double>(comparison_.inputs.size());
+        const double fit = kRoundsSeconds / all;
+        const int fewest = runs_;
+        runs_ = std::clamp(static_cast<int>(fit), fewest,
+                           mostRuns(static_cast<size_t>(programs), sizes()));
+        if (fit < fewest) {
+          progress.clear();
+          char text[240];
+          std::snprintf(text, sizeof text,
+                        "%s: a round took %.1f s: the %d rounds that the "
+                        "table's tests need take about %.0f s, beyond the "
+                        "%.0f s aimed at (-r sets the rounds)\n",
+                        kTool, all, fewest, all * fewest, kRoundsSeconds);
+          std::fputs(text, stderr);
+        }
         progress.setTotal(static_cast<int>(comparison_.inputs.size()) * runs_ +
                           untimedRuns());
       }
@@ -218,21 +246,31 @@ class Rounds {
   }
 
   // How a run that did not finish ended, and after how many sizes.
-  std::string ending(const tools::ProcessOutcome& outcome, size_t sizes) const {
+  std::string ending(const tools::ProcessOutcome& outcome, size_t done) const {
+    const std::string where = after(options_.sizes, done);
     switch (outcome.end) {
       case End::kTimeLimit:
         return "stopped at the time limit of " +
-               secondsText(options_.timeLimit) + " s " + after(sizes);
+               secondsText(options_.timeLimit) + " s " + where;
       case End::kSignal:
         return "crashed with " + tools::signalName(outcome.signal) + " " +
-               after(sizes);
+               where;
       default: {
         const std::string firstError =
             outcome.errors.substr(0, outcome.errors.find('\n'));
         return "ended with status " + std::to_string(outcome.status) + " " +
-               after(sizes) + (firstError.empty() ? "" : ": " + firstError);
+               where + (firstError.empty() ? "" : ": " + firstError);
       }
     }
+  }
+
+  size_t sizes() const { return options_.sizes.size(); }
+
+  // The arguments that give a program the comparison's sizes: none for the
+  // sweep's own.
+  std::vector<std::string> sizesArguments() const {
+    if (options_.sizes == sweep::sweepSizes()) return {};
+    return {sizesOption(options_.sizes)};
   }
 
   // One process of a program's timing twin: size k of round round on the
@@ -240,19 +278,18 @@ class Rounds {
   tools::Expected<bool, tools::Failure> runTwin(ProgramResult& result,
                                                 const std::string& input,
                                                 int round, int k) {
-    const int64_t N = sweep::sizeOfPass(k);
-    tools::ProcessRequest twin =
-        request(result.program.twin,
-                {"--size=" + std::to_string(N),
-                 "--samples=" + std::to_string(options_.samples),
-                 "--size-time=" + secondsText(options_.sizeSeconds),
-                 "--input=" + input},
-                options_.timeLimit);
+    const int64_t N = options_.sizes[static_cast<size_t>(k)];
+    tools::ProcessRequest twin = request(
+        result.program.twin,
+        {sizesOption({N}), "--samples=" + std::to_string(options_.samples),
+         "--size-time=" + secondsText(options_.sizeSeconds),
+         "--input=" + input},
+        options_.timeLimit);
     const tools::ProcessOutcome outcome = tools::runProcess(twin);
     removeFolder(twin);
     if (auto failure = problem(twin, outcome))
       return tools::Unexpected{*failure};
-    const auto measured = readTwin(outcome.output, k);
+    const auto measured = readTwin(outcome.output, N);
     const bool whole = outcome.end == End::kExited && outcome.status == 0;
     if (!measured || (whole && !*measured)) {
       return tools::Unexpected{tools::Failure{
@@ -284,9 +321,10 @@ class Rounds {
       const std::string of = several ? " (" + input.input + ")" : "";
       for (ProgramResult& result : input.results) {
         jobs.push_back({Job::kCounted, &result});
-        requests.push_back(request(result.program.path,
-                                   {"--input=" + input.input},
-                                   options_.timeLimit));
+        std::vector<std::string> args{"--input=" + input.input};
+        for (std::string& more : sizesArguments()) args.push_back(more);
+        requests.push_back(
+            request(result.program.path, std::move(args), options_.timeLimit));
         whats.push_back(result.program.label + ": counted run" + of);
         if (options_.instructions) {
           jobs.push_back({Job::kInstructions, &result});
@@ -299,6 +337,9 @@ class Rounds {
                            result.program.twin,
                            "--instructions",
                            "--input=" + input.input};
+          for (std::string& more : sizesArguments()) {
+            counting.args.push_back(more);
+          }
           requests.push_back(counting);
           whats.push_back(result.program.label + ": instructions" + of);
         }
@@ -313,6 +354,16 @@ class Rounds {
           args = {"--time-limit", secondsText(options_.timeLimit)};
           limit = options_.timeLimit + kVerdictGrace;
         }
+        // The verdict's own sizes, and each of the comparison's besides,
+        // on a line of its own.
+        std::vector<int64_t> others;
+        const std::vector<int64_t> sweep = sweep::sweepSizes();
+        for (const int64_t N : options_.sizes) {
+          if (std::find(sweep.begin(), sweep.end(), N) == sweep.end()) {
+            others.push_back(N);
+          }
+        }
+        if (!others.empty()) args.push_back(sizesOption(others));
         jobs.push_back({Job::kVerdict, &result});
         requests.push_back(request(result.program.verdict, args, limit));
         whats.push_back(result.program.label + ": verdict");
@@ -359,6 +410,16 @@ class Rounds {
       ProgramResult& result, const tools::ProcessRequest& counted,
       const tools::ProcessOutcome& outcome) {
     const bool whole = outcome.end == End::kExited && outcome.status == 0;
+    // An output it could not write (a full disk, a file size limit) ends
+    // the comparison with the program's own words, the system's reason
+    // among them.
+    if (outcome.end == End::kExited && outcome.status == tools::kFailed) {
+      if (const std::optional<std::string> lost = lostOutput(outcome.errors)) {
+        return tools::Failure{tools::kFailed, "the counted run of " +
+                                                  result.program.label +
+                                                  " lost its output: " + *lost};
+      }
+    }
     const fs::path dataFile = counted.folder / sweep::kDataFileName;
     std::string data;
     std::string error;
@@ -385,8 +446,7 @@ class Rounds {
         error = read.error().text();
       }
     }
-    if (error.empty() && whole &&
-        (!run.done || run.passes.size() != sweep::kPasses)) {
+    if (error.empty() && whole && (!run.done || run.passes.size() != sizes())) {
       error = "the console report does not end with a whole sweep";
     }
     if (!error.empty()) {
@@ -413,7 +473,8 @@ class Rounds {
                              " does not check this program's body";
         continue;
       }
-      addVerdict(result, outcome.output, input.input);
+      addVerdict(result, outcome.output, input.input,
+                 sweepData(options_.sizes));
       if (outcome.end == End::kSignal) {
         result.verdictNote = "the verdict program crashed with " +
                              tools::signalName(outcome.signal) +
@@ -440,19 +501,29 @@ class Rounds {
       return;
     }
     std::map<std::string, double> dumps = callgrindDumps(counting.folder);
-    for (const std::string_view line : wholeLines(outcome.output)) {
+    // What calling and counting a sort cost, counted on empty sorts made
+    // alike, is not the body's.
+    bool subtracted = false;
+    for (const std::string_view line : tools::wholeLines(outcome.output)) {
       const auto counted = protocol::readInstructionsLine(line);
       if (!counted) continue;
-      const auto dump =
-          dumps.find(protocol::instructionsDumpName(counted->first));
-      for (int k = 0; k < sweep::kPasses && dump != dumps.end(); ++k) {
-        if (sweep::sizeOfPass(k) == counted->first) {
-          result.sizes[static_cast<size_t>(k)].instructions =
-              dump->second / static_cast<double>(counted->second);
-        }
+      const auto [N, sorts] = *counted;
+      const auto dump = dumps.find(protocol::instructionsDumpName(N));
+      const auto empty = dumps.find(protocol::emptySortsDumpName(N));
+      if (dump == dumps.end()) continue;
+      const double cost = empty == dumps.end() ? 0 : empty->second;
+      subtracted = subtracted || empty != dumps.end();
+      for (SizeResult& size : result.sizes) {
+        if (size.N != N) continue;
+        size.instructions =
+            std::max(0.0, (dump->second - cost) / static_cast<double>(sorts));
       }
     }
-    result.instructionsNote = "counted under callgrind";
+    result.instructionsNote =
+        subtracted ? "counted under callgrind: the body's own, less what "
+                     "calling and counting it cost (counted on as many empty "
+                     "sorts)"
+                   : "counted under callgrind";
   }
 
   // The instructions of each callgrind dump in folder, by its name.
@@ -467,7 +538,7 @@ class Rounds {
       if (!tools::readFile(entry.path(), content).empty()) continue;
       std::string name;
       std::optional<double> total;
-      for (const std::string_view line : wholeLines(content)) {
+      for (const std::string_view line : tools::wholeLines(content)) {
         constexpr std::string_view kTrigger = "desc: Trigger: Client Request: ";
         constexpr std::string_view kSummary = "summary: ";
         if (line.starts_with(kTrigger)) {

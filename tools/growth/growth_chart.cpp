@@ -212,13 +212,10 @@ void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
     const std::optional<GrowthFit>& fit =
         fitted[static_cast<size_t>(s.column - kCompares)];
     if (fit) {
-      char coefficient[32];
-      std::snprintf(coefficient, sizeof coefficient, "%.3g", fit->coefficient);
       script << separator
              << "ARG2 using 1:" << kFirstFit + (s.column - kCompares)
              << " with lines lw 1.5 dt 3 lc rgb \"" << s.colour
-             << "\" title \"fit: " << coefficient << " "
-             << tools::growthName(fit->growth)
+             << "\" title \"fit: " << tools::fitText(*fit)
              << " (N >= " << sizeText(fit->fittedFrom) << ")\"";
     }
   }

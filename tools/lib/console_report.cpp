@@ -21,9 +21,10 @@ std::string fixedText(double value) {
   return text.str();
 }
 
-// Reads line as the values line of a listing of N values into values;
-// returns "" or what is wrong with it.
+// Reads line as the values line of a listing of N values, in a run of
+// sizes, into values; returns "" or what is wrong with it.
 std::string readValues(std::string_view line, int64_t N,
+                       const std::vector<int64_t>& sizes,
                        std::vector<int32_t>& values) {
   values.clear();
   for (std::string_view rest = line; !rest.empty();) {
@@ -45,7 +46,7 @@ std::string readValues(std::string_view line, int64_t N,
   if (count != N) {
     return "the listing holds " + std::to_string(count) + " values, not " +
            std::to_string(N) +
-           (isSweepSize(count) && count > N
+           (isSizeOf(sizes, count) && count > N
                 ? ": the pass of " + sizeName(N) + " is missing"
                 : "");
   }
@@ -76,13 +77,15 @@ class ReportReader {
                        "\", found " + excerpt(lines_.peek()));
     }
     lines_.take();
-    if (std::optional<ReadError> error = readInputLine(lines_, report_.input)) {
+    if (std::optional<ReadError> error =
+            readHead(lines_, report_.input, report_.sizes)) {
       return error;
     }
-    for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
+    const std::vector<int64_t>& sizes = report_.sizes;
+    for (size_t k = 0; k < sizes.size() && !lines_.atEnd(); ++k) {
       if (lines_.peek() == sweep::kDone) break;
       ReportPass pass;
-      pass.N = sizeOfPass(k);
+      pass.N = sizes[k];
       cut_ = false;
       listedOnly_ = false;
       readPass(pass);
@@ -96,13 +99,14 @@ class ReportReader {
       report_.passes.push_back(pass);
     }
     const auto passes = static_cast<int>(report_.passes.size());
+    const auto all = static_cast<int>(sizes.size());
     if (lines_.atEnd() || cut_ || listedOnly_) {
-      std::string error = tooShort(passes, options_.minPasses);
+      std::string error = tooShort(passes, options_.minPasses, sizes);
       if (error.empty()) return std::nullopt;
       return lines_.at(std::move(error));
     }
     if (lines_.peek() != sweep::kDone) {
-      return lines_.at((passes == kPasses
+      return lines_.at((passes == all
                             ? "expected \"DONE\", found "
                             : "unexpected line after the last size: ") +
                        excerpt(lines_.peek()));
@@ -113,10 +117,10 @@ class ReportReader {
       return lines_.at("unexpected line after \"DONE\": " +
                        excerpt(lines_.peek()));
     }
-    if (passes < kPasses) {
+    if (passes < all) {
       return lines_.at("the report ends with \"DONE\" after " +
-                       std::to_string(passes) + " of " +
-                       std::to_string(kPasses) + " sizes");
+                       std::to_string(passes) + " of " + std::to_string(all) +
+                       " sizes");
     }
     return std::nullopt;
   }
@@ -159,7 +163,7 @@ class ReportReader {
       std::string ignored;
       const std::optional<int64_t> other =
           wholeNumber(lines_.peek().substr(kSizeLabel.size()), ignored);
-      if (other && isSweepSize(*other) && *other > N) {
+      if (other && isSizeOf(report_.sizes, *other) && *other > N) {
         fail(lines_.at("the block of " + size +
                        " is missing: found the block of " + sizeName(*other)));
         return;
@@ -269,7 +273,7 @@ class ReportReader {
       return;
     }
     line = lines_.number();
-    if (std::string error = readValues(lines_.peek(), N, into);
+    if (std::string error = readValues(lines_.peek(), N, report_.sizes, into);
         !error.empty()) {
       fail(lines_.at(std::move(error)));
       return;

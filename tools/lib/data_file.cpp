@@ -33,8 +33,10 @@ std::string referenceText(int r, int64_t N) {
   }
 }
 
-// Says what is wrong with a data file line that is not the row r of size N.
-std::string misplacedRow(std::string_view line, int r, int64_t N) {
+// Says what is wrong with a data file line that is not the row r of size N
+// of a run of sizes.
+std::string misplacedRow(std::string_view line, int r, int64_t N,
+                         const std::vector<int64_t>& sizes) {
   const std::string wanted =
       "the " + std::string(sweep::rowCategory(r)) + " row of " + sizeName(N);
   const size_t comma = line.find(", ");
@@ -45,9 +47,9 @@ std::string misplacedRow(std::string_view line, int r, int64_t N) {
   std::string error;
   const std::optional<int64_t> size = wholeNumber(sizeText, error);
   if (!size) return "N " + error;
-  if (!isSweepSize(*size)) {
-    return sizeName(*size) + " is not a size of the sweep (2, 4, ..., " +
-           std::to_string(sizeOfPass(kPasses - 1)) + ")";
+  if (!isSizeOf(sizes, *size)) {
+    return sizeName(*size) + " is not a size of this run (" + sizesText(sizes) +
+           ")";
   }
   const std::string_view rest = line.substr(comma);
   int found = -1;
@@ -72,12 +74,12 @@ std::string misplacedRow(std::string_view line, int r, int64_t N) {
 // Reads data.csv: the header, then the seven rows of each size in order.
 class DataFileReader {
  public:
-  DataFileReader(Lines lines, const ReadOptions& options,
-                 std::vector<DataPass>& passes, std::string& input)
+  DataFileReader(Lines lines, const ReadOptions& options, DataFile& file)
       : lines_(std::move(lines)),
         options_(options),
-        passes_(passes),
-        input_(input) {}
+        passes_(file.passes),
+        input_(file.input),
+        sizes_(file.sizes) {}
 
   std::optional<ReadError> read() {
     if (lines_.atEnd()) return emptyFile(lines_, options_);
@@ -87,11 +89,11 @@ class DataFileReader {
                        excerpt(lines_.peek()));
     }
     lines_.take();
-    if (std::optional<ReadError> error = readInputLine(lines_, input_)) {
+    if (std::optional<ReadError> error = readHead(lines_, input_, sizes_)) {
       return error;
     }
-    for (int k = 0; k < kPasses && !lines_.atEnd(); ++k) {
-      DataPass pass{sizeOfPass(k), 0, 0, 0, lines_.number()};
+    for (size_t k = 0; k < sizes_.size() && !lines_.atEnd(); ++k) {
+      DataPass pass{sizes_[k], 0, 0, 0, lines_.number()};
       for (int r = 0; r < sweep::kRowsPerPass; ++r) {
         if (lines_.atEnd()) {
           // A stopped run's last pass may be cut anywhere: it is dropped.
@@ -127,7 +129,9 @@ class DataFileReader {
     const std::string prefix =
         std::to_string(pass.N) +
         std::string(sweep::kRowLiterals[static_cast<size_t>(r)]);
-    if (!line.starts_with(prefix)) return misplacedRow(line, r, pass.N);
+    if (!line.starts_with(prefix)) {
+      return misplacedRow(line, r, pass.N, sizes_);
+    }
     const std::string_view value = line.substr(prefix.size());
     const std::string category(sweep::rowCategory(r));
     if (r > sweep::kCopiesRow) {
@@ -153,7 +157,7 @@ class DataFileReader {
 
   std::optional<ReadError> shortRunError() const {
     std::string error =
-        tooShort(static_cast<int>(passes_.size()), options_.minPasses);
+        tooShort(static_cast<int>(passes_.size()), options_.minPasses, sizes_);
     if (error.empty()) return std::nullopt;
     return lines_.at(std::move(error));
   }
@@ -162,6 +166,7 @@ class DataFileReader {
   const ReadOptions& options_;
   std::vector<DataPass>& passes_;
   std::string& input_;
+  std::vector<int64_t>& sizes_;
 };
 
 }  // namespace
@@ -175,7 +180,7 @@ Expected<DataFile, ReadError> readDataFile(std::string_view content,
   }
   DataFile file;
   if (std::optional<ReadError> error =
-          DataFileReader(lines, options, file.passes, file.input).read()) {
+          DataFileReader(lines, options, file).read()) {
     return Unexpected{*error};
   }
   return file;

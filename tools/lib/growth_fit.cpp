@@ -22,11 +22,12 @@ constexpr size_t kMinSlopePoints = 4;
 // apart.
 constexpr double kAmbiguity = 1.1;
 
-// How many of the largest sizes, out of size, the coefficient and the slope
-// are fitted on: the upper third, at least kMinSlopePoints, or all there
-// are (the sizes where the lower-order terms have faded).
+// How many of the largest sizes, out of size, the class, the coefficient
+// and the slope are fitted on: the upper half, at least kMinSlopePoints, or
+// all there are (the sizes where the lower-order terms have faded, and
+// enough of them to tell N from N log N through the noise of a time).
 size_t upperCount(size_t size) {
-  return std::min(size, std::max(kMinSlopePoints, (size + 2) / 3));
+  return std::min(size, std::max(kMinSlopePoints, size / 2));
 }
 
 // The least-squares slope of log y over log n, or none with fewer than
@@ -117,31 +118,44 @@ bool GrowthFit::ambiguous() const {
 }
 
 GrowthFit fitBest(std::span<const double> n, std::span<const double> y) {
-  struct Candidate {
-    Growth growth;
-    double rms;
-  };
-  std::vector<Candidate> candidates;
-  for (const Growth g : kClasses) {
-    candidates.push_back({g, relativeFit(g, n, y).rms});
-  }
-  std::sort(
-      candidates.begin(), candidates.end(),
-      [](const Candidate& a, const Candidate& b) { return a.rms < b.rms; });
-  GrowthFit fit;
-  fit.growth = candidates[0].growth;
-  fit.classRms = candidates[0].rms;
-  fit.runnerUp = candidates[1].growth;
-  fit.runnerUpRms = candidates[1].rms;
+  // The class is chosen where it is fitted: on the upper sizes, where the
+  // lower-order terms have faded (3 N - 6 is 3 N there, while over every
+  // size the - 6 of the smallest weighs most).
   const size_t count = upperCount(n.size());
   const std::span<const double> upperN = n.last(count);
   const std::span<const double> upperY = y.last(count);
-  const ClassFit upper = relativeFit(fit.growth, upperN, upperY);
-  fit.coefficient = upper.coefficient;
-  fit.rms = upper.rms;
+  struct Candidate {
+    Growth growth;
+    ClassFit fit;
+  };
+  std::vector<Candidate> candidates;
+  for (const Growth g : kClasses) {
+    candidates.push_back({g, relativeFit(g, upperN, upperY)});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return a.fit.rms < b.fit.rms;
+                   });
+  GrowthFit fit;
+  fit.growth = candidates[0].growth;
+  fit.classRms = candidates[0].fit.rms;
+  fit.runnerUp = candidates[1].growth;
+  fit.runnerUpRms = candidates[1].fit.rms;
+  fit.coefficient = candidates[0].fit.coefficient;
+  fit.rms = candidates[0].fit.rms;
   fit.fittedFrom = upperN.front();
   fit.slope = logLogSlope(upperN, upperY);
   return fit;
+}
+
+std::string fitText(const GrowthFit& fit) {
+  if (fit.ambiguous()) {
+    return std::string(growthName(fit.growth)) + " or " +
+           std::string(growthName(fit.runnerUp)) + " (cannot tell apart)";
+  }
+  char coefficient[32];
+  std::snprintf(coefficient, sizeof coefficient, "%.3g", fit.coefficient);
+  return std::string(coefficient) + " " + std::string(growthName(fit.growth));
 }
 
 std::optional<GrowthFit> fitSeries(std::span<const double> n,

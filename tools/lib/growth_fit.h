@@ -21,14 +21,14 @@ std::string_view growthName(Growth g);
 double growthValue(Growth g, double n);
 
 struct GrowthFit {
-  // The class whose fit over all sizes has the smallest error.
+  // Every fit is made on the upper half of the sizes (at least four of
+  // them), from N = fittedFrom, where the lower-order terms of the smallest
+  // sizes have faded. The class whose fit there has the smallest error:
   Growth growth = Growth::kN;
   double classRms = 0;  // RMS of that fit's relative residuals (y - c g) / y
   Growth runnerUp = Growth::kN;  // the class with the next smallest error
   double runnerUpRms = 0;
-  // y is about coefficient * g(N) on the upper third of the sizes (at least
-  // four of them), from N = fittedFrom, where the lower-order terms of the
-  // smallest sizes have faded; rms is that fit's, over those sizes.
+  // y is about coefficient * g(N) there; rms is that fit's (classRms).
   double coefficient = 0;
   double rms = 0;
   double fittedFrom = 0;
@@ -41,13 +41,16 @@ struct GrowthFit {
   bool ambiguous() const;
 };
 
-// The best fit of y over n among the five classes. For each class g the
-// coefficient c minimises sum(((y - c g(n)) / y)^2), so that every size
-// weighs the same: c = sum(g / y) / sum((g / y)^2); the class with the
-// smallest RMS relative error over all sizes wins, and its coefficient is
-// then fitted alike on the upper sizes. Assumes n.size() == y.size() >= 2,
-// n ascending, and every n > 1 and y > 0.
+// The best fit of y over n among the five classes, on the upper sizes.
+// For each class g the coefficient c minimises sum(((y - c g(n)) / y)^2),
+// so that every size weighs the same: c = sum(g / y) / sum((g / y)^2); the
+// class with the smallest RMS relative error wins. Assumes n.size() ==
+// y.size() >= 2, n ascending, and every n > 1 and y > 0.
 GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
+
+// What a fit says, as every tool writes it: "3 N", or "N log N or N
+// (cannot tell apart)" when the sizes cannot tell the two classes apart.
+std::string fitText(const GrowthFit& fit);
 
 // The fit of y over the sizes whose value is at least minValue and not 0;
 // none when fewer than three sizes are left.

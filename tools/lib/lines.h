@@ -3,6 +3,7 @@
 // (data_file.cpp, console_report.cpp).
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +18,6 @@
 #include "sweep_format.h"
 
 namespace tools::reading {
-
-using sweep::kPasses;
-using sweep::sizeOfPass;
 
 // The lines of a file, with their numbers, as a cursor. A byte-order mark
 // at the start and a carriage return before a line feed are not part of a
@@ -121,24 +119,42 @@ inline std::optional<int64_t> wholeNumber(std::string_view text,
   return value;
 }
 
-// Whether N is one of the sweep's sizes.
-inline bool isSweepSize(int64_t N) {
-  for (int k = 0; k < kPasses; ++k) {
-    if (sizeOfPass(k) == N) return true;
-  }
-  return false;
+// Whether N is one of sizes.
+inline bool isSizeOf(const std::vector<int64_t>& sizes, int64_t N) {
+  return std::find(sizes.begin(), sizes.end(), N) != sizes.end();
 }
 
 inline std::string sizeName(int64_t N) { return "N = " + std::to_string(N); }
 
-// Why a run read so far cannot stand as a run that ended early.
-inline std::string tooShort(int passes, int minPasses) {
-  if (passes >= minPasses) return "";
+// The sizes of a run as its errors name them: "2, 4, ..., 1048576" for the
+// sweep's, "500, 1000, 3000" for others (the first, "...", the last when
+// there are many).
+inline std::string sizesText(const std::vector<int64_t>& sizes) {
+  if (sizes == sweep::sweepSizes()) return "2, 4, ..., 1048576";
+  if (sizes.size() > 6) {
+    return std::to_string(sizes.front()) + ", " + std::to_string(sizes[1]) +
+           ", ..., " + std::to_string(sizes.back());
+  }
+  std::string text;
+  for (const int64_t N : sizes) {
+    text += (text.empty() ? "" : ", ") + std::to_string(N);
+  }
+  return text;
+}
+
+// Why a run read so far cannot stand as a run that ended early: it holds
+// passes of its sizes, and needs minPasses of them (or all, when it has
+// fewer).
+inline std::string tooShort(int passes, int minPasses,
+                            const std::vector<int64_t>& sizes) {
+  const auto all = static_cast<int>(sizes.size());
+  const int needed = std::min(minPasses, all);
+  if (passes >= needed) return "";
   return "the run ended after " +
          (passes == 0 ? std::string("no size")
-                      : sizeName(sizeOfPass(passes - 1))) +
-         " (" + std::to_string(passes) + " of " + std::to_string(kPasses) +
-         " sizes): at least " + std::to_string(minPasses) + " are needed";
+                      : sizeName(sizes[static_cast<size_t>(passes - 1)])) +
+         " (" + std::to_string(passes) + " of " + std::to_string(all) +
+         " sizes): at least " + std::to_string(needed) + " are needed";
 }
 
 // The error for a file with no line: none for a run stopped before it
@@ -149,20 +165,44 @@ inline std::optional<ReadError> emptyFile(const Lines& lines,
   return lines.at("empty file");
 }
 
-// Takes the line that names a run's input, when the line at the cursor is
-// one, into input; a run on the sweep's own data has none.
-inline std::optional<ReadError> readInputLine(Lines& lines,
-                                              std::string& input) {
+// Takes the lines that follow a run's first line when the run sorted a
+// named input or sizes of its own: "# input: sorted", then "# sizes: 500,
+// 1000"; input and sizes are the run's (random and the sweep's sizes for a
+// run without them).
+inline std::optional<ReadError> readHead(Lines& lines, std::string& input,
+                                         std::vector<int64_t>& sizes) {
   input = kSweepInput;
-  if (!lines.peek().starts_with(sweep::kInputLine)) return std::nullopt;
-  const std::string_view name = lines.peek().substr(sweep::kInputLine.size());
-  const inputs::Input* known = inputs::find(name);
-  if (known == nullptr || known->pattern == inputs::Pattern::kRandom) {
-    return lines.at("expected an input other than random after \"" +
-                    std::string(sweep::kInputLine) + "\", found " +
-                    excerpt(name));
+  sizes = sweep::sweepSizes();
+  if (lines.peek().starts_with(sweep::kInputLine)) {
+    const std::string_view name = lines.peek().substr(sweep::kInputLine.size());
+    const inputs::Input* known = inputs::find(name);
+    if (known == nullptr || known->pattern == inputs::Pattern::kRandom) {
+      return lines.at("expected an input other than random after \"" +
+                      std::string(sweep::kInputLine) + "\", found " +
+                      excerpt(name));
+    }
+    input = name;
+    lines.take();
   }
-  input = name;
+  if (!lines.peek().starts_with(sweep::kSizesLine)) return std::nullopt;
+  std::string_view list = lines.peek().substr(sweep::kSizesLine.size());
+  std::vector<int64_t> own;
+  for (;;) {
+    const size_t end = list.find(sweep::kSizesSeparator);
+    std::string error;
+    const std::optional<int64_t> N = wholeNumber(list.substr(0, end), error);
+    if (!N || *N > sweep::kLargestSize || (!own.empty() && *N <= own.back())) {
+      return lines.at("expected sizes from 0 to " +
+                      std::to_string(sweep::kLargestSize) +
+                      " in ascending order, separated by \", \", after \"" +
+                      std::string(sweep::kSizesLine) + "\", found " +
+                      excerpt(lines.peek().substr(sweep::kSizesLine.size())));
+    }
+    own.push_back(*N);
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + sweep::kSizesSeparator.size());
+  }
+  sizes = std::move(own);
   lines.take();
   return std::nullopt;
 }

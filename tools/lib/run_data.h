@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "sweep_format.h"
 
 namespace tools {
 
@@ -63,6 +64,7 @@ struct ConsoleReport {
   std::vector<ReportPass> passes;
   bool done = false;               // the report ends with DONE
   std::string input{kSweepInput};  // the input its run sorted
+  std::vector<int64_t> sizes = sweep::sweepSizes();  // its run was to sort
 };
 
 // A pass as the tools use it: the counts of the pass alone, and the time
@@ -78,19 +80,23 @@ struct Pass {
 };
 
 struct Run {
-  std::vector<Pass> passes;        // in increasing N, from N = 2
+  std::vector<Pass> passes;        // in increasing N
   bool withReport = false;         // seconds and the checks are known
   bool done = false;               // the console report ends with DONE
   std::string input{kSweepInput};  // the input the run sorted
+  std::vector<int64_t> sizes = sweep::sweepSizes();  // it was to sort
 };
 
-// What data.csv holds: its passes, and the input its run sorted.
+// What data.csv holds: its passes, the input its run sorted, and the sizes
+// it was to sort.
 struct DataFile {
   std::vector<DataPass> passes;
   std::string input{kSweepInput};
+  std::vector<int64_t> sizes = sweep::sweepSizes();
 };
 
-// Reads data.csv (header, then the seven rows of each size in order) from
+// Reads data.csv (header, then the seven rows of each size in order; a run
+// of other sizes than the sweep's names them after the header) from
 // content (data_file.cpp).
 Expected<DataFile, ReadError> readDataFile(std::string_view content,
                                            const std::string& name,

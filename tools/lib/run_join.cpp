@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "files.h"
+#include "lines.h"
 #include "run_data.h"
 #include "sweep_format.h"
 
@@ -10,7 +11,8 @@ namespace tools {
 
 namespace {
 
-std::string sizeName(int64_t N) { return "N = " + std::to_string(N); }
+using reading::sizeName;
+using reading::sizesText;
 
 std::string notOneRun(const std::string& other) {
   return "not of one run with " + other + ": ";
@@ -32,6 +34,7 @@ Expected<Run, ReadError> joinRun(const DataFile& dataFile,
   Run run;
   run.withReport = report != nullptr;
   run.input = dataInput;
+  run.sizes = dataFile.sizes;
   size_t sizes = data.size();
   if (report != nullptr) {
     run.done = report->done;
@@ -39,14 +42,20 @@ Expected<Run, ReadError> joinRun(const DataFile& dataFile,
       // The line that names an input follows the first line.
       return Unexpected{ReadError{reportName, 2,
                                   notOneRun(dataName) + "its input is " +
-                                      report->input + ", " + dataName + "'s " +
-                                      std::string(dataInput)}};
+                                      report->input + " and " + dataName +
+                                      "'s is " + dataInput}};
+    }
+    if (report->sizes != dataFile.sizes) {
+      return Unexpected{ReadError{
+          reportName, 2,
+          notOneRun(dataName) + "its sizes are " + sizesText(report->sizes) +
+              " and " + dataName + "'s are " + sizesText(dataFile.sizes)}};
     }
     const std::vector<ReportPass>& blocks = report->passes;
     if (stopped) sizes = std::min(sizes, blocks.size());
     for (size_t k = 0; k < sizes || k < blocks.size(); ++k) {
       if (stopped && k >= sizes) break;
-      const std::string size = sizeName(sweep::sizeOfPass(static_cast<int>(k)));
+      const std::string size = sizeName(run.sizes[k]);
       if (k >= data.size()) {
         return Unexpected{ReadError{reportName, blocks[k].line - 1,
                                     notOneRun(dataName) + size +

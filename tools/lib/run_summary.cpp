@@ -6,11 +6,11 @@
 namespace tools {
 
 std::string describeEnd(const Run& run) {
-  const auto passes = static_cast<int>(run.passes.size());
-  if (passes == sweep::kPasses || passes == 0) return "";
+  const size_t passes = run.passes.size();
+  const size_t all = run.sizes.empty() ? sweep::kPasses : run.sizes.size();
+  if (passes == all || passes == 0) return "";
   return "run ended after N = " + std::to_string(run.passes.back().N) + " (" +
-         std::to_string(passes) + " of " + std::to_string(sweep::kPasses) +
-         " sizes)";
+         std::to_string(passes) + " of " + std::to_string(all) + " sizes)";
 }
 
 std::string describeFailedChecks(const Run& run) {

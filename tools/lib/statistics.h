@@ -21,10 +21,6 @@ double median(std::span<const double> values);
 // is not empty and holds no NaN, and 0 <= q <= 1.
 double quantile(std::span<const double> values, double q);
 
-// A measurement whose relativeMad is above this is unstable: its middle half
-// of values spreads over more than about a tenth of its median.
-inline constexpr double kUnstableMad = 0.05;
-
 // The median absolute deviation from the median (unscaled), divided by the
 // magnitude of the median, and 0 when the median is 0. Assumes values is not
 // empty and holds no NaN.

@@ -1,12 +1,12 @@
 // A timing twin: the sort body of a sortbench program compiled with
 // primitives that count nothing, measured warm and batched at every size
-// of the sweep. Its results go to sortbench-compare in the timing lines of
-// the protocol; under valgrind's callgrind (--instructions) it counts the
+// of the sweep (or the sizes asked for), every sorted copy checked outside
+// the clock. Its results go to sortbench-compare in the timing lines of the
+// protocol; under valgrind's callgrind (--instructions) it counts the
 // instructions of the sorts alone.
 //
-//   <twin> [--samples S] [--size-time SECONDS] [--size N] [--input NAME]
-//          [--instructions]
-#include <bit>
+//   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
+//          [--max-n N] [--input NAME] [--instructions]
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -51,7 +51,10 @@ constexpr cli::Option kOptions[] = {
     {"samples", 's', "S", "samples of each size, at most (default 30)"},
     {"size-time", 0, "SECONDS",
      "enough samples of a size once they took this\nlong (default 0.01)"},
-    {"size", 0, "N", "measure only the size N of the sweep"},
+    {"sizes", 0, "LIST",
+     "measure these sizes (500,1000,3000) instead of\n2, 4, ..., 1048576"},
+    {"min-n", 0, "N", "measure no size below N"},
+    {"max-n", 0, "N", "measure no size above N"},
     {"input", 0, "NAME",
      "measure on the named input instead of the\nsweep's random data "
      "(sortbench --inputs lists them)"},
@@ -67,18 +70,42 @@ void say(const std::string& line) {
   tools::flushStandardOutput();
 }
 
-// The pool of size N of the pattern: for the adversary, its one input
+// The inputs of size N of the pattern: for the adversary, its one input
 // against this body.
-std::vector<int32_t> poolOf(inputs::Pattern pattern, int64_t N) {
+timing::Inputs inputsOf(inputs::Pattern pattern, int64_t N) {
   if (pattern == inputs::Pattern::kAdversary) {
-    return adversaryInput(static_cast<int32_t>(N));
+    return timing::Inputs(adversaryInput(static_cast<int32_t>(N)), N);
   }
-  return timing::makePool(pattern, N);
+  return timing::Inputs(pattern, N);
 }
 
-// Counts, under callgrind, the instructions of a few sorts of each size:
-// one dump per size, named by protocol::instructionsDumpName().
-int countInstructions(inputs::Pattern pattern) {
+// The sort that --instructions calls to count what calling costs: nothing
+// but the call, made through the same pointer as the body's.
+[[gnu::noinline]] void emptySort(int32_t* /*a*/, int32_t /*N*/) {
+  asm volatile("");
+}
+using SortFunction = void (*)(int32_t*, int32_t);
+
+// Makes calls of call, each on its own copy of size N in work, each
+// between two toggles of callgrind's collection, then a dump named name:
+// the same code for the body's sorts and for the empty ones.
+[[gnu::noinline]] void countCalls(volatile SortFunction& call,
+                                  std::vector<int32_t>& work, int64_t N,
+                                  int64_t calls, const std::string& name) {
+  const auto n = static_cast<int32_t>(N);
+  for (int64_t i = 1; i <= calls; ++i) {
+    CALLGRIND_TOGGLE_COLLECT;
+    call(work.data() + i * N, n);
+    CALLGRIND_TOGGLE_COLLECT;
+  }
+  CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+// Counts, under callgrind, per size: calls of an empty sort, in one dump,
+// then as many sorts of the body, each of an input no earlier sort of the
+// process saw, in another; the difference is the body's alone.
+int countInstructions(inputs::Pattern pattern,
+                      const std::vector<int64_t>& sizes) {
   if (RUNNING_ON_VALGRIND == 0) {
     std::cerr << program::name()
               << ": --instructions counts under valgrind --tool=callgrind "
@@ -90,21 +117,34 @@ int countInstructions(inputs::Pattern pattern) {
               << "\n";
     return tools::kBadUsage;
   }
-  for (int k = 0; k < sweep::kPasses; ++k) {
-    const int64_t N = sweep::sizeOfPass(k);
-    std::vector<int32_t> pool = poolOf(pattern, N);
-    const int64_t sorts = std::min(static_cast<int64_t>(pool.size()) / N,
-                                   std::max<int64_t>(1, kCountedValues / N));
-    const auto n = static_cast<int32_t>(N);
-    std::vector<int32_t> warm(pool.begin(), pool.begin() + N);
-    sortBody(warm.data(), n);  // first-call costs stay out of the count
-    for (int64_t i = 0; i < sorts; ++i) {
-      CALLGRIND_TOGGLE_COLLECT;
-      sortBody(pool.data() + i * N, n);
-      CALLGRIND_TOGGLE_COLLECT;
+  // Through a pointer the compiler cannot see through, so that the body's
+  // calls and the empty ones are made alike.
+  volatile SortFunction call = emptySort;
+  for (const int64_t N : sizes) {
+    timing::Inputs inputs = inputsOf(pattern, N);
+    const int64_t sorts =
+        std::max<int64_t>(1, kCountedValues / std::max<int64_t>(N, 1));
+    // The first sort, of an input of its own, keeps first-call costs out
+    // of the count.
+    std::vector<int32_t> work(static_cast<size_t>((sorts + 1) * N));
+    std::vector<uint64_t> hashes;
+    for (int64_t i = 0; i <= sorts; ++i) {
+      hashes.push_back(inputs.next(work.data() + i * N));
     }
-    CALLGRIND_DUMP_STATS_AT(protocol::instructionsDumpName(N).c_str());
-    say(protocol::instructionsLine(N, sorts));
+    call = sortBody;
+    call(work.data(), static_cast<int32_t>(N));
+    call = emptySort;
+    countCalls(call, work, N, sorts, protocol::emptySortsDumpName(N));
+    call = sortBody;
+    countCalls(call, work, N, sorts, protocol::instructionsDumpName(N));
+    call = emptySort;
+    std::string wrong;
+    for (int64_t i = 0; i <= sorts && wrong.empty(); ++i) {
+      wrong = timing::wrongResult(work.data() + i * N, N,
+                                  hashes[static_cast<size_t>(i)]);
+    }
+    say(wrong.empty() ? protocol::instructionsLine(N, sorts)
+                      : protocol::wrongResultLine(N, wrong));
   }
   return 0;
 }
@@ -112,23 +152,24 @@ int countInstructions(inputs::Pattern pattern) {
 int run(int argc, char** argv) {
   const cli::Synopsis synopsis{
       program::name(),
-      "[--samples S] [--size-time SECONDS] [--size N] [--input NAME] "
-      "[--instructions]"};
+      "[--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N] "
+      "[--max-n N] [--input NAME] [--instructions]"};
   const std::string description =
       (kTimingTwin ? "The timing twin of the sort body "
                    : "The timing driver of the counted sort body ") +
       std::string(kSortBodyName) +
       (kTimingTwin ? ": the same body with primitives that\ncount nothing"
                    : ", for measuring what counting costs") +
-      ". For each size "
-      "of the sweep it makes a pool of different inputs\nlike the sweep's, "
-      "warms up, and times batches of sorts of fresh copies of\nthem, each "
-      "batch long against the clock's resolution; it writes a line per\nsize "
-      "for sortbench-compare, which runs it.";
+      ". For each size it warms up, then times batches of\nsorts, each sort "
+      "of an input the process has not sorted before (made\noutside the "
+      "clock, like the sweep's), each batch long against the clock's\n"
+      "resolution; after each batch it checks every result. It writes a line "
+      "per\nsize for sortbench-compare, which runs it.";
   const std::string version = protocol::versionText(
       program::name(), program::kVersion, kSortBodyName, kTimingTwin);
   const tools::Help help{synopsis, description, kOptions,
-                         "Exit status: 0; 1 when standard output could not "
+                         "Exit status: 0, also when a result was wrong (its "
+                         "line says so); 1 when standard\noutput could not "
                          "be written; 2 for bad usage.\n",
                          version};
   const auto parsed =
@@ -140,7 +181,9 @@ int run(int argc, char** argv) {
   }
   timing::Settings settings;
   bool instructions = false;
-  int64_t only = 0;
+  std::vector<int64_t> sizes = sweep::sweepSizes();
+  int64_t minN = 0;
+  int64_t maxN = sweep::kLargestSize;
   inputs::Pattern pattern = inputs::Pattern::kRandom;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
@@ -154,30 +197,35 @@ int run(int argc, char** argv) {
       if (seconds) settings.sizeSeconds = *seconds;
     } else if (option->name == "instructions") {
       instructions = true;
-    } else if (option->name == "size") {
-      const std::optional<long> size = tools::wholeNumber(
-          "--size", value, 2, sweep::sizeOfPass(sweep::kPasses - 1), error);
-      if (size && std::popcount(static_cast<unsigned long>(*size)) != 1) {
-        error = "option '--size' takes a size of the sweep (2, 4, ..., " +
-                std::to_string(sweep::sizeOfPass(sweep::kPasses - 1)) +
-                "), not '" + value + "'";
+    } else if (option->name == "sizes") {
+      if (auto given =
+              cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
+        sizes = std::move(*given);
       }
-      if (size) only = *size;
+    } else if (option->name == "min-n" || option->name == "max-n") {
+      const std::optional<long> N =
+          tools::wholeNumber("--" + std::string(option->name), value, 0,
+                             sweep::kLargestSize, error);
+      if (N) (option->name == "min-n" ? minN : maxN) = *N;
     } else if (option->name == "input") {
       pattern = tools::inputOption("--input", value, error).value_or(pattern);
     }
     if (!error.empty()) return cli::usageError(synopsis, error);
   }
-  if (instructions) return countInstructions(pattern);
+  std::erase_if(sizes, [&](int64_t N) { return N < minN || N > maxN; });
+  if (sizes.empty()) {
+    return cli::usageError(synopsis,
+                           "no size between --min-n " + std::to_string(minN) +
+                               " and --max-n " + std::to_string(maxN));
+  }
+  if (instructions) return countInstructions(pattern, sizes);
 
   const double resolution = timing::clockResolution(monotonicNanoseconds);
   say(protocol::timingHeader(resolution * 1e-9));
-  for (int k = 0; k < sweep::kPasses; ++k) {
-    const int64_t N = sweep::sizeOfPass(k);
-    if (only != 0 && N != only) continue;
-    say(protocol::timingLine(timing::measureSize(N, poolOf(pattern, N),
-                                                 resolution, settings, sortBody,
-                                                 monotonicNanoseconds)));
+  for (const int64_t N : sizes) {
+    timing::Inputs inputs = inputsOf(pattern, N);
+    say(protocol::timingLine(timing::measureSize(
+        N, inputs, resolution, settings, sortBody, monotonicNanoseconds)));
   }
   return 0;
 }

@@ -1,13 +1,18 @@
-// How a timing twin measures one size: a pool of different inputs made
-// before any timing, warm-up batches that also find how many sorts to time
-// together, then samples, each the time of a batch of sorts of fresh
-// copies of the pool's inputs between one pair of clock readings.
+// How a timing twin measures one size: every sort, the warm-up ones
+// included, gets an input that the process has not sorted before (as far
+// as N allows that many), made before the clock starts; warm-up batches
+// find how many sorts to time together; each sample is the time of one
+// batch between one pair of clock readings; and after each batch, outside
+// the clock, every sorted copy is checked against its input, so that no
+// time is reported for sorts that did not happen.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "inputs.h"
@@ -18,45 +23,116 @@ namespace timing {
 // A sample lasts at least this many times the clock's resolution, so that
 // the clock's steps and the cost of reading it are lost in it.
 inline constexpr double kSampleFactor = 1000;
-// A pool holds about this many values in all, and at least kFewestInputs
-// inputs: enough different inputs at the small sizes that no predictor
-// learns them, few enough at the large ones to make quickly.
-inline constexpr int64_t kPoolValues = int64_t{1} << 16;
-inline constexpr int64_t kFewestInputs = 4;
+// A size whose one sort lasts this many samples needs no warm-up: the
+// first call's costs are lost in it, and its first sort is its first
+// sample.
+inline constexpr double kNoWarmUpFactor = 1000;
 // A batch's copies take at most this many values (16 MiB).
 inline constexpr int64_t kBatchValues = int64_t{1} << 22;
 // Samples of a size, at the least: two say whether they agree.
 inline constexpr int kFewestSamples = 2;
+// After this many inputs in a row that the process had sorted before, the
+// size holds no more different inputs (at N = 2 there are four; an input
+// of fixed values, such as sorted, has one): the ones it has are taken in
+// turn.
+inline constexpr int kRepeatsBeforeCycling = 64;
 
 struct Settings {
   int mostSamples = 30;       // samples of a size, at the most
   double sizeSeconds = 0.01;  // enough once its samples took this long
 };
 
-// The number of inputs in the pool of size N.
-inline int64_t poolSize(int64_t N) {
-  return std::max(kFewestInputs, kPoolValues / N);
+// splitmix64's finaliser: a value's mix.
+inline uint64_t mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
+  return x ^ (x >> 31);
 }
 
-// The pool of size N: its inputs one after another, input k being variant
-// k + 1 of the pattern (of the same distribution as the sweep's own data,
-// variant 0, and quicker to make). The same pool in every program, so that
-// their measurements are paired.
-inline std::vector<int32_t> makePool(inputs::Pattern pattern, int64_t N) {
-  const int64_t count = poolSize(N);
-  std::vector<int32_t> pool(static_cast<size_t>(count * N));
-  for (int64_t k = 0; k < count; ++k) {
-    inputs::generate(pattern, pool.data() + k * N, N,
-                     static_cast<uint32_t>(k + 1));
-  }
-  return pool;
+// A hash of the values of a[0..N-1] in any order: the sum of their mixes.
+// A result whose values are not the input's (one lost, one doubled) has
+// another sum but with a chance of 2^-64.
+inline uint64_t valuesHash(const int32_t* a, int64_t N) {
+  uint64_t sum = 0;
+  for (int64_t i = 0; i < N; ++i) sum += mix(static_cast<uint32_t>(a[i]));
+  return sum;
 }
+
+// A hash of a[0..N-1] in its order, which tells inputs apart.
+inline uint64_t sequenceHash(const int32_t* a, int64_t N) {
+  uint64_t hash = mix(static_cast<uint64_t>(N));
+  for (int64_t i = 0; i < N; ++i) {
+    hash = mix(hash ^ static_cast<uint32_t>(a[i]));
+  }
+  return hash;
+}
+
+// What is wrong with a sorted copy of an input whose values hash to
+// inputValues: "not in order", "values changed", or "" when it is right.
+inline std::string wrongResult(const int32_t* a, int64_t N,
+                               uint64_t inputValues) {
+  if (!std::is_sorted(a, a + N)) return "not in order";
+  if (valuesHash(a, N) != inputValues) return "values changed";
+  return "";
+}
+
+// The inputs of one size in one process: variant 1, 2, ... of the pattern
+// (of the same distribution as the sweep's own data, variant 0), each one
+// the process has not sorted before, until the size holds no more; then
+// those it had, in turn. The same sequence in every program, so that
+// their measurements are paired.
+class Inputs {
+ public:
+  Inputs(inputs::Pattern pattern, int64_t N) : pattern_(pattern), N_(N) {}
+  // The one input there is (the adversary's against this body).
+  Inputs(std::vector<int32_t> only, int64_t N)
+      : only_(std::move(only)), N_(N), cycling_(true) {}
+
+  // Writes the next input into a[0..N-1]; returns the hash of its values.
+  uint64_t next(int32_t* a) {
+    if (!only_.empty() || N_ == 0) {
+      std::copy(only_.begin(), only_.end(), a);
+      distinct_.assign(1, 0);
+      return valuesHash(a, N_);
+    }
+    for (int repeats = 0; !cycling_; ++repeats) {
+      if (repeats == kRepeatsBeforeCycling) {
+        cycling_ = true;
+        break;
+      }
+      const uint32_t variant = ++variant_;
+      inputs::generate(pattern_, a, N_, variant);
+      if (seen_.insert(sequenceHash(a, N_)).second) {
+        distinct_.push_back(variant);
+        return valuesHash(a, N_);
+      }
+    }
+    const uint32_t variant = distinct_[turn_++ % distinct_.size()];
+    inputs::generate(pattern_, a, N_, variant);
+    return valuesHash(a, N_);
+  }
+
+  // The different inputs given so far.
+  int64_t distinct() const { return static_cast<int64_t>(distinct_.size()); }
+
+ private:
+  inputs::Pattern pattern_ = inputs::Pattern::kRandom;
+  std::vector<int32_t> only_;
+  int64_t N_ = 0;
+  bool cycling_ = false;
+  uint32_t variant_ = 0;
+  std::unordered_set<uint64_t> seen_;
+  std::vector<uint32_t> distinct_;
+  size_t turn_ = 0;
+};
 
 // The batch of sorts of size N that lasts about sampleTime when one sort
 // takes perSort (in the same unit): at least 1, and at most what
 // kBatchValues holds.
 inline int64_t batchFor(double perSort, double sampleTime, int64_t N) {
-  const int64_t most = std::max<int64_t>(1, kBatchValues / N);
+  const int64_t most =
+      std::max<int64_t>(1, kBatchValues / std::max<int64_t>(N, 1));
   if (!(perSort > 0)) return most;
   const double wanted = std::ceil(sampleTime / perSort);
   return wanted >= static_cast<double>(most)
@@ -81,56 +157,73 @@ double clockResolution(Clock clock) {
   return static_cast<double>(steps[kReadings / 2]);
 }
 
-// Measures sorting the pool's inputs of size N with sort(a, N), reading
-// the time with clock() (nanoseconds) whose resolution is given. The
-// batches grow from one sort until one lasts kSampleFactor resolutions
-// (these are the warm-up); then each sample sorts a batch of fresh copies,
-// the inputs taken in turn, until settings.mostSamples or, once there are
-// kFewestSamples, until the samples took settings.sizeSeconds.
+// Measures sorting inputs of size N with sort(a, N), reading the time
+// with clock() (nanoseconds) whose resolution is given. The batches grow
+// from one sort until one lasts kSampleFactor resolutions (these are the
+// warm-up, unless the first alone lasted kNoWarmUpFactor times that); then
+// each sample sorts a batch until settings.mostSamples or, once there are
+// kFewestSamples, until the samples took settings.sizeSeconds. A sorted
+// copy that is not its input in order ends the size: the timing says so,
+// with no time.
 template <typename Sort, typename Clock>
-protocol::SizeTiming measureSize(int64_t N, const std::vector<int32_t>& pool,
-                                 double resolution, const Settings& settings,
-                                 Sort sort, Clock clock) {
-  const int64_t inputs = static_cast<int64_t>(pool.size()) / N;
+protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
+                                 const Settings& settings, Sort sort,
+                                 Clock clock) {
   const auto n = static_cast<int32_t>(N);
   std::vector<int32_t> work;
-  int64_t next = 0;  // the input the next copy takes
-  // The nanoseconds that a batch of b sorts of fresh copies takes.
-  const auto timeBatch = [&](int64_t b) {
+  std::vector<uint64_t> hashes;
+  protocol::SizeTiming timing;
+  timing.N = N;
+  // The nanoseconds that a batch of b sorts of fresh inputs takes, or
+  // none when one of them came back wrong (said in timing).
+  const auto timeBatch = [&](int64_t b) -> std::optional<double> {
     work.resize(static_cast<size_t>(b * N));
-    for (int64_t i = 0; i < b; ++i, next = (next + 1) % inputs) {
-      std::memcpy(work.data() + i * N, pool.data() + next * N,
-                  static_cast<size_t>(N) * sizeof(int32_t));
+    hashes.resize(static_cast<size_t>(b));
+    for (int64_t i = 0; i < b; ++i) {
+      hashes[static_cast<size_t>(i)] = inputs.next(work.data() + i * N);
     }
     const int64_t start = clock();
     for (int64_t i = 0; i < b; ++i) sort(work.data() + i * N, n);
-    return static_cast<double>(clock() - start);
+    const int64_t end = clock();
+    for (int64_t i = 0; i < b; ++i) {
+      timing.wrong =
+          wrongResult(work.data() + i * N, N, hashes[static_cast<size_t>(i)]);
+      if (!timing.wrong.empty()) return std::nullopt;
+    }
+    return static_cast<double>(end - start);
   };
   const double target = kSampleFactor * resolution;
+  const int64_t most = batchFor(0, 0, N);
   int64_t batch = 1;
   for (;;) {
-    const double took = timeBatch(batch);
-    const int64_t most = batchFor(0, 0, N);
-    if (took >= target || batch == most) break;
+    const std::optional<double> took = timeBatch(batch);
+    if (!took) break;
+    if (batch == 1 && *took >= kNoWarmUpFactor * target) {
+      timing.seconds.push_back(*took * 1e-9);
+      break;
+    }
+    if (*took >= target || batch == most) break;
     // Grow toward the target with a margin, at least doubling.
     const int64_t wanted =
-        batchFor(took / static_cast<double>(batch) / 1.2, target, N);
+        batchFor(*took / static_cast<double>(batch) / 1.2, target, N);
     batch = std::min(most, std::max(2 * batch, wanted));
   }
-  protocol::SizeTiming timing;
-  timing.N = N;
   timing.batch = batch;
-  timing.pool = inputs;
   double sampled = 0;
-  while (static_cast<int>(timing.seconds.size()) < settings.mostSamples) {
-    const double took = timeBatch(batch);
-    timing.seconds.push_back(took * 1e-9 / static_cast<double>(batch));
-    sampled += took * 1e-9;
+  for (const double s : timing.seconds) sampled += s;
+  while (timing.wrong.empty() &&
+         static_cast<int>(timing.seconds.size()) < settings.mostSamples) {
+    const std::optional<double> took = timeBatch(batch);
+    if (!took) break;
+    timing.seconds.push_back(*took * 1e-9 / static_cast<double>(batch));
+    sampled += *took * 1e-9;
     if (static_cast<int>(timing.seconds.size()) >= kFewestSamples &&
         sampled >= settings.sizeSeconds) {
       break;
     }
   }
+  timing.inputs = inputs.distinct();
+  if (!timing.wrong.empty()) timing.seconds.clear();
   return timing;
 }
 

@@ -134,27 +134,4 @@ std::optional<std::vector<int32_t>> parseValues(std::string_view identity) {
   }
 }
 
-std::optional<std::vector<int64_t>> parseSizes(std::string_view list,
-                                               int64_t largest,
-                                               std::string& error) {
-  std::vector<int64_t> sizes;
-  const std::string whole(list);
-  for (;;) {
-    const std::optional<int64_t> size = takeNumber<int64_t>(list);
-    if (!size || *size < 0 || *size > largest ||
-        (!list.empty() && !list.starts_with(','))) {
-      error = "option '--sizes' takes sizes from 0 to " +
-              std::to_string(largest) +
-              " separated by commas (500,1000,3000), not '" + whole + "'";
-      return std::nullopt;
-    }
-    sizes.push_back(*size);
-    if (list.empty()) break;
-    list.remove_prefix(1);
-  }
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  return sizes;
-}
-
 }  // namespace verdict

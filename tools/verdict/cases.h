@@ -51,10 +51,4 @@ std::string valuesIdentity(std::span<const int32_t> values);
 inline constexpr size_t kLongestValues = 4096;
 std::optional<std::vector<int32_t>> parseValues(std::string_view identity);
 
-// The sizes of --sizes "500,1000,3000": whole numbers from 0 to largest,
-// separated by commas, or what is wrong with the list.
-std::optional<std::vector<int64_t>> parseSizes(std::string_view list,
-                                               int64_t largest,
-                                               std::string& error);
-
 }  // namespace verdict

@@ -127,7 +127,7 @@ int run(int argc, char** argv) {
       if (N) settings.maxN = *N;
     } else if (option->name == "sizes") {
       const auto sizes =
-          verdict::parseSizes(value, verdict::kLargestAddedSize, error);
+          cli::parseSizes("sizes", value, verdict::kLargestAddedSize, error);
       if (sizes) {
         settings.sizes.insert(settings.sizes.end(), sizes->begin(),
                               sizes->end());

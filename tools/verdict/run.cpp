@@ -136,6 +136,21 @@ class Verdict {
  private:
   bool stopped() const { return ended_ || (settings_.failFast && failed_); }
 
+  // Whether the time limit has passed: nothing more is sent to the body.
+  bool timeUp() const {
+    return settings_.timeLimit > 0 && elapsed() >= settings_.timeLimit;
+  }
+
+  // Says that the array name of size N, and what follows it, was not
+  // sorted: the time limit had passed.
+  void sayLimitPassed(int64_t N, std::string_view name) {
+    char why[80];
+    std::snprintf(why, sizeof why, "the limit of %g s has passed",
+                  settings_.timeLimit);
+    say(protocol::sizeLine(N, protocol::skippedText(why), name));
+    if (skipped_.empty()) skipped_ = where(N, name);
+  }
+
   double elapsed() const {
     if (settings_.workClock > 0) return worked_;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() -
@@ -273,7 +288,12 @@ class Verdict {
     int failed = 0;
     int run = 0;
     for (size_t first = 0; first < jobs.size() && !stopped();) {
-      // A batch at a time, so that --fail-fast stops soon.
+      if (timeUp()) {
+        sayLimitPassed(static_cast<int64_t>(jobs[first].values.size()),
+                       jobs[first].name);
+        break;
+      }
+      // A batch at a time, so that --fail-fast (and the limit) stops soon.
       size_t next = first;
       size_t values = 0;
       while (next < jobs.size() && values < kRequestValues / 8) {
@@ -298,6 +318,11 @@ class Verdict {
     return {failed, run};
   }
 
+  // What stopped a family before its end.
+  std::string_view stopper() const {
+    return timeUp() ? "the time limit" : "--fail-fast";
+  }
+
   // Every permutation of a few values, every sequence of 0 and 1.
   void exhaustive() {
     std::vector<Job> jobs;
@@ -317,7 +342,7 @@ class Verdict {
                   kPermutationsUpTo,
                   static_cast<long long>(exhaustiveZeroOnes()), kZeroOneUpTo);
     say(protocol::exhaustiveLine(failed, run, static_cast<int>(jobs.size()),
-                                 what));
+                                 what, stopper()));
     exhaustiveArrays_ = run;
   }
 
@@ -330,9 +355,9 @@ class Verdict {
     }
     const auto [failed, run] = sortFamily(jobs);
     if (ended_) return;
-    say(protocol::certificationLine(failed, run,
-                                    static_cast<int>(jobs.size())));
-    certified_ = static_cast<int>(jobs.size());
+    say(protocol::certificationLine(failed, run, static_cast<int>(jobs.size()),
+                                    stopper()));
+    certified_ = run;
   }
 
   // Whether the size N fits in the time that is left, predicted from the
@@ -353,8 +378,8 @@ class Verdict {
                     predicted->seconds, kPredictionMargin, std::max(0.0, left),
                     settings_.timeLimit);
     } else {
-      std::snprintf(why, sizeof why, "the limit of %g s has passed",
-                    settings_.timeLimit);
+      sayLimitPassed(N, input);
+      return false;
     }
     say(protocol::sizeLine(N, protocol::skippedText(why), input));
     if (skipped_.empty()) skipped_ = where(N, input);
@@ -425,6 +450,7 @@ class Verdict {
   struct Covered {
     int64_t largestPower = 0;
     std::vector<int64_t> others;  // sorted, passed, not powers of two
+    int64_t smallUpTo = -1;       // every N from 0 to this passed
     bool complete = true;         // no size skipped or stopped
   };
   Covered checkSizes(const std::vector<int64_t>& sizes, std::string_view name,
@@ -434,7 +460,8 @@ class Verdict {
     std::vector<double> seconds;
     std::vector<double> compares;
     int okOthers = 0;
-    std::vector<int64_t> okSizes;
+    std::vector<int64_t> okSizes;       // passed, in the summary line
+    std::vector<int64_t> othersPassed;  // passed, not powers of two
     size_t i = 0;
     while (i < sizes.size() && !stopped()) {
       // The small sizes go to the child together: they take no time.
@@ -443,7 +470,8 @@ class Verdict {
       do {
         const int64_t N = sizes[i];
         if (N > kEverySizeUpTo && !jobs.empty()) break;
-        if (N > kEverySizeUpTo && !fits(N, name, timedN, seconds)) {
+        if ((N > kEverySizeUpTo || timeUp()) &&
+            !fits(N, name, timedN, seconds)) {
           covered.complete = false;
           i = sizes.size();
           break;
@@ -465,11 +493,19 @@ class Verdict {
       }
       for (size_t j = 0; j < jobs.size(); ++j) {
         const int64_t N = batchSizes[j];
-        const bool listed = isPowerOfTwo(N);
-        const bool ok =
-            report(N, name, (*sorted)[j], judge(jobs[j], (*sorted)[j]), listed);
-        if (ok && listed) covered.largestPower = N;
-        if (ok && !listed) {
+        // The powers of two and the sizes asked for have a line each.
+        const bool power = isPowerOfTwo(N);
+        const bool asked =
+            std::find(settings_.sizes.begin(), settings_.sizes.end(), N) !=
+            settings_.sizes.end();
+        const bool ok = report(N, name, (*sorted)[j],
+                               judge(jobs[j], (*sorted)[j]), power || asked);
+        if (ok && power) covered.largestPower = N;
+        if (ok && N == covered.smallUpTo + 1 && N <= kEverySizeUpTo) {
+          covered.smallUpTo = N;
+        }
+        if (ok && !power) othersPassed.push_back(N);
+        if (ok && !power && !asked) {
           ++okOthers;
           okSizes.push_back(N);
         }
@@ -483,7 +519,7 @@ class Verdict {
     }
     for (const std::string& line : broken_.repeated(name)) say(line);
     warnOfGrowth(name, timedN, compares);
-    covered.others = okSizes;
+    covered.others = othersPassed;
     if (stopped()) covered.complete = false;
     return covered;
   }
@@ -512,6 +548,7 @@ class Verdict {
           return job;
         });
     otherInputsPower_ = std::min(otherInputsPower_, covered.largestPower);
+    otherInputsSmall_ = std::min(otherInputsSmall_, covered.smallUpTo);
     if (otherInputsOthers_.empty() ||
         covered.others.size() < otherInputsOthers_.size()) {
       otherInputsOthers_ = covered.others;
@@ -525,6 +562,10 @@ class Verdict {
   void probeOutsideComparisons() {
     for (const int64_t N : kProbeSizes) {
       if (N > settings_.maxN || stopped()) break;
+      if (timeUp()) {
+        sayLimitPassed(N, "adversary");
+        break;
+      }
       const auto run = child_->adversary(static_cast<int32_t>(N));
       if (!run) {
         sayEnd(run.error(), N, "adversary");
@@ -592,8 +633,14 @@ class Verdict {
     // The other sizes: the same distribution, from the generator of the
     // named inputs.
     std::vector<int64_t> others;
+    // (The small ones are the exhaustive arrays' but for those asked for.)
     for (const int64_t N : sizesOf(kOtherSizesUpTo, kOtherSizesUpTo, false)) {
-      if (!isPowerOfTwo(N) && N > kEverySizeUpTo) others.push_back(N);
+      const bool asked =
+          std::find(settings_.sizes.begin(), settings_.sizes.end(), N) !=
+          settings_.sizes.end();
+      if (!isPowerOfTwo(N) && (N > kEverySizeUpTo || asked)) {
+        others.push_back(N);
+      }
     }
     const Covered covered = checkSizes(
         others, tools::kSweepInput, [](int64_t N) -> std::optional<Job> {
@@ -609,29 +656,37 @@ class Verdict {
 
   // What was sorted, for the passing line.
   std::string tried() const {
-    std::string text = "random";
+    std::string text = sweepSizes_ > 0 || !randomOthers_.empty()
+                           ? "random"
+                           : "random at no size";
     if (!randomOthers_.empty()) {
       text += ", and " + std::to_string(randomOthers_.size()) +
               " other sizes to " + std::to_string(randomOthers_.back());
     }
     if (!settings_.only) {
-      text += "; the other inputs at " +
-              sizesText(withSmall(otherInputsOthers_)) +
-              " and the powers of two to " + std::to_string(otherInputsPower_);
+      text += "; the other inputs " + otherInputsTried();
       text += "; " + std::to_string(certified_) + " certification cases; " +
               std::to_string(exhaustiveArrays_) + " exhaustive arrays";
     }
     return text;
   }
 
-  // The sizes 0 … 33 (as far as --max-n) beside others.
-  std::vector<int64_t> withSmall(std::vector<int64_t> others) const {
-    for (int64_t N = 0; N <= std::min(kEverySizeUpTo, settings_.maxN); ++N) {
-      others.push_back(N);
+  // "at N = 0 … 33 and 79 other sizes to 4095 and the powers of two to
+  // 16384": what every other input passed; "at no size" when one passed
+  // none.
+  std::string otherInputsTried() const {
+    std::vector<int64_t> sizes = otherInputsOthers_;
+    for (int64_t N = 0; N <= otherInputsSmall_; ++N) sizes.push_back(N);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    if (sizes.empty() && otherInputsPower_ < 2) return "at no size";
+    std::string text =
+        "at " + (sizes.empty() ? std::string() : sizesText(sizes));
+    if (otherInputsPower_ >= 2) {
+      text += std::string(sizes.empty() ? "" : " and ") +
+              "the powers of two to " + std::to_string(otherInputsPower_);
     }
-    std::sort(others.begin(), others.end());
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    return others;
+    return text;
   }
 
   // Says the last line; the exit status.
@@ -676,9 +731,7 @@ class Verdict {
           reference + "the input " +
           std::string(
               inputs::kInputs[static_cast<size_t>(*settings_.only)].name) +
-          " (at " + sizesText(withSmall(otherInputsOthers_)) +
-          " and the powers of two to " + std::to_string(otherInputsPower_) +
-          ")"));
+          " (" + otherInputsTried() + ")"));
       return 0;
     }
     say(protocol::passedLine(reference + "at all " +
@@ -701,6 +754,7 @@ class Verdict {
   // than random passed.
   int64_t otherInputsPower_ = std::min(settings_.maxN, kOtherInputsLargest);
   std::vector<int64_t> otherInputsOthers_;
+  int64_t otherInputsSmall_ = std::min(kEverySizeUpTo, settings_.maxN);
   std::vector<int64_t> randomOthers_;
   std::vector<std::string> checkedInputs_;
   std::vector<std::string> warned_;  // the inputs warned of their growth

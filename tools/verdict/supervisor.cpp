@@ -263,7 +263,10 @@ std::string ChildEnd::text() const {
 }
 
 Supervisor::Supervisor(double seconds) {
-  if (seconds > 0) deadline_ = now() + seconds;
+  if (seconds > 0) {
+    deadline_ = now() + seconds;
+    grace_ = std::max(kLeastGrace, kGraceShare * seconds);
+  }
   void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
@@ -367,7 +370,8 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
                    {writing ? requests_ : -1, POLLOUT, 0}};
   int timeout = -1;
   if (deadline_ > 0) {
-    const double left = deadline_ - now();
+    // A request sent just before the limit has its grace to finish.
+    const double left = std::max(deadline_, requestSent_ + grace_) - now();
     if (left <= 0) return Turn::kTimeUp;
     timeout = static_cast<int>(left * 1000) + 1;
   }
@@ -487,6 +491,7 @@ tools::Expected<std::vector<Sorted>, ChildEnd> Supervisor::sort(
     appendValues(request, input);
   }
   progress_->index = 0;
+  requestSent_ = now();
   if (auto end = send(request)) return tools::Unexpected{*end};
   std::vector<Sorted> sorted;
   for (const std::span<const int32_t> input : inputs) {
@@ -530,6 +535,7 @@ tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(int32_t N) {
   append(request, RequestHeader{kAdversaryRequest, 0, 0});
   append(request, static_cast<int64_t>(N));
   progress_->index = 0;
+  requestSent_ = now();
   if (auto end = send(request)) return tools::Unexpected{*end};
   AdversaryHeader header;
   if (auto end = receive(&header, sizeof header)) {

@@ -90,6 +90,12 @@ class Supervisor {
   int errors_ = -1;
   Progress* progress_ = nullptr;
   double deadline_ = 0;  // on the steady clock, in seconds; 0 for none
+  // A request sent before the deadline may run this much past it, so that
+  // the limit ends a body that does not finish, not one that began late.
+  static constexpr double kLeastGrace = 1;
+  static constexpr double kGraceShare = 0.05;
+  double grace_ = 0;
+  double requestSent_ = 0;  // when the request being answered was sent
   std::string pendingOutput_;
   std::string pendingErrors_;
   bool sanitizerReport_ = false;

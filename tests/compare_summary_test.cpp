@@ -1,0 +1,80 @@
+// The summary that opens a comparison's report, on results made here with
+// known ratios: where each program is fastest, how each compares with the
+// first, where one overtakes another, which failed a check and which are
+// references.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis.h"
+#include "summary.h"
+
+namespace {
+
+const std::vector<int64_t> kSizes{2, 4, 8, 16, 32, 64};
+constexpr int kRounds = 14;
+
+// A program that takes small times the first's at N <= 8 and large times
+// it above, in every round; the rounds drift together.
+compare::ProgramResult programAt(const char* label, double small,
+                                 double large) {
+  compare::ProgramResult result = compare::resultAt(compare::Program{}, kSizes);
+  result.program.label = label;
+  result.timingRuns = kRounds;
+  for (compare::SizeResult& size : result.sizes) {
+    const double factor = size.N <= 8 ? small : large;
+    for (int r = 0; r < kRounds; ++r) {
+      const double round =
+          1e-9 * static_cast<double>(size.N) * factor * (1 + 0.01 * (r % 4));
+      size.rounds.emplace_back(std::vector<double>{round, round * 1.01});
+    }
+  }
+  return result;
+}
+
+TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
+  std::vector<compare::ProgramResult> results{programAt("base", 1, 1),
+                                              programAt("quick", 1.5, 0.7),
+                                              programAt("merge", 1.2, 0.9)};
+  results[1].verdictNote = "FAILED: out of order at N = 3 (values 2, 3, 1)";
+  results[1].sizes[1].verdict = "order";
+  results[2].reference = true;
+  const std::vector<compare::ProgramAnalysis> analysis =
+      compare::analyse(results);
+  EXPECT_EQ(compare::summaryLines(results, analysis),
+            "- fastest: base at every N up to 8; quick at every N from 16 up "
+            "(0.7× base)\n"
+            "- quick against base: 1.5× (slower) at every N up to 8; 0.7× "
+            "(faster) at every N from 16 up\n"
+            "- merge against base: 1.2× (slower) at every N up to 8; 0.9× "
+            "(faster) at every N from 16 up\n"
+            "- quick overtakes merge from N = 16\n"
+            "- quick failed: its verdict (order)\n"
+            "- merge is a reference (moves not counted)\n");
+
+  // The same program twice cannot be told apart from itself; with too few
+  // rounds for any test, the estimates are said as such.
+  std::vector<compare::ProgramResult> same{programAt("base", 1, 1),
+                                           programAt("again", 1, 1)};
+  for (compare::SizeResult& size : same[1].sizes) {
+    for (size_t r = 0; r < size.rounds.size(); ++r) {
+      for (double& s : *size.rounds[r]) s *= r % 2 == 0 ? 1.001 : 0.999;
+    }
+  }
+  EXPECT_EQ(compare::summaryLines(same, compare::analyse(same)),
+            "- too close to call the fastest: base and again at every N\n"
+            "- again against base: not told apart at every N (~1×)\n"
+            "- no program failed a check\n");
+}
+
+TEST(CompareSummaryTest, NamesStretchesOfSizes) {
+  EXPECT_EQ(compare::sizesRange(kSizes, 0, 5), "every N");
+  EXPECT_EQ(compare::sizesRange(kSizes, 0, 2), "every N up to 8");
+  EXPECT_EQ(compare::sizesRange(kSizes, 3, 5), "every N from 16 up");
+  EXPECT_EQ(compare::sizesRange(kSizes, 1, 3), "N = 4 … 16");
+  EXPECT_EQ(compare::sizesRange(kSizes, 2, 2), "N = 8");
+  EXPECT_EQ(compare::threeDigits(0.52345), "0.523");
+  EXPECT_EQ(compare::threeDigits(482519.7), "482520");
+}
+
+}  // namespace
