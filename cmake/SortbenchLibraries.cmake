@@ -20,10 +20,11 @@ target_include_directories(sortbench_shared PUBLIC "${sortbench_sources}/src")
 target_compile_features(sortbench_shared PUBLIC cxx_std_20)
 target_compile_definitions(sortbench_shared PUBLIC SORTBENCH_VERSION="${sortbench_VERSION}")
 
-# The harness around a body: its driver and its reports.
+# The harness around a body: its driver (and its --trace) and its reports.
 add_library(sortbench_reports OBJECT "${sortbench_sources}/src/reports.cpp")
 target_link_libraries(sortbench_reports PUBLIC sortbench_shared)
-add_library(sortbench_driver OBJECT "${sortbench_sources}/src/main.cpp")
+add_library(sortbench_driver OBJECT "${sortbench_sources}/src/main.cpp"
+            "${sortbench_sources}/src/trace_writer.cpp")
 target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 
 # The tools library: what sortbench-growth, sortbench-compare, the verdict,

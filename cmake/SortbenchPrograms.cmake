@@ -39,8 +39,10 @@ set(sortbench_own_body_folders "${sortbench_sources}/src" "${sortbench_sources}/
 # The kernel variants, as SORTBENCH_KERNEL numbers them (src/sort_kernel.cpp).
 set(sortbench_kernel_variants counted uncounted verdict adversary)
 # The adversary's entry points (mangled), which keep their names when the
-# rest of its object is renamed: runAdversary(int) and adversaryInput(int).
-set(sortbench_adversary_entries "_Z12runAdversaryi,_Z14adversaryInputi")
+# rest of its object is renamed: runAdversary(int), adversaryInput(int) and
+# traceSort(int*, int, sortbench_trace::Recorder&).
+set(sortbench_adversary_entries
+    "_Z12runAdversaryi,_Z14adversaryInputi,_Z9traceSortPiiRN15sortbench_trace8RecorderE")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.

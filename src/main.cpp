@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "sort_kernel.h"
 #include "sweep_data.h"
 #include "sweep_format.h"
+#include "trace_writer.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ void sayWhenTheBodyEndedTheProgram() {
 const cli::Synopsis& synopsis() {
   static const cli::Synopsis kSynopsis{
       program::name(),
-      "[--input NAME] [--sizes LIST] [--inputs] [--help | --version]"};
+      "[--input NAME] [--sizes LIST | --trace N] [--inputs] [--help | "
+      "--version]"};
   return kSynopsis;
 }
 
@@ -61,6 +64,9 @@ constexpr cli::Option kOptions[] = {
      "data (the list: --inputs)"},
     {"sizes", 0, "LIST",
      "sort these sizes (500,1000,3000) instead of\n2, 4, ..., 1048576"},
+    {"trace", 0, "N",
+     "write every operation of the sort of the input\nof size N (1 to 4096) "
+     "as JSON and exit"},
     {"inputs", 0, "", "list the named inputs and exit"},
     cli::kHelp,
     cli::kVersion,
@@ -80,9 +86,10 @@ std::string inputsList() {
 
 // Answers the command line of a run that was given arguments: --help,
 // --version and --inputs print to standard output, --input chooses the
-// input of the sweep and --sizes its sizes, anything else is a usage
-// error. Never touches the data file. Returns the exit status, or kNoSweep
-// with pattern and sizes set when the sweep is to run.
+// input of the sweep and --sizes its sizes, --trace writes the trace of one
+// sort of that input instead, anything else is a usage error. Never touches
+// the data file. Returns the exit status, or kNoSweep with pattern and
+// sizes set when the sweep is to run.
 int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
                     std::vector<int64_t>& sizes) {
   cli::Parsed parsed;
@@ -90,8 +97,20 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
   if (error.empty() && !parsed.operands.empty()) {
     error = cli::unexpectedArgument(parsed.operands[0]);
   }
+  int32_t traceSize = 0;
   for (const auto& [option, value] : parsed.options) {
     if (!error.empty()) continue;
+    if (option->name == "trace") {
+      // A size the trace cannot take is refused in one line.
+      const std::optional<int32_t> size =
+          sortbench_trace::parseSize(value, error);
+      if (!size) {
+        program::say(error);
+        return program::kBadUsage;
+      }
+      traceSize = *size;
+      continue;
+    }
     if (option->name == "sizes") {
       if (auto given =
               cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
@@ -110,9 +129,13 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
       pattern = input->pattern;
     }
   }
+  if (error.empty() && parsed.has("trace") && parsed.has("sizes")) {
+    error = "options '--trace' and '--sizes' exclude each other";
+  }
   if (!error.empty()) return cli::usageError(synopsis(), error);
   if (!parsed.has(cli::kHelp.name) && !parsed.has(cli::kVersion.name) &&
       !parsed.has("inputs")) {
+    if (traceSize > 0) return sortbench_trace::writeTrace(pattern, traceSize);
     return kNoSweep;
   }
   std::string answer;

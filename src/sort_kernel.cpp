@@ -6,9 +6,11 @@
 //   3  verdict: counted, and the primitives also keep the verdict's
 //      tallies and shadow (verdict_hooks.h);
 //   4  adversary: the body compiled once more, with a myCompare() that the
-//      adversary answers; the build gives every symbol of this object but
-//      runAdversary() and adversaryInput() a name of its own, so that it
-//      sits beside another variant in one program.
+//      adversary answers, or, while traceSort() runs, primitives that do
+//      the counted ones' work and record it (trace.h); the build gives
+//      every symbol of this object but runAdversary(), adversaryInput() and
+//      traceSort() a name of its own, so that it sits beside another
+//      variant in one program.
 // The body is compiled into this translation unit, so the optimiser sees
 // it beside the primitives and mySort(): an empty body leaves nothing
 // between the two clock readings, and the primitives inline into it.
@@ -32,6 +34,7 @@
 
 #include "adversary.h"
 #include "program_identity.h"
+#include "trace.h"
 #include "verdict_hooks.h"
 
 namespace sortbench_kernel {
@@ -118,6 +121,9 @@ InputValues inputValues;
 // The adversary that answers the comparisons of the adversary's variant.
 [[maybe_unused]] adversary::Adversary* activeAdversary = nullptr;
 
+// The recorder of the adversary's variant while traceSort() runs.
+[[maybe_unused]] sortbench_trace::Recorder* activeRecorder = nullptr;
+
 // Reads the monotonic clock (clock_gettime with CLOCK_MONOTONIC) in
 // nanoseconds.
 int64_t monotonicNanoseconds() {
@@ -143,7 +149,14 @@ const bool kReferenceSort = sortbench::kReferenceSort<>;
 int32_t myCompare(int32_t a, int32_t b) {
   if constexpr (sortbench_kernel::kVariant ==
                 sortbench_kernel::Variant::kAdversary) {
-    return sortbench_kernel::activeAdversary->compare(a, b);
+    if (sortbench_kernel::activeAdversary != nullptr) {
+      return sortbench_kernel::activeAdversary->compare(a, b);
+    }
+    const int32_t order = a > b ? 1 : a < b ? -1 : 0;
+    if (sortbench_kernel::activeRecorder != nullptr) {
+      sortbench_kernel::activeRecorder->compare(a, b, order);
+    }
+    return order;
   }
   if constexpr (sortbench_kernel::kCounting) ++compareCount;
   if constexpr (sortbench_kernel::kWatched) {
@@ -166,6 +179,12 @@ void arrSwap(int32_t* arr, int32_t i, int32_t j) {
     sortbench_kernel::follow(arr + i);
     sortbench_kernel::follow(arr + j);
   }
+  if constexpr (sortbench_kernel::kVariant ==
+                sortbench_kernel::Variant::kAdversary) {
+    if (sortbench_kernel::activeRecorder != nullptr) {
+      sortbench_kernel::activeRecorder->swap(arr, i, j);
+    }
+  }
 }
 
 void myCopy(int32_t* arr, int32_t i, int32_t j) {
@@ -175,6 +194,12 @@ void myCopy(int32_t* arr, int32_t i, int32_t j) {
     ++sortbench_kernel::tallied.copies;
     sortbench_kernel::follow(arr + j);
   }
+  if constexpr (sortbench_kernel::kVariant ==
+                sortbench_kernel::Variant::kAdversary) {
+    if (sortbench_kernel::activeRecorder != nullptr) {
+      sortbench_kernel::activeRecorder->copy(arr, i, arr, j, arr[j]);
+    }
+  }
 }
 
 void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
@@ -183,6 +208,12 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
   if constexpr (sortbench_kernel::kWatched) {
     ++sortbench_kernel::tallied.copies;
     sortbench_kernel::follow(to + j);
+  }
+  if constexpr (sortbench_kernel::kVariant ==
+                sortbench_kernel::Variant::kAdversary) {
+    if (sortbench_kernel::activeRecorder != nullptr) {
+      sortbench_kernel::activeRecorder->copy(from, i, to, j, to[j]);
+    }
   }
 }
 
@@ -247,4 +278,10 @@ AdversaryRun runAdversary(int32_t N) {
 }
 
 std::vector<int32_t> adversaryInput(int32_t N) { return runAdversary(N).input; }
+
+void traceSort(int32_t* a, int32_t N, sortbench_trace::Recorder& recorder) {
+  sortbench_kernel::activeRecorder = &recorder;
+  sortBody(a, N);
+  sortbench_kernel::activeRecorder = nullptr;
+}
 #endif

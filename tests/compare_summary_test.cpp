@@ -67,6 +67,28 @@ TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
             "- no program failed a check\n");
 }
 
+// Against the first program the table's corrected test decides who is
+// fastest, as in the lines below it: a ratio whose own interval lies above
+// 1, yet is not significant over the table's tests, is not a win.
+TEST(CompareSummaryTest, CallsNoWinnerTheTableCannotTellApart) {
+  std::vector<compare::ProgramResult> results{programAt("base", 1, 1),
+                                              programAt("again", 1, 1)};
+  for (compare::SizeResult& size : results[1].sizes) {
+    for (size_t r = 0; r < size.rounds.size(); ++r) {
+      for (double& s : *size.rounds[r]) s *= r % 3 == 0 ? 0.995 : 1.01;
+    }
+  }
+  const std::vector<compare::ProgramAnalysis> analysis =
+      compare::analyse(results);
+  const compare::RatioSummary& ratio = *analysis[1][0].ratio;
+  ASSERT_GT(ratio.low, 1);
+  ASSERT_FALSE(ratio.significant());
+  EXPECT_EQ(compare::summaryLines(results, analysis),
+            "- too close to call the fastest: base and again at every N\n"
+            "- again against base: not told apart at every N (~1×)\n"
+            "- no program failed a check\n");
+}
+
 TEST(CompareSummaryTest, NamesStretchesOfSizes) {
   EXPECT_EQ(compare::sizesRange(kSizes, 0, 5), "every N");
   EXPECT_EQ(compare::sizesRange(kSizes, 0, 2), "every N up to 8");

@@ -50,23 +50,12 @@ bool hasLine(const std::string& text, const std::string& start) {
   });
 }
 
-class CompareToolTest : public ::testing::Test {
+class CompareToolTest : public ::testing::Test, protected sbtest::ToolFolders {
  protected:
   sbtest::RunResult compareTool(std::vector<std::string> args,
                                 sbtest::RunOptions options = {}) const {
-    options.program = kCompare;
-    options.args = std::move(args);
-    options.workDir = dir_.path();
-    options.environment.push_back("TMPDIR=" + tmp_.path().string());
-    return sbtest::runProgram(options);
+    return run(kCompare, std::move(args), std::move(options));
   }
-  const fs::path& dir() const { return dir_.path(); }
-  // Whether the tool left anything in its temporary folder.
-  bool temporaryFilesLeft() const { return !fs::is_empty(tmp_.path()); }
-
- private:
-  sbtest::TempDir dir_;
-  sbtest::TempDir tmp_;
 };
 
 // Counts known in closed form, a broken sort and a slowed one, on sorted

@@ -481,7 +481,28 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   EXPECT_EQ(script.find("title \"swaps\""), std::string::npos);
   EXPECT_NE(script.find("copies (per pass"), std::string::npos);
   EXPECT_EQ(script.find("mySort time"), std::string::npos);
-  EXPECT_EQ(script.find("multiplot"), std::string::npos);
+  // Counts and counts per N log2 N, no time panel.
+  EXPECT_NE(script.find("set multiplot layout 2,1"), std::string::npos);
+  EXPECT_NE(script.find("ARG2 using 1:($2/$7) with linespoints"),
+            std::string::npos);
+  EXPECT_NE(script.find("ARG2 using 1:($4/$7) with linespoints"),
+            std::string::npos);
+  // The title names the sort and its input; the references hold N.
+  EXPECT_NE(script.find("'sortbench: growth of mySort with N on the random "
+                        "input (log-log)'"),
+            std::string::npos);
+  // Named by the user, quoted as every title is.
+  EXPECT_NE(growth::chartScript(run, "", "heap'sort")
+                .find("'sortbench: growth of heap''sort with N on the random "
+                      "input (log-log)'"),
+            std::string::npos);
+  for (const char* reference : {"log N", "N", "N log N", "N^2", "N^3"}) {
+    EXPECT_NE(
+        script.find(std::string("title \"") + reference + " (reference)\""),
+        std::string::npos)
+        << reference;
+  }
+  EXPECT_NE(script.find("ARG2 using 1:($1*20) with lines"), std::string::npos);
   // No path is part of the script: output and data come as arguments.
   EXPECT_NE(script.find("set output ARG1"), std::string::npos);
 
@@ -501,7 +522,7 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   // read as gnuplot code or markup.
   const std::string noted =
       growth::chartScript(run, "the sort failed its checks: x");
-  const size_t main = noted.find("'sortbench: growth with N (log-log)'");
+  const size_t main = noted.find("'sortbench: growth of mySort with N");
   ASSERT_NE(main, std::string::npos);
   EXPECT_GT(noted.find("'the sort failed its checks: x'"), main);
   EXPECT_NE(

@@ -119,8 +119,9 @@ TEST_F(GrowthToolTest, FitsAndChartsAHeapSortRun) {
   EXPECT_EQ(lines[2], "copies    none: no counted copies (myCopy)");
   EXPECT_TRUE(lines[3].starts_with("time      ")) << lines[3];
   EXPECT_EQ(lines[4], "chart: chart.png");
+  // Counts, counts per N log2 N and time.
   EXPECT_EQ(pngSize(dir() / "chart.png"),
-            (std::pair<uint32_t, uint32_t>{1200, 900}));
+            (std::pair<uint32_t, uint32_t>{1200, 1350}));
   EXPECT_EQ(entries(), (std::vector<std::string>{
                            "chart.png", "console-report.txt", "data.csv"}));
 }

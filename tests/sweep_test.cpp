@@ -238,8 +238,8 @@ TEST_F(SweepTest, AnswersArgumentsWithoutTouchingTheDataFile) {
   const std::string version = std::string("sortbench ") + SORTBENCH_VERSION +
                               "\nsort body: src/sort_body_empty.cpp\n";
   const std::string usage =
-      "Usage: sortbench [--input NAME] [--sizes LIST] [--inputs] [--help | "
-      "--version]\n";
+      "Usage: sortbench [--input NAME] [--sizes LIST | --trace N] [--inputs] "
+      "[--help | --version]\n";
   const std::string try_ = "Try 'sortbench --help'\n";
   const std::vector<Case> cases{
       {{"--help"}, 0, usage, ""},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -164,6 +165,28 @@ RunResult runIn(const std::filesystem::path& dir,
   options.args = std::move(args);
   options.workDir = dir;
   return runProgram(options);
+}
+
+RunResult ToolFolders::run(const std::filesystem::path& program,
+                           std::vector<std::string> args,
+                           RunOptions options) const {
+  options.program = program;
+  options.args = std::move(args);
+  options.workDir = dir();
+  options.environment.push_back("TMPDIR=" + tmp().string());
+  return runProgram(options);
+}
+
+bool ToolFolders::temporaryFilesLeft(
+    const std::vector<std::string>& besides) const {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(besides.begin(), besides.end(), name) == besides.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string readFile(const std::filesystem::path& file) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -12,11 +14,23 @@ namespace compare {
 
 namespace {
 
-// The chart is this wide, with panels this high; a grid of inputs has two
-// panels in a row, each row this high.
+// The chart is this wide, with panels this high, one above the other; a
+// grid of inputs has a row of panels per input, each row this high.
 constexpr int kChartWidth = 1200;
-constexpr int kPanelHeight = 500;
-constexpr int kGridPanelHeight = 400;
+constexpr int kPanelHeight = 420;
+constexpr int kGridWidth = 1500;
+constexpr int kGridPanelHeight = 360;
+
+// The ratio axis reaches this factor beyond the ratios and their bars.
+constexpr double kRatioMargin = 1.15;
+
+// Ratios that spread over more than this factor are drawn on a
+// logarithmic axis, closer ones on a linear axis.
+constexpr double kLogRatioSpread = 4;
+
+// Compares per N log2 N that spread over more than this factor are drawn
+// on a logarithmic axis, closer ones on a linear axis.
+constexpr double kLinearSpread = 30;
 
 // Values gnuplot leaves out: NaN, and on the log axes whatever is not
 // positive.
@@ -26,78 +40,101 @@ std::string positive(double v) { return v > 0 ? tools::exactNumber(v) : "NaN"; }
 enum Column {
   kN = 1,
   kCompares,
+  kComparesPerNLogN,
   kTime,
   kTimeLow,
   kTimeHigh,
   kRatio,
   kRatioLow,
   kRatioHigh,
+  kRatioSignificant,
+  kRatioNotSignificant,
   kInstructions
 };
 
-// The colour and point shape of the program at index p: colours that
-// people with any kind of colour blindness can tell apart (Okabe and Ito,
-// without the yellow, which white washes out), each with a shape of its
-// own, so that eight programs stay distinct also in grey.
+// The colour of the program at index p: the palette of Okabe and Ito,
+// which people with any kind of colour blindness can tell apart, without
+// the yellow, which white washes out; ordered so that the blue and the sky
+// blue are four programs apart and no two blues are neighbours.
+constexpr std::array<const char*, 8> kColours{"#000000", "#0072B2", "#E69F00",
+                                              "#009E73", "#D55E00", "#56B4E9",
+                                              "#CC79A7", "#999999"};
+
+// The point shapes of the program at index p, filled and hollow (circle,
+// square, triangle up, triangle down, diamond, pentagon), so that
+// programs stay distinct also in grey; a ratio whose test is significant
+// is drawn filled, any other hollow.
+constexpr std::array<int, 6> kFilled{7, 5, 9, 11, 13, 15};
+constexpr std::array<int, 6> kHollow{6, 4, 8, 10, 12, 14};
+
+std::string colourOf(size_t p) {
+  return std::string("lc rgb \"") + kColours[p % kColours.size()] + "\"";
+}
+
 std::string lineStyle(size_t p) {
-  static constexpr std::array<const char*, 8> kColours{
-      "#000000", "#E69F00", "#56B4E9", "#009E73",
-      "#0072B2", "#D55E00", "#CC79A7", "#999999"};
-  static constexpr std::array<int, 8> kPoints{7, 5, 9, 13, 11, 3, 1, 2};
-  return std::string("lc rgb \"") + kColours[p % kColours.size()] +
-         "\" lw 2 pt " + std::to_string(kPoints[p % kPoints.size()]) +
-         " ps 0.8";
+  return colourOf(p) + " lw 2 pt " +
+         std::to_string(kFilled[p % kFilled.size()]) + " ps 0.8";
 }
 
-std::vector<int64_t> sizesOf(const std::vector<ProgramResult>& results) {
-  std::vector<int64_t> sizes;
-  for (const SizeResult& size : results[0].sizes) sizes.push_back(size.N);
-  return sizes;
+std::string label(const ProgramResult& result) {
+  return tools::chartLabel(result.program.label) + " noenhanced";
 }
 
-bool anyInstructions(const std::vector<ProgramResult>& results) {
-  return std::any_of(results.begin(), results.end(), [](const auto& r) {
-    return std::any_of(r.sizes.begin(), r.sizes.end(), [](const auto& s) {
-      return s.instructions.has_value();
-    });
-  });
+// Compares per N log2 N, for N >= 2 with compares counted; else 0.
+double perNLogN(const SizeResult& size) {
+  if (size.N < 2 || !size.counts) return 0;
+  const double n = static_cast<double>(size.N);
+  return static_cast<double>(size.counts->compares) / (n * std::log2(n));
 }
 
-// The data of one input: a block per program.
-std::string inputData(const std::vector<ProgramResult>& results) {
-  const std::vector<ProgramAnalysis> analysis = analyse(results);
+// One input's results with their analysis.
+struct Analysed {
+  const InputResults* input;
+  std::vector<ProgramAnalysis> analysis;
+};
+
+// The data of every input: a block per program and input, the block of
+// program p on input i at index i * programs + p.
+std::string allData(const std::vector<Analysed>& inputs) {
   std::ostringstream data;
-  for (size_t p = 0; p < results.size(); ++p) {
-    data << "# " << p
-         << ": N compares time low high ratio low high instructions\n";
-    for (size_t k = 0; k < results[p].sizes.size(); ++k) {
-      const SizeResult& size = results[p].sizes[k];
-      const std::optional<TimeSummary>& time = analysis[p][k].time;
-      const std::optional<RatioSummary>& ratio = analysis[p][k].ratio;
-      data << size.N << ' '
-           << positive(size.counts ? static_cast<double>(size.counts->compares)
-                                   : 0);
-      if (time) {
-        data << ' ' << positive(time->median) << ' ' << positive(time->low)
-             << ' ' << positive(time->high);
-      } else {
-        data << " NaN NaN NaN";
+  for (const Analysed& in : inputs) {
+    const std::vector<ProgramResult>& results = in.input->results;
+    for (size_t p = 0; p < results.size(); ++p) {
+      data << "# " << in.input->input << ", " << results[p].program.label
+           << ": N compares compares/(N log2 N) time low high ratio low high "
+              "ratio_significant ratio_not_significant instructions\n";
+      for (size_t k = 0; k < results[p].sizes.size(); ++k) {
+        const SizeResult& size = results[p].sizes[k];
+        const std::optional<TimeSummary>& time = in.analysis[p][k].time;
+        const std::optional<RatioSummary>& ratio = in.analysis[p][k].ratio;
+        data << size.N << ' '
+             << positive(size.counts
+                             ? static_cast<double>(size.counts->compares)
+                             : 0)
+             << ' ' << positive(perNLogN(size));
+        if (time) {
+          data << ' ' << positive(time->median) << ' ' << positive(time->low)
+               << ' ' << positive(time->high);
+        } else {
+          data << " NaN NaN NaN";
+        }
+        if (ratio) {
+          const std::string value = positive(ratio->ratio);
+          data << ' ' << value << ' ' << positive(ratio->low) << ' '
+               << positive(ratio->high) << ' '
+               << (ratio->significant() ? value : "NaN") << ' '
+               << (ratio->significant() ? "NaN" : value);
+        } else {
+          data << " NaN NaN NaN NaN NaN";
+        }
+        data << ' ' << positive(size.instructions.value_or(0)) << '\n';
       }
-      if (ratio) {
-        data << ' ' << positive(ratio->ratio) << ' ' << positive(ratio->low)
-             << ' ' << positive(ratio->high);
-      } else {
-        data << " NaN NaN NaN";
-      }
-      data << ' ' << positive(size.instructions.value_or(0)) << '\n';
+      data << "\n\n";  // the next program is the next index
     }
-    data << "\n\n";  // the next program is the next index
   }
   return data.str();
 }
 
-// The chart of one input: its compares, times, ratios and, when counted,
-// instructions.
 // The x axis of the sizes: the sweep's powers of two as 2^k, other sizes
 // on a logarithmic axis of their own (N = 0 and 1 stay off it).
 std::string xAxis(const std::vector<ProgramResult>& results, int step) {
@@ -108,7 +145,9 @@ std::string xAxis(const std::vector<ProgramResult>& results, int step) {
     if (least == 0) least = size.N;
     most = size.N;
   }
-  if (sweepData(sizesOf(results)) && least == 2 && most == 1048576) {
+  std::vector<int64_t> sizes;
+  for (const SizeResult& size : results[0].sizes) sizes.push_back(size.N);
+  if (sweepData(sizes) && least == 2 && most == 1048576) {
     return "set logscale x 2\nset xrange [1.6:1300000]\nset xtics 2, " +
            std::to_string(step) + ", 1048576\nset format x \"2^{%L}\"\n";
   }
@@ -118,155 +157,282 @@ std::string xAxis(const std::vector<ProgramResult>& results, int step) {
          tools::exactNumber(high) + "]\nset xtics auto\nset format x \"%g\"\n";
 }
 
-std::string inputScript(const std::vector<ProgramResult>& results) {
-  const bool instructions = anyInstructions(results);
-  const int panels = instructions ? 4 : 3;
-  const std::vector<ProgramAnalysis> analysis = analyse(results);
-  using Has = std::function<bool(size_t p, size_t k)>;
-  const auto hasData = [&](size_t p, const Has& has) {
+// The smallest and largest positive value of the columns over every
+// program and size of an input; {0, 0} when none is positive.
+std::pair<double, double> rangeOf(
+    const Analysed& in,
+    const std::function<std::vector<double>(size_t p, size_t k)>& values) {
+  double low = 0;
+  double high = 0;
+  const std::vector<ProgramResult>& results = in.input->results;
+  for (size_t p = 0; p < results.size(); ++p) {
     for (size_t k = 0; k < results[p].sizes.size(); ++k) {
-      if (has(p, k)) return true;
-    }
-    return false;
-  };
-  // A panel plots one column for each program that has data in it.
-  const auto panel = [&](const std::string& title, const std::string& using_,
-                         const std::string& style, const Has& has) {
-    std::string plot;
-    for (size_t p = 0; p < results.size(); ++p) {
-      if (!hasData(p, has)) continue;
-      plot += (plot.empty() ? "plot " : ", \\\n     ") +
-              std::string("ARG2 index ") + std::to_string(p) + " using " +
-              using_ + " with " + style + " " + lineStyle(p) + " title " +
-              tools::chartLabel(results[p].program.label) + " noenhanced";
-    }
-    return "set title \"" + title + "\"\n" +
-           (plot.empty() ? std::string("set multiplot next\n") : plot + "\n");
-  };
-  const auto timed = [&](size_t p, size_t k) {
-    return analysis[p][k].time.has_value();
-  };
-  const auto rated = [&](size_t p, size_t k) {
-    return analysis[p][k].ratio.has_value();
-  };
-  const auto column = [](int c) { return std::to_string(c); };
-  std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth, kPanelHeight * panels)
-         << "set multiplot layout " << panels
-         << ",1 title \"sortbench-compare\"\n"
-         << xAxis(results, 4) << "set grid\n"
-         << "set key outside right top box\n"
-         << "set rmargin 34\n"
-         << "set xlabel \"N (array size)\"\n"
-         << "set logscale y 10\n"
-         << "set format y \"10^{%L}\"\n"
-         << "set ylabel \"comparisons\"\n"
-         << panel("counted comparisons per pass (log-log)",
-                  "1:" + column(kCompares), "linespoints",
-                  [&](size_t p, size_t k) {
-                    const auto& counts = results[p].sizes[k].counts;
-                    return counts && counts->compares > 0;
-                  })
-         << "set ylabel \"seconds per sort\"\n"
-         << panel(
-                "time per sort of the timing twin: median, bars the 95% "
-                "interval (log-log)",
-                "1:" + column(kTime) + ":" + column(kTimeLow) + ":" +
-                    column(kTimeHigh),
-                "yerrorlines", timed)
-         << "set format y \"%g\"\n"
-         << "set ylabel \"ratio\"\n"
-         << panel(
-                "time ratio to the first program from the paired rounds, "
-                "bars the 95% interval (log scale)",
-                "1:" + column(kRatio) + ":" + column(kRatioLow) + ":" +
-                    column(kRatioHigh),
-                "yerrorlines", rated);
-  if (instructions) {
-    script << "set format y \"10^{%L}\"\n"
-           << "set ylabel \"instructions per sort\"\n"
-           << panel(
-                  "instructions per sort of the timing twin, counted by "
-                  "callgrind (log-log)",
-                  "1:" + column(kInstructions), "linespoints",
-                  [&](size_t p, size_t k) {
-                    return results[p].sizes[k].instructions.value_or(0) > 0;
-                  });
-  }
-  script << "unset multiplot\n";
-  return script.str();
-}
-
-// The grid of several inputs: the block of program p on input i is
-// index i * programs + p, as gridData() writes it.
-std::string gridScript(const std::vector<InputResults>& inputs) {
-  const size_t programs = inputs[0].results.size();
-  const size_t columns = 2;
-  const size_t rows = (inputs.size() + columns - 1) / columns;
-  std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth,
-                                 static_cast<int>(rows) * kGridPanelHeight)
-         << "set multiplot layout " << rows << "," << columns
-         << " title \"sortbench-compare: counted comparisons on each input "
-            "(log-log)\"\n"
-         << xAxis(inputs[0].results, 16) << "set logscale y 10\n"
-         << "set format y \"10^{%L}\"\n"
-         << "set grid\n"
-         << "set xlabel \"N\"\n"
-         // Growth climbs from the lower left to the upper right: the upper
-         // left corner of a panel is where the key hides the least.
-         << "set key inside left top Left reverse opaque box font \",9\"\n";
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    script << "set title " << tools::chartLabel(inputs[i].input)
-           << " noenhanced\n";
-    std::string plot;
-    for (size_t p = 0; p < programs; ++p) {
-      const bool counted = std::any_of(
-          inputs[i].results[p].sizes.begin(), inputs[i].results[p].sizes.end(),
-          [](const SizeResult& s) {
-            return s.counts && s.counts->compares > 0;
-          });
-      if (!counted) continue;
-      plot += (plot.empty() ? "plot " : ", \\\n     ") +
-              std::string("ARG2 index ") + std::to_string(i * programs + p) +
-              " using 1:2 with linespoints " + lineStyle(p) + " title " +
-              tools::chartLabel(inputs[i].results[p].program.label) +
-              " noenhanced";
-    }
-    script << (plot.empty() ? std::string("set multiplot next\n")
-                            : plot + "\n");
-  }
-  script << "unset multiplot\n";
-  return script.str();
-}
-
-std::string gridData(const std::vector<InputResults>& inputs) {
-  std::ostringstream data;
-  for (const InputResults& input : inputs) {
-    for (const ProgramResult& result : input.results) {
-      data << "# " << input.input << ", " << result.program.label
-           << ": N compares\n";
-      for (const SizeResult& size : result.sizes) {
-        const auto& counts = size.counts;
-        data << size.N << ' '
-             << positive(counts ? static_cast<double>(counts->compares) : 0)
-             << '\n';
+      for (const double v : values(p, k)) {
+        if (!(v > 0) || !std::isfinite(v)) continue;
+        low = low == 0 ? v : std::min(low, v);
+        high = std::max(high, v);
       }
-      data << "\n\n";
     }
   }
-  return data.str();
+  return {low, high};
+}
+
+// The tics of a logarithmic ratio axis from low to high: 1, 2 and 5 in
+// each decade, and more steps where that gives fewer than four.
+std::string ratioTics(double low, double high) {
+  std::string tics;
+  for (const std::vector<double>& steps :
+       {std::vector<double>{1, 2, 5}, {1, 1.5, 2, 3, 5, 7}}) {
+    std::vector<double> inRange;
+    for (int decade = -6; decade <= 6; ++decade) {
+      for (const double step : steps) {
+        const double v = step * std::pow(10.0, decade);
+        if (v >= low && v <= high) inRange.push_back(v);
+      }
+    }
+    tics.clear();
+    for (const double v : inRange) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.3g", v);
+      tics += (tics.empty() ? "" : ", ") + std::string(text);
+    }
+    if (inRange.size() >= 4) break;
+  }
+  return "set ytics (" + tics + ")\n";
+}
+
+// A kind of panel: what it shows of each input.
+struct Kind {
+  std::string title;
+  std::string name;  // in the title of a panel of the grid
+  std::string ylabel;
+  // Whether program p has a value to draw at size k.
+  std::function<bool(const Analysed&, size_t p, size_t k)> has;
+  // The y axis of the panel of an input.
+  std::function<std::string(const Analysed&)> axis;
+  // The plot of program p of an input whose data is at index block.
+  std::function<std::string(const Analysed&, size_t p, size_t block)> series;
+  // What the panel draws beside the programs ("" for nothing).
+  std::string extra;
+};
+
+bool hasAny(const Kind& kind, const Analysed& in, size_t p) {
+  for (size_t k = 0; k < in.input->results[p].sizes.size(); ++k) {
+    if (kind.has(in, p, k)) return true;
+  }
+  return false;
+}
+
+bool hasAny(const Kind& kind, const Analysed& in) {
+  for (size_t p = 0; p < in.input->results.size(); ++p) {
+    if (hasAny(kind, in, p)) return true;
+  }
+  return false;
+}
+
+std::string logAxis(const std::string& format) {
+  return "set logscale y 10\nset yrange [*:*]\nset ytics auto\nset format y "
+         "\"" +
+         format + "\"\n";
+}
+
+std::string index(size_t block) {
+  return "ARG2 index " + std::to_string(block) + " using 1:";
+}
+
+std::string column(int c) { return std::to_string(c); }
+
+// The kinds of panel a chart can hold, in order.
+std::vector<Kind> kinds(bool grid) {
+  std::vector<Kind> all;
+  const auto counted = [](const Analysed& in, size_t p, size_t k) {
+    const auto& counts = in.input->results[p].sizes[k].counts;
+    return counts && counts->compares > 0;
+  };
+  const auto line = [](int c) {
+    return [c](const Analysed& in, size_t p, size_t block) {
+      return index(block) + column(c) + " with linespoints " + lineStyle(p) +
+             " title " + label(in.input->results[p]);
+    };
+  };
+  if (!grid) {
+    all.push_back({"counted comparisons per pass (log-log)", "comparisons",
+                   "comparisons", counted,
+                   [](const Analysed&) { return logAxis("10^{%L}"); },
+                   line(kCompares), ""});
+  }
+  all.push_back(
+      {"comparisons per N log_2 N: the constant of N log N sorts, rising for "
+       "worse",
+       "compares per N log2 N", "compares / (N log_2 N)",
+       [](const Analysed& in, size_t p, size_t k) {
+         return perNLogN(in.input->results[p].sizes[k]) > 0;
+       },
+       [](const Analysed& in) {
+         const auto [low, high] = rangeOf(in, [&](size_t p, size_t k) {
+           return std::vector<double>{perNLogN(in.input->results[p].sizes[k])};
+         });
+         if (high > kLinearSpread * low) return logAxis("%g");
+         return std::string(
+             "unset logscale y\nset yrange [*:*]\nset ytics auto\n"
+             "set format y \"%g\"\n");
+       },
+       line(kComparesPerNLogN), ""});
+  all.push_back(
+      {"time per sort of the timing twin: median, bars the 95% interval "
+       "(log-log)",
+       "time (log-log)", "seconds per sort",
+       [](const Analysed& in, size_t p, size_t k) {
+         return in.analysis[p][k].time.has_value();
+       },
+       [](const Analysed&) { return logAxis("10^{%L}"); },
+       [](const Analysed& in, size_t p, size_t block) {
+         return index(block) + column(kTime) + ":" + column(kTimeLow) + ":" +
+                column(kTimeHigh) + " with yerrorlines " + lineStyle(p) +
+                " title " + label(in.input->results[p]);
+       },
+       ""});
+  all.push_back(
+      {"time ratio to the first program from the paired rounds, bars the 95% "
+       "interval; filled: significant",
+       "time ratio to the first", "ratio",
+       [](const Analysed& in, size_t p, size_t k) {
+         return in.analysis[p][k].ratio.has_value();
+       },
+       [](const Analysed& in) {
+         auto [low, high] = rangeOf(in, [&](size_t p, size_t k) {
+           const std::optional<RatioSummary>& r = in.analysis[p][k].ratio;
+           return r ? std::vector<double>{r->ratio, r->low, r->high}
+                    : std::vector<double>{};
+         });
+         low = (low > 0 ? std::min(low, 1.0) : 1) / kRatioMargin;
+         high = std::max(high, 1.0) * kRatioMargin;
+         // A narrow range reads best on a linear axis, with its tics.
+         const std::string scale =
+             high > kLogRatioSpread * low
+                 ? "set logscale y 10\n" + ratioTics(low, high)
+                 : std::string("unset logscale y\nset ytics auto\n");
+         return scale + "set yrange [" + tools::exactNumber(low) + ":" +
+                tools::exactNumber(high) + "]\nset format y \"%g\"\n";
+       },
+       [](const Analysed& in, size_t p, size_t block) {
+         const std::string shape = std::to_string(kFilled[p % kFilled.size()]);
+         return index(block) + column(kRatio) + ":" + column(kRatioLow) + ":" +
+                column(kRatioHigh) + " with yerrorlines " + colourOf(p) +
+                " lw 2 pt " + shape + " ps 0 title " +
+                label(in.input->results[p]) + ", \\\n     " + index(block) +
+                column(kRatioSignificant) + " with points " + colourOf(p) +
+                " pt " + shape + " ps 1.1 notitle, \\\n     " + index(block) +
+                column(kRatioNotSignificant) + " with points " + colourOf(p) +
+                " lw 1.5 pt " + std::to_string(kHollow[p % kHollow.size()]) +
+                " ps 1.1 notitle";
+       },
+       "1 with lines lc rgb \"#444444\" lw 1.5 dt 2 notitle"});
+  if (!grid) {
+    all.push_back(
+        {"instructions per sort of the timing twin, counted by callgrind "
+         "(log-log)",
+         "instructions", "instructions per sort",
+         [](const Analysed& in, size_t p, size_t k) {
+           return in.input->results[p].sizes[k].instructions.value_or(0) > 0;
+         },
+         [](const Analysed&) { return logAxis("10^{%L}"); },
+         line(kInstructions), ""});
+  }
+  return all;
+}
+
+// The panel of kind on an input whose first block is first.
+std::string panel(const Kind& kind, const Analysed& in, size_t first,
+                  const std::string& title) {
+  std::string plot;
+  for (size_t p = 0; p < in.input->results.size(); ++p) {
+    if (!hasAny(kind, in, p)) continue;
+    plot += (plot.empty() ? "plot " : ", \\\n     ") +
+            kind.series(in, p, first + p);
+  }
+  std::string script = "set title " + title + "\nset ylabel \"" + kind.ylabel +
+                       "\"\n" + kind.axis(in);
+  if (plot.empty()) {
+    // A panel of the grid whose input has nothing of this kind says so.
+    return script +
+           "set yrange [1:10]\n"
+           "set label 1 \"no data\" at graph 0.5, graph 0.5 center\n"
+           "plot NaN notitle\nunset label 1\n";
+  }
+  if (!kind.extra.empty()) plot += ", \\\n     " + kind.extra;
+  return script + plot + "\n";
+}
+
+std::string quotedTitle(const std::string& text) { return "\"" + text + "\""; }
+
+std::string chartOf(const std::vector<Analysed>& inputs) {
+  const bool grid = inputs.size() > 1;
+  std::vector<Kind> shown;
+  for (Kind& kind : kinds(grid)) {
+    if (std::any_of(inputs.begin(), inputs.end(),
+                    [&](const Analysed& in) { return hasAny(kind, in); })) {
+      shown.push_back(std::move(kind));
+    }
+  }
+  const std::vector<ProgramResult>& first = inputs[0].input->results;
+  std::ostringstream script;
+  if (shown.empty()) {
+    // Nothing measured: one panel that says so.
+    script << tools::chartPreamble(kChartWidth, kPanelHeight)
+           << "set title \"sortbench-compare: nothing was measured\"\n"
+           << xAxis(first, 4) << "set yrange [0:1]\nunset key\n"
+           << "plot NaN notitle\n";
+    return script.str();
+  }
+  const size_t rows = grid ? inputs.size() : shown.size();
+  const size_t columns = grid ? shown.size() : 1;
+  script << tools::chartPreamble(grid ? kGridWidth : kChartWidth,
+                                 static_cast<int>(rows) *
+                                     (grid ? kGridPanelHeight : kPanelHeight))
+         << "set multiplot layout " << rows << "," << columns
+         << (grid ? " title \"sortbench-compare: each input in a row\"\n"
+                  : " title \"sortbench-compare\"\n")
+         << xAxis(first, grid ? 8 : 4) << "set grid\n"
+         << (grid ? "set xlabel \"N\"\n" : "set xlabel \"N (array size)\"\n");
+  if (grid) {
+    // One key, in the first panel, holds every program; growth climbs from
+    // the lower left, so its upper left corner hides the least.
+    script << "set key inside left top Left reverse opaque box font \",8\"\n";
+  } else {
+    script << "set key outside right top box\nset rmargin 34\n";
+  }
+  const size_t programs = first.size();
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    for (const Kind& kind : shown) {
+      const std::string title =
+          grid ? tools::chartLabel(inputs[i].input->input + ": " + kind.name) +
+                     " noenhanced"
+               : quotedTitle(kind.title);
+      script << panel(kind, inputs[i], i * programs, title);
+      if (grid && i == 0 && &kind == &shown.front()) script << "unset key\n";
+    }
+  }
+  script << "unset multiplot\n";
+  return script.str();
+}
+
+std::vector<Analysed> analysed(const std::vector<InputResults>& inputs) {
+  std::vector<Analysed> all;
+  for (const InputResults& input : inputs) {
+    all.push_back({&input, analyse(input.results)});
+  }
+  return all;
 }
 
 }  // namespace
 
 std::string chartScript(const std::vector<InputResults>& inputs) {
-  return inputs.size() == 1 ? inputScript(inputs[0].results)
-                            : gridScript(inputs);
+  return chartOf(analysed(inputs));
 }
 
 std::string chartData(const std::vector<InputResults>& inputs) {
-  return inputs.size() == 1 ? inputData(inputs[0].results) : gridData(inputs);
+  return allData(analysed(inputs));
 }
 
 }  // namespace compare

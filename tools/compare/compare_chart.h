@@ -1,5 +1,6 @@
-// The chart of a comparison: compares per program and the twins' times on
-// log-log axes, and the time ratio to the first program.
+// The chart of a comparison: compares per program (log-log and per
+// N log2 N), the twins' times on log-log axes, and the time ratio to the
+// first program on an axis that fits the ratios, significant ones filled.
 #pragma once
 
 #include <string>
@@ -10,9 +11,10 @@
 namespace compare {
 
 // The chart's gnuplot script, which takes the output file as ARG1 and the
-// data of chartData() as ARG2. With several inputs, a grid of one panel
-// per input: the compares of every program on it, so that an input that
-// makes a program quadratic stands out.
+// data of chartData() as ARG2: a panel of each kind that has data. With
+// several inputs, a grid of a row per input with a panel of each kind:
+// compares per N log2 N, so that an input that makes a program quadratic
+// stands out, the times and the ratios.
 std::string chartScript(const std::vector<InputResults>& inputs);
 std::string chartData(const std::vector<InputResults>& inputs);
 

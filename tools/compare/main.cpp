@@ -4,7 +4,7 @@
 // the times and whether the differences in time are real.
 //
 //   sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS]
-//                     [--csv FILE] [-o CHART.png]
+//                     [--csv FILE] [--json FILE] [-o CHART.png]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +13,8 @@
 #include "csv.h"
 #include "files.h"
 #include "gnuplot.h"
+#include "html.h"
+#include "json.h"
 #include "markdown.h"
 #include "options.h"
 #include "programs.h"
@@ -23,6 +25,36 @@ namespace {
 
 using compare::kTool;
 
+// The HTML page, with its chart and its players: 0 when written whole,
+// else the status, said.
+int writeHtml(const compare::Options& options,
+              const std::vector<compare::Program>& programs,
+              const std::vector<compare::InputResults>& inputs,
+              const std::string& footer, tools::TempFolder& work) {
+  const std::vector<compare::Trace> traces =
+      compare::traceRuns(programs, options.inputs, options.timeLimit, work);
+  compare::HtmlChart chart;
+  chart.problem = tools::drawSvg(compare::chartScript(inputs),
+                                 compare::chartData(inputs), chart.svg);
+  if (tools::interrupted()) {
+    std::cerr << kTool << ": interrupted, no HTML page written\n";
+    return tools::kStopped;
+  }
+  std::vector<std::string> labels;
+  for (const compare::ProgramResult& r : inputs[0].results) {
+    labels.push_back(r.program.label);
+  }
+  const std::string page = compare::htmlReport(
+      compare::reportBlocks(inputs, options.samples), labels, chart, traces,
+      footer.substr(0, footer.find('\n')));
+  if (const std::string why = tools::replaceFile(options.html, page);
+      !why.empty()) {
+    std::cerr << kTool << ": no HTML page written: " << why << "\n";
+    return tools::kFailed;
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   compare::Options options;
@@ -30,6 +62,9 @@ int run(int argc, char** argv) {
           compare::parseOptions(argc, argv, options)) {
     return *status;
   }
+  // The machine as the runs start, as Google Benchmark's context has it.
+  const compare::JsonContext context =
+      options.json.empty() ? compare::JsonContext{} : compare::machineContext();
   tools::catchInterrupts();
   tools::TempFolder work(tools::temporaryBase(), kTool);
   if (!work.error().empty()) {
@@ -61,6 +96,22 @@ int run(int argc, char** argv) {
             tools::replaceFile(options.csv, compare::csvReport(inputs));
         !why.empty()) {
       std::cerr << kTool << ": no CSV written: " << why << "\n";
+      status = tools::kFailed;
+    }
+  }
+  if (!options.json.empty()) {
+    if (const std::string why = tools::replaceFile(
+            options.json, compare::jsonReport(inputs, context));
+        !why.empty()) {
+      std::cerr << kTool << ": no JSON written: " << why << "\n";
+      status = tools::kFailed;
+    }
+  }
+  if (!options.html.empty()) {
+    if (const int written =
+            writeHtml(options, *programs, inputs, summary, work);
+        written != 0) {
+      if (written == tools::kStopped) return tools::kStopped;
       status = tools::kFailed;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "analysis.h"
 #include "growth_fit.h"
+#include "report_blocks.h"
 #include "summary.h"
 
 namespace compare {
@@ -66,26 +67,46 @@ void appendHeaderCell(std::string& text, const std::string& label) {
   text += " |";
 }
 
-// One markdown table: a row per size, a column per program.
-std::string table(
-    const std::string& title, const std::vector<ProgramResult>& results,
-    const std::function<std::string(size_t program, size_t size)>& cell) {
-  std::string text = "### " + title + "\n\n| N |";
-  for (const ProgramResult& r : results) {
-    appendHeaderCell(text, r.program.label);
+ReportBlock heading(int level, std::string text) {
+  ReportBlock block;
+  block.kind = ReportBlock::Kind::kHeading;
+  block.level = level;
+  block.text = std::move(text);
+  return block;
+}
+
+// The lines of markdown list items ("- ...\n"), without their "- ".
+ReportBlock items(const std::string& lines) {
+  ReportBlock block;
+  block.kind = ReportBlock::Kind::kItems;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    block.lines.push_back(line.starts_with("- ") ? line.substr(2) : line);
   }
-  text += "\n|---:|";
-  for (size_t p = 0; p < results.size(); ++p) text += "---:|";
-  text += "\n";
+  return block;
+}
+
+// One titled table: a row per size, a column per program.
+void table(
+    std::vector<ReportBlock>& blocks, const std::string& title,
+    const std::vector<ProgramResult>& results,
+    const std::function<std::string(size_t program, size_t size)>& cell) {
+  blocks.push_back(heading(3, title));
+  ReportBlock block;
+  block.kind = ReportBlock::Kind::kTable;
+  block.table.header.emplace_back("N");
+  for (const ProgramResult& r : results) {
+    block.table.header.push_back(r.program.label);
+  }
   for (size_t k = 0; k < results[0].sizes.size(); ++k) {
-    text += "| " + std::to_string(results[0].sizes[k].N) + " |";
+    std::vector<std::string> row{std::to_string(results[0].sizes[k].N)};
     for (size_t p = 0; p < results.size(); ++p) {
       const std::string value = cell(p, k);
-      text += " " + (value.empty() ? results[p].notReached : value) + " |";
+      row.push_back(value.empty() ? results[p].notReached : value);
     }
-    text += "\n";
+    block.table.rows.push_back(std::move(row));
   }
-  return text + "\n";
+  blocks.push_back(std::move(block));
 }
 
 std::string percent(double fraction);
@@ -119,12 +140,13 @@ std::string fits(const ProgramResult& result, const ProgramAnalysis& analysis) {
   return lines;
 }
 
-// The lines of a program's own section.
-std::string programSection(const ProgramResult& result,
-                           const ProgramAnalysis& analysis) {
-  std::string text = "### " + result.program.label + "\n\n";
-  text += "- program: " + result.program.given + ", sort body " +
-          result.program.body + "\n";
+// The blocks of a program's own section.
+void programSection(std::vector<ReportBlock>& blocks,
+                    const ProgramResult& result,
+                    const ProgramAnalysis& analysis) {
+  blocks.push_back(heading(3, result.program.label));
+  std::string text = "- program: " + result.program.given + ", sort body " +
+                     result.program.body + "\n";
   text += "- runs: " + std::to_string(result.timingRuns) +
           " of the timing twin, " + std::to_string(result.countedRuns) +
           " of the counted program\n";
@@ -197,11 +219,16 @@ std::string programSection(const ProgramResult& result,
   if (!result.instructionsNote.empty()) {
     text += "- instructions: " + result.instructionsNote + "\n";
   }
-  text += "\n";
-  if (!result.reachedAny()) {
-    return text + "    no size was reached: nothing to fit\n\n";
+  blocks.push_back(items(text));
+  ReportBlock fitted;
+  fitted.kind = ReportBlock::Kind::kFits;
+  std::istringstream in(result.reachedAny()
+                            ? fits(result, analysis)
+                            : "    no size was reached: nothing to fit\n");
+  for (std::string line; std::getline(in, line);) {
+    fitted.lines.push_back(line.substr(std::min<size_t>(4, line.size())));
   }
-  return text + fits(result, analysis) + "\n";
+  blocks.push_back(std::move(fitted));
 }
 
 // "5%".
@@ -238,24 +265,25 @@ std::string ratioCell(const RatioSummary& ratio) {
 }
 
 // The report of one input.
-std::string inputReport(const std::vector<ProgramResult>& results,
-                        int samples) {
+void inputReport(std::vector<ReportBlock>& text,
+                 const std::vector<ProgramResult>& results, int samples) {
   const std::vector<ProgramAnalysis> analysis = analyse(results);
-  std::string summary = "## Summary\n\n" + summaryLines(results, analysis);
   const auto countCell = [&](int64_t SizeResult::Counts::*field) {
     return [&results, field](size_t p, size_t k) {
       const auto& counts = results[p].sizes[k].counts;
       return counts ? std::to_string((*counts).*field) : "";
     };
   };
-  std::string text = summary + "\n## Counts of the counted programs\n\n";
-  text += table("compares per pass", results,
-                countCell(&SizeResult::Counts::compares));
-  text +=
-      table("swaps per pass", results, countCell(&SizeResult::Counts::swaps));
-  text +=
-      table("copies per pass", results, countCell(&SizeResult::Counts::copies));
-  text += table(
+  text.push_back(heading(2, "Summary"));
+  text.push_back(items(summaryLines(results, analysis)));
+  text.push_back(heading(2, "Counts of the counted programs"));
+  table(text, "compares per pass", results,
+        countCell(&SizeResult::Counts::compares));
+  table(text, "swaps per pass", results, countCell(&SizeResult::Counts::swaps));
+  table(text, "copies per pass", results,
+        countCell(&SizeResult::Counts::copies));
+  table(
+      text,
       "checks (ok, unsorted, corrupted; verdict: the rules it failed; timing: "
       "a result of the timing twin that was wrong)",
       results,
@@ -264,62 +292,61 @@ std::string inputReport(const std::vector<ProgramResult>& results,
         return !r.brokenElsewhere.empty();
       })) {
     // The verdict's findings beside these sizes, on the table's last row.
-    text.pop_back();
-    text += "| elsewhere |";
+    std::vector<std::string> row{"elsewhere"};
     for (const ProgramResult& r : results) {
-      text +=
-          r.brokenElsewhere.empty() ? " ok" : " verdict:" + r.brokenElsewhere;
-      text += " |";
+      row.push_back(r.brokenElsewhere.empty() ? "ok"
+                                              : "verdict:" + r.brokenElsewhere);
     }
-    text += "\n\n";
+    text.back().table.rows.push_back(std::move(row));
   }
-  text += "## Times\n\n";
+  text.push_back(heading(2, "Times"));
   const int rounds = results[0].timingRuns;
-  text += table("time per sort of the timing twin: median (95% interval) of " +
-                    std::to_string(rounds) + " processes of up to " +
-                    std::to_string(samples) +
-                    " warm, batched samples each; unstable where the samples "
-                    "spread more than " +
-                    percent(kUnstableSpread) +
-                    " within the processes; two states where the processes' "
-                    "medians fall into two groups",
-                results, [&](size_t p, size_t k) -> std::string {
-                  const std::string& wrong = results[p].sizes[k].wrong;
-                  if (!wrong.empty()) return "wrong result (" + wrong + ")";
-                  const auto& time = analysis[p][k].time;
-                  return time ? timeCell(*time) : "";
-                });
-  text += table("time ratio to " + results[0].program.label +
-                    ": estimate (95% interval) from the paired rounds; ~ "
-                    "before it where a signed-rank test finds no significant "
-                    "difference after Holm's correction over the " +
-                    std::to_string(
-                        testsOfTable(results.size(), results[0].sizes.size())) +
-                    " tests of this table",
-                results, [&](size_t p, size_t k) -> std::string {
-                  if (!results[p].sizes[k].wrong.empty()) return "wrong result";
-                  if (p == 0) return analysis[0][k].time ? "1" : "";
-                  const auto& ratio = analysis[p][k].ratio;
-                  return ratio ? ratioCell(*ratio) : "";
-                });
+  table(text,
+        "time per sort of the timing twin: median (95% interval) of " +
+            std::to_string(rounds) + " processes of up to " +
+            std::to_string(samples) +
+            " warm, batched samples each; unstable where the samples "
+            "spread more than " +
+            percent(kUnstableSpread) +
+            " within the processes; two states where the processes' "
+            "medians fall into two groups",
+        results, [&](size_t p, size_t k) -> std::string {
+          const std::string& wrong = results[p].sizes[k].wrong;
+          if (!wrong.empty()) return "wrong result (" + wrong + ")";
+          const auto& time = analysis[p][k].time;
+          return time ? timeCell(*time) : "";
+        });
+  table(text,
+        "time ratio to " + results[0].program.label +
+            ": estimate (95% interval) from the paired rounds; ~ "
+            "before it where a signed-rank test finds no significant "
+            "difference after Holm's correction over the " +
+            std::to_string(
+                testsOfTable(results.size(), results[0].sizes.size())) +
+            " tests of this table",
+        results, [&](size_t p, size_t k) -> std::string {
+          if (!results[p].sizes[k].wrong.empty()) return "wrong result";
+          if (p == 0) return analysis[0][k].time ? "1" : "";
+          const auto& ratio = analysis[p][k].ratio;
+          return ratio ? ratioCell(*ratio) : "";
+        });
   const bool instructions =
       std::any_of(results.begin(), results.end(),
                   [](const auto& r) { return !r.instructionsNote.empty(); });
   if (instructions) {
-    text += table("instructions per sort of the timing twin (callgrind)",
-                  results, [&](size_t p, size_t k) -> std::string {
-                    const auto& counted = results[p].sizes[k].instructions;
-                    if (!counted) return "";
-                    char cell[32];
-                    std::snprintf(cell, sizeof cell, "%.0f", *counted);
-                    return cell;
-                  });
+    table(text, "instructions per sort of the timing twin (callgrind)", results,
+          [&](size_t p, size_t k) -> std::string {
+            const auto& counted = results[p].sizes[k].instructions;
+            if (!counted) return "";
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.0f", *counted);
+            return cell;
+          });
   }
-  text += "## Each program\n\n";
+  text.push_back(heading(2, "Each program"));
   for (size_t p = 0; p < results.size(); ++p) {
-    text += programSection(results[p], analysis[p]);
+    programSection(text, results[p], analysis[p]);
   }
-  return text;
 }
 
 // "N^2 (slope 2.00)": the growth class of a series and its slope, fitted
@@ -380,41 +407,98 @@ std::string summaryCell(const std::vector<ProgramResult>& results,
 
 }  // namespace
 
-std::string markdownReport(const std::vector<InputResults>& inputs,
-                           int samples) {
+std::vector<ReportBlock> reportBlocks(const std::vector<InputResults>& inputs,
+                                      int samples) {
+  std::vector<ReportBlock> blocks;
   if (inputs.size() == 1) {
-    const bool own = inputs[0].input == tools::kSweepInput;
-    return (own ? "" : "Input: " + inputs[0].input + "\n\n") +
-           inputReport(inputs[0].results, samples);
+    if (inputs[0].input != tools::kSweepInput) {
+      ReportBlock input;
+      input.text = "Input: " + inputs[0].input;
+      blocks.push_back(input);
+    }
+    inputReport(blocks, inputs[0].results, samples);
+    return blocks;
   }
-  std::string text =
-      "## Every program on every input\n\nGrowth class (and measured slope) "
-      "of the compares and of the time per sort, and the time ratio to " +
+  blocks.push_back(heading(2, "Every program on every input"));
+  ReportBlock about;
+  about.text =
+      "Growth class (and measured slope) of the compares and of the time per "
+      "sort, and the time ratio to " +
       inputs[0].results[0].program.label +
       " at the largest size both reached (~ before it where not "
-      "significant).\n\n| "
-      "input |";
+      "significant).";
+  blocks.push_back(about);
+  ReportBlock every;
+  every.kind = ReportBlock::Kind::kTable;
+  every.table.numeric = false;
+  every.table.header.emplace_back("input");
   for (const ProgramResult& r : inputs[0].results) {
-    appendHeaderCell(text, r.program.label);
+    every.table.header.push_back(r.program.label);
   }
-  text += "\n|---|";
-  for (size_t p = 0; p < inputs[0].results.size(); ++p) text += "---|";
-  text += "\n";
   for (const InputResults& input : inputs) {
     const std::vector<ProgramAnalysis> analysis = analyse(input.results);
-    text.append("| ").append(input.input).append(" |");
+    std::vector<std::string> row{input.input};
     for (size_t p = 0; p < input.results.size(); ++p) {
-      text.append(" ").append(summaryCell(input.results, analysis, p));
-      text.append(" |");
+      row.push_back(summaryCell(input.results, analysis, p));
     }
-    text += "\n";
+    every.table.rows.push_back(std::move(row));
   }
-  text += "\n";
+  blocks.push_back(std::move(every));
   for (const InputResults& input : inputs) {
-    text.append("# Input: ").append(input.input).append("\n\n");
-    text.append(inputReport(input.results, samples));
+    blocks.push_back(heading(1, "Input: " + input.input));
+    inputReport(blocks, input.results, samples);
+  }
+  return blocks;
+}
+
+std::string markdownOf(const std::vector<ReportBlock>& blocks) {
+  std::string text;
+  for (const ReportBlock& block : blocks) {
+    switch (block.kind) {
+      case ReportBlock::Kind::kHeading:
+        text.append(static_cast<size_t>(block.level), '#');
+        text += " " + block.text + "\n\n";
+        break;
+      case ReportBlock::Kind::kParagraph:
+        text += block.text + "\n\n";
+        break;
+      case ReportBlock::Kind::kItems:
+        for (const std::string& line : block.lines) text += "- " + line + "\n";
+        text += "\n";
+        break;
+      case ReportBlock::Kind::kFits:
+        for (const std::string& line : block.lines) {
+          text += "    " + line + "\n";
+        }
+        text += "\n";
+        break;
+      case ReportBlock::Kind::kTable: {
+        const ReportTable& table = block.table;
+        text += "|";
+        for (const std::string& cell : table.header) {
+          appendHeaderCell(text, cell);
+        }
+        text += "\n|";
+        for (size_t c = 0; c < table.header.size(); ++c) {
+          text += table.numeric ? "---:|" : "---|";
+        }
+        text += "\n";
+        for (const std::vector<std::string>& row : table.rows) {
+          text += "|";
+          for (const std::string& cell : row) text += " " + cell + " |";
+          text += "\n";
+        }
+        text += "\n";
+        break;
+      }
+    }
   }
   return text;
+}
+
+std::string markdownReport(const std::vector<InputResults>& inputs,
+                           int samples) {
+  return markdownOf(reportBlocks(inputs, samples));
 }
 
 }  // namespace compare

@@ -41,6 +41,12 @@ constexpr cli::Option kOptions[] = {
     {"time-limit", 0, "SECONDS",
      "stop a run after this long; the sizes it did\nnot reach say so"},
     {"csv", 0, "FILE", "also write one CSV row per program and size"},
+    {"json", 0, "FILE",
+     "also write the results in Google Benchmark's\nJSON format (for its "
+     "compare.py)"},
+    {"html", 0, "FILE",
+     "also write one HTML page: the report, the\nchart, and each sort played "
+     "at N = 32"},
     {"output", 'o', "CHART.png",
      "also draw a chart (needs gnuplot, Debian\ngnuplot-nox)"},
     cli::kHelp,
@@ -141,6 +147,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       if (limit) options.timeLimit = *limit;
     } else if (option->name == "csv") {
       options.csv = value;
+    } else if (option->name == "json") {
+      options.json = value;
+    } else if (option->name == "html") {
+      options.html = value;
     } else if (option->letter == 'o') {
       options.chart = value;
     }
@@ -161,8 +171,26 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       tools::samePlace(options.csv, options.chart)) {
     return cli::usageError(kSynopsis, "--csv and -o name the same file");
   }
+  for (const auto& [other, name] :
+       {std::pair{&options.csv, "--csv"}, std::pair{&options.chart, "-o"}}) {
+    if (!options.json.empty() && !other->empty() &&
+        tools::samePlace(options.json, *other)) {
+      return cli::usageError(
+          kSynopsis, std::string("--json and ") + name + " name the same file");
+    }
+  }
+  for (const auto& [other, name] :
+       {std::pair{&options.csv, "--csv"}, std::pair{&options.chart, "-o"},
+        std::pair{&options.json, "--json"}}) {
+    if (!options.html.empty() && !other->empty() &&
+        tools::samePlace(options.html, *other)) {
+      return cli::usageError(
+          kSynopsis, std::string("--html and ") + name + " name the same file");
+    }
+  }
   // What would make an output fail is found now, not after the runs.
-  for (const std::string* output : {&options.csv, &options.chart}) {
+  for (const std::string* output :
+       {&options.csv, &options.chart, &options.json, &options.html}) {
     if (output->empty()) continue;
     std::string problem = tools::targetProblem(*output);
     const fs::path folder = fs::path(*output).parent_path();

@@ -19,6 +19,8 @@ struct Options {
   double timeLimit = 0;       // seconds per run; 0 for none
   std::string csv;            // "" for no CSV
   std::string chart;          // "" for no chart
+  std::string json;           // "" for no JSON (Google Benchmark's format)
+  std::string html;           // "" for no HTML page
   // The inputs to compare on, by name: the sweep's own by default.
   std::vector<std::string> inputs{"random"};
   // The sizes compared: the sweep's, or those of --sizes, from --min-n to

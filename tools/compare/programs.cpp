@@ -159,8 +159,11 @@ void labelPrograms(std::vector<Program>& programs) {
 
 std::optional<tools::Failure> checkOutputs(
     const Options& options, const std::vector<Program>& programs) {
-  for (const auto& [output, what] : {std::pair{&options.csv, "the CSV file "},
-                                     std::pair{&options.chart, "the chart "}}) {
+  for (const auto& [output, what] :
+       {std::pair{&options.csv, "the CSV file "},
+        std::pair{&options.chart, "the chart "},
+        std::pair{&options.json, "the JSON file "},
+        std::pair{&options.html, "the HTML page "}}) {
     if (output->empty()) continue;
     for (const Program& program : programs) {
       for (const auto& [input, role] :

@@ -112,9 +112,18 @@ class Summary {
       if (winner[k] < 0 || second[k] < 0) continue;
       const auto w = static_cast<size_t>(winner[k]);
       const auto s = static_cast<size_t>(second[k]);
-      const auto ratio =
-          pairedRatio(results_[w].sizes[k], results_[s].sizes[k]);
-      if (ratio && ratio->low <= 1 && ratio->high >= 1) {
+      // Against the first program, the table's own corrected test decides,
+      // as in the lines below; between two others, or when the rounds are
+      // too few for any test, their paired interval.
+      bool apart = false;
+      if ((w == 0 || s == 0) && testable()) {
+        const auto& r = analysis_[w == 0 ? s : w][k].ratio;
+        apart = r && r->significant();
+      } else if (const auto ratio =
+                     pairedRatio(results_[w].sizes[k], results_[s].sizes[k])) {
+        apart = ratio->low > 1 || ratio->high < 1;
+      }
+      if (!apart) {
         close[k] = static_cast<int>(std::min(w, s) * programs + std::max(w, s));
         winner[k] = -1;
       }

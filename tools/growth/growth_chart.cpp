@@ -190,13 +190,14 @@ std::pair<double, double> positiveRange(const Run& run,
   return {low, high};
 }
 
-// Appends to script a plot of the series with the four references, each
+// Appends to script a plot of the series with the five references, each
 // multiplied by scale / (its value at the largest N), inside yrange.
 void appendPlot(std::ostringstream& script, const std::vector<Series>& data,
                 const Run& run, double scale,
                 std::pair<double, double> yrange) {
   const auto fitted = fits(run);
-  constexpr std::array<Series, 4> kReferences{{{kLogN, "log N", "#56B4E9"},
+  constexpr std::array<Series, 5> kReferences{{{kLogN, "log N", "#56B4E9"},
+                                               {kN, "N", "#999999"},
                                                {kNLogN, "N log N", "#E69F00"},
                                                {kNSquared, "N^2", "#CC79A7"},
                                                {kNCubed, "N^3", "#000000"}}};
@@ -253,7 +254,8 @@ std::string chartData(const Run& run) {
   return data.str();
 }
 
-std::string chartScript(const Run& run, const std::string& note) {
+std::string chartScript(const Run& run, const std::string& note,
+                        std::string_view sort) {
   std::vector<Series> counts;
   if (!allZero(run, kCompares)) {
     counts.push_back({kCompares, "compares", "#0072B2", 7});
@@ -265,15 +267,20 @@ std::string chartScript(const Run& run, const std::string& note) {
     counts.push_back({kCopies, "copies (per pass)", "#009E73", 9});
   }
   const bool withTime = run.withReport && !allZero(run, kSeconds);
+  const int panels = 1 + (counts.empty() ? 0 : 1) + (withTime ? 1 : 0);
   const std::string largest =
       run.passes.size() == static_cast<size_t>(sweep::kPasses)
           ? "N = 2^{20}"
           : "N = " + std::to_string(run.passes.back().N);
   Title heading;
-  heading.add("sortbench: growth with N (log-log)", false).add(note, false);
+  heading
+      .add("sortbench: growth of " + std::string(sort) + " with N on the " +
+               run.input + " input (log-log)",
+           false)
+      .add(note, false);
 
   std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth, kChartHeight)
+  script << tools::chartPreamble(kChartWidth, chartHeight(panels))
          << "set logscale x 2\n"
          << "set logscale y 10\n"
          << "set xrange [1.6:" << number(1.25 * value(run.passes.back(), kN))
@@ -285,8 +292,9 @@ std::string chartScript(const Run& run, const std::string& note) {
          << "set key outside right top vertical Left reverse box\n"
          << "set rmargin at screen " << number(kPlotRight) << "\n"
          << "set xlabel \"N (array size)\"\n";
-  if (withTime) {
-    script << "set multiplot layout 2,1 title " << heading.expression() << "\n";
+  if (panels > 1) {
+    script << "set multiplot layout " << panels << ",1 title "
+           << heading.expression() << "\n";
   }
 
   // Counts panel. The references meet the largest count at the largest N;
@@ -300,7 +308,7 @@ std::string chartScript(const Run& run, const std::string& note) {
       high > 0 ? std::pair{low / 10, high * 10}
                : std::pair{countScale * 1e-7, countScale * 10};
   // Alone, the counts panel carries the heading above its own title.
-  Title title = withTime ? Title() : heading;
+  Title title = panels > 1 ? Title() : heading;
   title.add(counts.empty() ? "no counted operations: references only, "
                              "relative to 1 at " +
                                  largest
@@ -312,6 +320,24 @@ std::string chartScript(const Run& run, const std::string& note) {
          << "set ylabel \"" << (counts.empty() ? "relative growth" : "count")
          << "\"\n";
   appendPlot(script, counts, run, countScale, countRange);
+
+  if (!counts.empty()) {
+    // The counts per N log2 N: flat for an N log N sort, so that its
+    // constant and any drift from it show, rising for a worse one.
+    script << "set title \"counts per N log_2 N: flat for an N log N sort\"\n"
+           << "set ylabel \"count / (N log_2 N)\"\n"
+           << "unset logscale y\nset yrange [*:*]\nset format y \"%g\"\n"
+           << "plot";
+    const char* separator = " ";
+    for (const Series& s : counts) {
+      script << separator << "ARG2 using 1:($" << s.column << "/$" << kNLogN
+             << ") with linespoints lw 2 pt " << s.pointType
+             << " ps 1 lc rgb \"" << s.colour << "\" title \"" << s.title
+             << " / (N log_2 N)\"";
+      separator = ", \\\n     ";
+    }
+    script << "\nset logscale y 10\nset format y \"10^{%L}\"\n";
+  }
 
   if (withTime) {
     const std::vector<Series> time{{kSeconds, "mySort time", "#0072B2", 13}};
@@ -329,8 +355,8 @@ std::string chartScript(const Run& run, const std::string& note) {
            << "set ylabel \"seconds\"\n";
     appendPlot(script, time, run, lastTime > 0 ? lastTime : tHigh,
                {tLow / 10, tHigh * 10});
-    script << "unset multiplot\n";
   }
+  if (panels > 1) script << "unset multiplot\n";
   return script.str();
 }
 

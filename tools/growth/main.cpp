@@ -13,6 +13,7 @@
 #include "gnuplot.h"
 #include "growth_chart.h"
 #include "growth_fit.h"
+#include "report_page.h"
 #include "run_data.h"
 #include "tool.h"
 
@@ -26,6 +27,10 @@ const cli::Synopsis kSynopsis{kTool,
                               "data.csv [console-report.txt] [-o growth.png]"};
 constexpr cli::Option kOptions[] = {
     {"output", 'o', "FILE", "where to write the chart (default growth.png)"},
+    {"html", 0, "FILE", "also write one HTML page: the fits and the chart"},
+    {"sort", 0, "NAME",
+     "the sort's name in the chart's title (default\nmySort), such as "
+     "heap_sort"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -50,8 +55,12 @@ int run(int argc, char** argv) {
       tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
   std::string output = "growth.png";
+  std::string html;
+  std::string sort = "mySort";
   for (const auto& [option, value] : parsed->options) {
     if (option->letter == 'o') output = value;
+    if (option->name == "html") html = value;
+    if (option->name == "sort") sort = value;
   }
   const std::vector<std::string>& inputs = parsed->operands;
   if (inputs.empty()) return cli::usageError(kSynopsis, "no data file given");
@@ -69,6 +78,24 @@ int run(int argc, char** argv) {
   if (const std::string problem = tools::targetProblem(output);
       !problem.empty()) {
     std::cerr << kTool << ": the chart " << output << " " << problem << "\n";
+    return tools::kBadUsage;
+  }
+  // Nor the HTML page, which is not the chart either.
+  for (const std::string& input : inputs) {
+    if (!html.empty() && tools::samePlace(html, input)) {
+      std::cerr << kTool << ": the HTML page " << html
+                << " would overwrite the input " << input << "\n";
+      return tools::kBadUsage;
+    }
+  }
+  if (!html.empty() && tools::samePlace(html, output)) {
+    std::cerr << kTool << ": the HTML page " << html << " is the chart too\n";
+    return tools::kBadUsage;
+  }
+  if (const std::string problem =
+          html.empty() ? "" : tools::targetProblem(html);
+      !problem.empty()) {
+    std::cerr << kTool << ": the HTML page " << html << " " << problem << "\n";
     return tools::kBadUsage;
   }
 
@@ -96,11 +123,30 @@ int run(int argc, char** argv) {
   tools::catchInterrupts();
   const std::string title =
       input + (!input.empty() && !failed.empty() ? "; " : "") + failed;
-  const int drawn = tools::drawChartFor(kTool, growth::chartScript(run, title),
-                                        growth::chartData(run), output);
+  int status = 0;
+  if (!html.empty()) {
+    std::string svg;
+    const std::string why = tools::drawSvg(
+        growth::chartScript(run, title, sort), growth::chartData(run), svg);
+    if (tools::interrupted()) {
+      std::cerr << kTool << ": interrupted, no HTML page written\n";
+      return tools::kStopped;
+    }
+    if (const std::string lost = tools::replaceFile(
+            html, tools::runPage(kTool, notes, tools::fitLines(run), svg, why));
+        !lost.empty()) {
+      std::cerr << kTool << ": no HTML page written: " << lost << "\n";
+      status = tools::kFailed;
+    } else {
+      std::cout << "page: " << html << "\n";
+    }
+  }
+  const int drawn =
+      tools::drawChartFor(kTool, growth::chartScript(run, title, sort),
+                          growth::chartData(run), output);
   if (drawn != 0) return drawn;
   std::cout << "chart: " << output << "\n";
-  return 0;
+  return status;
 }
 
 }  // namespace

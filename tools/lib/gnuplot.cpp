@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 #include "files.h"
@@ -51,11 +52,12 @@ uint32_t bigEndian(std::string_view bytes, size_t at) {
 // otherwise the reason, with the last line gnuplot wrote on its standard
 // error.
 std::string runGnuplot(const std::string& script, const std::string& arg1,
-                       const std::string& arg2) {
+                       const std::string& arg2, const std::string& arg3) {
   ProcessRequest request;
   request.program = findProgram("gnuplot");
   if (request.program.empty()) return std::string(kNoGnuplot);
   request.args = {"-c", script, arg1, arg2};
+  if (!arg3.empty()) request.args.push_back(arg3);
   request.captureOutput = false;
   const ProcessOutcome outcome = runProcess(request);
   switch (outcome.end) {
@@ -84,9 +86,12 @@ std::string runGnuplot(const std::string& script, const std::string& arg1,
 }  // namespace
 
 std::string chartPreamble(int width, int height) {
-  return "set terminal pngcairo size " + std::to_string(width) + "," +
-         std::to_string(height) +
-         " enhanced font \"sans,11\"\n"
+  const std::string size = " size " + std::to_string(width) + "," +
+                           std::to_string(height) +
+                           " enhanced font \"sans,11\"";
+  return "set terminal pngcairo" + size + "\n" + "if (ARGC >= 3 && ARG3 eq \"" +
+         std::string(kSvgTerminal) + "\") set terminal svg" + size +
+         " background rgb \"white\"\n" +
          "set output ARG1\n"
          "set datafile missing \"NaN\"\n";
 }
@@ -136,6 +141,67 @@ std::string checkPng(std::string_view content) {
   }
 }
 
+namespace {
+
+// The terminals a chart is drawn with: chartPreamble()'s pngcairo, or svg
+// when its ARG3 says so.
+enum class Terminal { kPng, kSvg };
+
+// Whether content is a whole SVG document: an XML declaration or an <svg>
+// element first, "</svg>" last (but for white space). Returns "" or what is
+// wrong.
+std::string checkSvg(std::string_view content) {
+  if (content.empty()) return "the document is empty";
+  if (!content.starts_with("<?xml") && !content.starts_with("<svg")) {
+    return "not an SVG document";
+  }
+  while (!content.empty() && std::string_view(" \t\r\n").find(content.back()) !=
+                                 std::string_view::npos) {
+    content.remove_suffix(1);
+  }
+  if (!content.ends_with("</svg>")) return "it does not end with </svg>";
+  return "";
+}
+
+// Draws script on data with terminal, in a private folder in folder, and
+// reads the checked chart into content; then calls keep with the chart's
+// file while the folder still exists. Returns "" or the reason.
+std::string drawIn(
+    const std::filesystem::path& folder, const std::string& script,
+    const std::string& data, Terminal terminal, std::string& content,
+    const std::function<std::string(const std::filesystem::path&)>& keep) {
+  const TempFolder work(folder, ".sortbench-chart");
+  if (!work.error().empty()) return work.error();
+  const std::filesystem::path& workDir = work.path();
+  const std::filesystem::path scriptFile = workDir / "chart.gp";
+  const std::filesystem::path dataFile = workDir / "chart.dat";
+  const bool svg = terminal == Terminal::kSvg;
+  const std::filesystem::path chart =
+      workDir / (svg ? "chart.svg" : "chart.png");
+  std::string error;
+  if (std::string why = writeNewFile(scriptFile, script); !why.empty()) {
+    error = "cannot write the chart's script: " + why;
+  } else if (why = writeNewFile(dataFile, data); !why.empty()) {
+    error = "cannot write the chart's data: " + why;
+  } else if (error = runGnuplot(scriptFile.string(), chart.string(),
+                                dataFile.string(),
+                                svg ? std::string(kSvgTerminal) : "");
+             error.empty()) {
+    if (why = readFile(chart, content, kChartCap); !why.empty()) {
+      error = "gnuplot wrote no chart: " + why;
+    } else if (why = svg ? checkSvg(content) : checkPng(content);
+               !why.empty()) {
+      error = "gnuplot did not write a whole chart: " + why;
+    } else {
+      error = keep(chart);
+    }
+  }
+  if (!error.empty()) content.clear();
+  return error;
+}
+
+}  // namespace
+
 std::string drawPng(const std::string& script, const std::string& data,
                     const std::filesystem::path& output) {
   if (std::string problem = targetProblem(output); !problem.empty()) {
@@ -143,30 +209,22 @@ std::string drawPng(const std::string& script, const std::string& data,
   }
   const std::filesystem::path folder =
       output.has_parent_path() ? output.parent_path() : ".";
-  const TempFolder work(folder, ".sortbench-chart");
-  if (!work.error().empty()) return work.error();
-  const std::filesystem::path& workDir = work.path();
-  const std::filesystem::path scriptFile = workDir / "chart.gp";
-  const std::filesystem::path dataFile = workDir / "chart.dat";
-  const std::filesystem::path png = workDir / "chart.png";
-  std::string error;
-  if (std::string why = writeNewFile(scriptFile, script); !why.empty()) {
-    error = "cannot write the chart's script: " + why;
-  } else if (why = writeNewFile(dataFile, data); !why.empty()) {
-    error = "cannot write the chart's data: " + why;
-  } else if (error = runGnuplot(scriptFile.string(), png.string(),
-                                dataFile.string());
-             error.empty()) {
-    std::string content;
-    if (why = readFile(png, content, kChartCap); !why.empty()) {
-      error = "gnuplot wrote no chart: " + why;
-    } else if (why = checkPng(content); !why.empty()) {
-      error = "gnuplot did not write a whole chart: " + why;
-    } else if (std::rename(png.c_str(), output.c_str()) != 0) {
-      error = "cannot write " + output.string() + ": " + std::strerror(errno);
-    }
-  }
-  return error;
+  std::string content;
+  return drawIn(folder, script, data, Terminal::kPng, content,
+                [&output](const std::filesystem::path& png) -> std::string {
+                  if (std::rename(png.c_str(), output.c_str()) != 0) {
+                    return "cannot write " + output.string() + ": " +
+                           std::strerror(errno);
+                  }
+                  return "";
+                });
+}
+
+std::string drawSvg(const std::string& script, const std::string& data,
+                    std::string& svg) {
+  svg.clear();
+  return drawIn(temporaryBase(), script, data, Terminal::kSvg, svg,
+                [](const std::filesystem::path&) { return std::string(); });
 }
 
 int drawChartFor(std::string_view tool, const std::string& script,

@@ -10,9 +10,13 @@
 
 namespace tools {
 
+// What ARG3 of a chart's script says to draw an SVG document instead.
+inline constexpr std::string_view kSvgTerminal = "svg";
+
 // The first lines of every chart's script: a PNG of width x height pixels
-// written to ARG1, in the house font, with "NaN" as a missing value. The
-// data file is ARG2; no path is ever part of a script.
+// written to ARG1, in the house font, with "NaN" as a missing value; an
+// SVG document of the same size and font on white when ARG3 is
+// kSvgTerminal. The data file is ARG2; no path is ever part of a script.
 std::string chartPreamble(int width, int height);
 
 // A number as charts, their data and CSV files hold it: the shortest text
@@ -32,6 +36,13 @@ std::string chartLabel(std::string_view text);
 [[nodiscard]] std::string drawPng(const std::string& script,
                                   const std::string& data,
                                   const std::filesystem::path& output);
+
+// Draws the same chart as drawPng() would, as an SVG document (of the
+// same size and font, on white), in a private folder among the temporary
+// files, without a shell. Returns "" with the whole document in svg, or
+// the reason (svg left empty).
+[[nodiscard]] std::string drawSvg(const std::string& script,
+                                  const std::string& data, std::string& svg);
 
 // Draws the chart as drawPng() does, and says on standard error when it
 // did not: "<tool>: no chart drawn: <why>" (returns kFailed), or

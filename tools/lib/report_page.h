@@ -1,0 +1,43 @@
+// The HTML report page that sortbench-compare and sortbench-growth write
+// with --html: one file that works from file:// with no network, its style
+// and its script inside it, the charts inline SVG, and a player of each
+// traced sort (its data a JSON block of the page).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// text as HTML text or an attribute's value: & < > " ' escaped.
+std::string htmlText(std::string_view text);
+
+// json as the content of a <script type="application/json"> block: < > &
+// and the line and paragraph separators U+2028 and U+2029 as \u escapes,
+// which JSON reads back alike inside its strings, so that no output can
+// close the block or start markup in it.
+std::string scriptJson(std::string_view json);
+
+// An SVG document as an element of the page: from its <svg tag on, the
+// XML prolog and doctype left out, with class="chart"; "" when it holds
+// no <svg element, or holds a <script>.
+std::string inlineSvg(std::string_view svg);
+
+// The page up to and with its <body> tag: the title, the viewport of a
+// phone, the style sheet.
+std::string pageStart(std::string_view title);
+
+// The end of the page: the players' script, then </body></html>.
+std::string pageEnd();
+
+// A player of the trace in the JSON block whose id is traceId, under its
+// caption; the script finds it by its class.
+std::string playerElement(std::string_view traceId, std::string_view caption);
+
+// The page of one run (sortbench-growth --html): its notes (lines), its
+// fit lines, and its chart, or why there is none.
+std::string runPage(std::string_view tool, std::string_view notes,
+                    std::string_view fits, std::string_view svg,
+                    std::string_view problem);
+
+}  // namespace tools
