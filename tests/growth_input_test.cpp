@@ -518,6 +518,19 @@ TEST(GrowthChartTest, PlotsOnlySeriesThatAreNotAllZero) {
   EXPECT_NE(script.find("title \"fit: 1 N log N (N >= 2^{11})\""),
             std::string::npos);
 
+  // The sweep's N axis is of powers of two; sizes of the user's own are
+  // drawn on a decimal scale that they fill.
+  EXPECT_NE(script.find("set xrange [1.6:1310720]\nset xtics 2, 2, 1048576\n"),
+            std::string::npos);
+  tools::Run chosen = run;
+  chosen.passes = {run.passes[9], run.passes[10], run.passes[11]};
+  chosen.passes[0].N = 1000;
+  chosen.passes[1].N = 3000;
+  chosen.passes[2].N = 5000;
+  EXPECT_NE(growth::chartScript(chosen, "")
+                .find("set logscale x 10\nset xrange [800:6250]\n"),
+            std::string::npos);
+
   // A note goes under the title, its text quoted so that nothing in it is
   // read as gnuplot code or markup.
   const std::string noted =

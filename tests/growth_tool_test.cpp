@@ -375,12 +375,12 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        "sortbench-growth: no chart drawn: gnuplot was ended by SIGXFSZ (File "
        "size limit exceeded)\n",
        withFileSizeLimit(40000)},
-      {"chart folder missing",
+      {"chart folder missing, refused before any fit",
        nullptr,
        {"data.csv", "-o", "no/such.png"},
-       1,
-       "sortbench-growth: no chart drawn: cannot create a temporary folder in "
-       "no: No such file or directory\n"},
+       2,
+       "sortbench-growth: the chart no/such.png cannot be written: its "
+       "folder no does not exist\n"},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(dir())) fs::remove_all(e);

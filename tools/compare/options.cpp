@@ -192,14 +192,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   for (const std::string* output :
        {&options.csv, &options.chart, &options.json, &options.html}) {
     if (output->empty()) continue;
-    std::string problem = tools::targetProblem(*output);
-    const fs::path folder = fs::path(*output).parent_path();
-    std::error_code ec;
-    if (problem.empty() && !folder.empty() && !fs::is_directory(folder, ec)) {
-      problem = "cannot be written: its folder " + folder.string() +
-                " does not exist";
-    }
-    if (!problem.empty()) {
+    if (const std::string problem = tools::targetProblem(*output);
+        !problem.empty()) {
       std::cerr << kTool << ": " << *output << " " << problem << "\n";
       return tools::kBadUsage;
     }

@@ -168,6 +168,26 @@ class Title {
   std::vector<std::string> lines_;
 };
 
+// The N axis: the powers of two of the sweep (or of its first sizes) as
+// 2^k, any other sizes on a decimal log scale from just below the first to
+// just above the last, so that the data fill the panel.
+std::string xAxis(const Run& run) {
+  bool sweep = true;
+  for (size_t k = 0; k < run.passes.size(); ++k) {
+    sweep = sweep && run.passes[k].N == int64_t{2} << k;
+  }
+  const double last = static_cast<double>(run.passes.back().N);
+  if (sweep) {
+    return "set logscale x 2\nset xrange [1.6:" + number(1.25 * last) +
+           "]\nset xtics 2, 2, " + std::to_string(run.passes.back().N) +
+           "\nset format x \"2^{%L}\"\n";
+  }
+  const double first = std::max(1.0, static_cast<double>(run.passes.front().N));
+  return "set logscale x 10\nset xrange [" + number(first / 1.25) + ":" +
+         number(std::max(first, last) * 1.25) +
+         "]\nset xtics auto\nset format x \"%g\"\n";
+}
+
 bool allZero(const Run& run, int c) {
   return std::all_of(run.passes.begin(), run.passes.end(),
                      [c](const Pass& p) { return value(p, c) == 0; });
@@ -280,13 +300,8 @@ std::string chartScript(const Run& run, const std::string& note,
       .add(note, false);
 
   std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth, chartHeight(panels))
-         << "set logscale x 2\n"
+  script << tools::chartPreamble(kChartWidth, chartHeight(panels)) << xAxis(run)
          << "set logscale y 10\n"
-         << "set xrange [1.6:" << number(1.25 * value(run.passes.back(), kN))
-         << "]\n"
-         << "set xtics 2, 2, " << run.passes.back().N << "\n"
-         << "set format x \"2^{%L}\"\n"
          << "set format y \"10^{%L}\"\n"
          << "set grid\n"
          << "set key outside right top vertical Left reverse box\n"

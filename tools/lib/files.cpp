@@ -73,7 +73,15 @@ std::string writeNewFile(const fs::path& path, std::string_view content) {
 std::string targetProblem(const fs::path& output) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(output, ec);
-  if (ec || !fs::exists(status) || fs::is_regular_file(status)) return "";
+  if (ec || !fs::exists(status)) {
+    const fs::path folder = output.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+      return "cannot be written: its folder " + folder.string() +
+             " does not exist";
+    }
+    return "";
+  }
+  if (fs::is_regular_file(status)) return "";
   if (fs::is_symlink(status)) {
     return fs::is_directory(output, ec) ? "is a folder" : "";
   }

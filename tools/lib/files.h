@@ -29,8 +29,9 @@ std::string sizeName(size_t bytes);
                                        std::string_view content);
 
 // Why a file cannot be written at output by replacing it ("is a folder",
-// "is not a regular file"), or "" when it can: output does not exist, or is
-// a regular file or a symbolic link, which the new file replaces.
+// "is not a regular file", "cannot be written: its folder x does not
+// exist"), or "" when it can: output does not exist in a folder that does,
+// or is a regular file or a symbolic link, which the new file replaces.
 std::string targetProblem(const std::filesystem::path& output);
 
 // Writes content to output whole or not at all: into a new file beside it,
