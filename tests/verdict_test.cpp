@@ -418,9 +418,20 @@ INSTANTIATE_TEST_SUITE_P(
              "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
              "2"},
         // The real clock: the body never returns from a sort.
+        // Right, and a millisecond over each small array: the limit passes
+        // while the child goes through the many it was sent, which skips
+        // them; it does not fail the body.
+        Case{"SlowOnSmallArrays",
+             SORTBENCH_VERDICT_sleeps_on_small,
+             {"--time-limit", "1"},
+             0,
+             {"skipped: the limit of 1 s has passed"},
+             "verdict: passed up to N = ",
+             0},
+        // On all equal values it hangs at once, however fast the machine.
         Case{"NeverReturns",
              SORTBENCH_VERDICT_never_returns,
-             {"--time-limit", "2"},
+             {"--time-limit", "2", "--input", "equal"},
              1,
              {"time limit of 2 s passed while sorting N = "},
              "verdict: FAILED: the body did not finish N = ",

@@ -108,8 +108,15 @@ class Verdict {
       if (!settings_.only) exhaustive();
       if (!settings_.only && !stopped()) certify();
       for (const inputs::Input& input : inputs::kInputs) {
-        if (stopped() || input.pattern == inputs::Pattern::kRandom) continue;
+        if (input.pattern == inputs::Pattern::kRandom) continue;
         if (settings_.only && *settings_.only != input.pattern) continue;
+        if (stopped()) {
+          // An input not checked passed at no size.
+          otherInputsPower_ = 0;
+          otherInputsSmall_ = -1;
+          otherInputsOthers_.clear();
+          continue;
+        }
         checkInput(input);
       }
       if (!settings_.only && !stopped()) probeOutsideComparisons();
@@ -121,7 +128,11 @@ class Verdict {
     if (!ended_) {
       // The body's program ends as any does: a leak is reported now, and a
       // destructor of its own may fail.
-      if (const std::optional<ChildEnd> end = child.finish()) {
+      const std::optional<ChildEnd> end = child.finish();
+      // Past the time limit the verdict stops the body itself, also in the
+      // middle of arrays it was sent and no longer waits for: that is the
+      // limit's skip, said by the family it cut short, not the body's end.
+      if (end && !(end->kind == ChildEnd::Kind::kTimeLimit && timeUp())) {
         failed_ = true;
         lastWords_ =
             std::string(protocol::ruleWords(
@@ -176,10 +187,17 @@ class Verdict {
   }
 
   // Says how the child ended while it sorted the input name of size N,
-  // and how to sort it again; the verdict failed, and nothing more is
-  // sorted.
+  // and how to sort it again; the verdict failed, unless the time limit
+  // stopped the child between two inputs; nothing more is sorted.
   void sayEnd(const ChildEnd& end, int64_t N, std::string_view name) {
     ended_ = true;
+    if (end.kind == ChildEnd::Kind::kTimeLimit && end.moving) {
+      // Stopped by the limit between two of the inputs it was sent: they
+      // and everything after them are skipped, as when it passes between
+      // two requests.
+      sayLimitPassed(N, name);
+      return;
+    }
     failed_ = true;
     if (end.kind == ChildEnd::Kind::kTimeLimit) {
       say(protocol::timeLimitLine(settings_.timeLimit, N, name));

@@ -371,8 +371,23 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   int timeout = -1;
   if (deadline_ > 0) {
     // A request sent just before the limit has its grace to finish.
-    const double left = std::max(deadline_, requestSent_ + grace_) - now();
-    if (left <= 0) return Turn::kTimeUp;
+    double left = std::max(deadline_, requestSent_ + grace_) - now();
+    if (left <= 0) {
+      // Then the child is watched for a grace more: one that goes on to
+      // its next input is stopped as soon as it does, by the limit; one
+      // that stays at the same input all that while did not finish it.
+      if (watchedSince_ == 0) {
+        watchedSince_ = now();
+        watchedIndex_ = progress_->index;
+      }
+      if (progress_->index != watchedIndex_) {
+        moving_ = true;
+        return Turn::kTimeUp;
+      }
+      left = watchedSince_ + grace_ - now();
+      if (left <= 0) return Turn::kTimeUp;
+      left = std::min(left, 0.01);  // looked at again soon
+    }
     timeout = static_cast<int>(left * 1000) + 1;
   }
   const int ready = poll(fds, 4, timeout);
@@ -452,6 +467,7 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   end.sanitizerReport = sanitizerReport_;
   if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
+    end.moving = moving_;
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
   } else if (WIFSIGNALED(status)) {

@@ -35,6 +35,9 @@ struct ChildEnd {
   int status = 0;
   int signal = 0;
   size_t index = 0;  // the input of the request it was at
+  // At the time limit: it was still going from one input to the next (a
+  // request of many inputs that the limit cut short), not stuck in one.
+  bool moving = false;
   // Its standard error held a sanitizer's report, which names the line.
   bool sanitizerReport = false;
 
@@ -96,6 +99,11 @@ class Supervisor {
   static constexpr double kGraceShare = 0.05;
   double grace_ = 0;
   double requestSent_ = 0;  // when the request being answered was sent
+  // Past the limit and its grace, the child is watched for a grace more:
+  // from when, at which input, and whether it went on to another.
+  double watchedSince_ = 0;
+  int64_t watchedIndex_ = 0;
+  bool moving_ = false;
   std::string pendingOutput_;
   std::string pendingErrors_;
   bool sanitizerReport_ = false;
