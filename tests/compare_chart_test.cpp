@@ -76,8 +76,8 @@ TEST(CompareChartTest, RatioAxisFitsTheRatiosWithOneMarked) {
   };
   for (const Case& c : {Case{2, 1, 2, 1.3}, Case{0.5, 0.5, 1, 1.3},
                         Case{1.1, 1, 1.1, 1.3}, Case{30, 1, 30, 1.3}}) {
-    const std::string script = compare::chartScript(
-        oneInput({programAt("base", 1), programAt("other", c.factor)}));
+    const std::string script = compare::chartScript(compare::analyseInputs(
+        oneInput({programAt("base", 1), programAt("other", c.factor)})));
     const std::string range = ratioRange(script);
     const double low = std::stod(range.substr(0, range.find(':')));
     const double high = std::stod(range.substr(range.find(':') + 1));
@@ -95,7 +95,8 @@ TEST(CompareChartTest, SignificantRatiosAreFilledAndOthersHollow) {
                                               programAt("slower", 2)};
   const std::vector<compare::ProgramAnalysis> analysis =
       compare::analyse(results);
-  const std::string script = compare::chartScript(oneInput(results));
+  const std::string script =
+      compare::chartScript(compare::analyseInputs(oneInput(results)));
   // The significant ratios are drawn from column 10 with the program's
   // filled shape, the others from column 11 with its hollow one.
   EXPECT_EQ(linesWith(script, "using 1:10 with points lc rgb \"#0072B2\" pt 5")
@@ -106,7 +107,8 @@ TEST(CompareChartTest, SignificantRatiosAreFilledAndOthersHollow) {
       linesWith(script, "using 1:11 with points lc rgb \"#0072B2\" lw 1.5 pt 4")
           .size(),
       1u);
-  std::istringstream data(compare::chartData(oneInput(results)));
+  std::istringstream data(
+      compare::chartData(compare::analyseInputs(oneInput(results))));
   std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(data, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -129,9 +131,10 @@ TEST(CompareChartTest, SignificantRatiosAreFilledAndOthersHollow) {
 TEST(CompareChartTest, DrawsComparesPerNLogTwoN) {
   const auto results =
       oneInput({programAt("base", 1, 1.5), programAt("more", 1, 2.5)});
-  const std::string script = compare::chartScript(results);
+  const std::string script =
+      compare::chartScript(compare::analyseInputs(results));
   EXPECT_EQ(linesWith(script, "using 1:3 with linespoints").size(), 2u);
-  std::istringstream data(compare::chartData(results));
+  std::istringstream data(compare::chartData(compare::analyseInputs(results)));
   std::vector<double> perNLogN;
   for (std::string line; std::getline(data, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -152,7 +155,8 @@ TEST(CompareChartTest, EightProgramsHaveDistinctColoursAndNoBluesSideBySide) {
   for (int p = 0; p < 8; ++p) {
     results.push_back(programAt("p" + std::to_string(p), 1 + 0.1 * p));
   }
-  const std::string script = compare::chartScript(oneInput(results));
+  const std::string script =
+      compare::chartScript(compare::analyseInputs(oneInput(results)));
   const std::regex colour("with linespoints lc rgb \"#([0-9A-F]{6})\"");
   std::vector<std::string> colours;
   for (const std::string& line :
@@ -183,7 +187,8 @@ TEST(CompareChartTest, InputsGridHasAPanelOfEveryKindForEveryInput) {
                      kSizes,
                      {programAt("base", 1), programAt("other", 1.5)}});
     }
-    const std::string script = compare::chartScript(all);
+    const std::string script =
+        compare::chartScript(compare::analyseInputs(all));
     // One input: compares, per N log2 N, time and ratio one above the
     // other; more: a row per input of per N log2 N, time and ratio.
     const std::string layout =
@@ -213,9 +218,10 @@ TEST(CompareChartTest, DrawsAWholeSvg) {
   }
   const auto results = oneInput({programAt("base", 1), programAt("other", 2)});
   std::string svg;
-  ASSERT_EQ(tools::drawSvg(compare::chartScript(results),
-                           compare::chartData(results), svg),
-            "");
+  ASSERT_EQ(
+      tools::drawSvg(compare::chartScript(compare::analyseInputs(results)),
+                     compare::chartData(compare::analyseInputs(results)), svg),
+      "");
   EXPECT_TRUE(svg.starts_with("<?xml") || svg.starts_with("<svg")) << svg;
   EXPECT_NE(svg.find("width=\"1200\""), std::string::npos);
   EXPECT_NE(svg.find("<svg"), std::string::npos);

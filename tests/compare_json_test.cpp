@@ -102,7 +102,8 @@ TEST(CompareJsonTest, EscapesStringsIntoValidJson) {
 
 TEST(CompareJsonTest, WritesGoogleBenchmarksContextAndEntries) {
   const std::vector<compare::InputResults> inputs = handResults();
-  const std::string text = compare::jsonReport(inputs, handContext());
+  const std::string text =
+      compare::jsonReport(compare::analyseInputs(inputs), handContext());
   const JsonValue json = parsed(text);
   ASSERT_EQ(json.keys(), (std::vector<std::string>{"context", "benchmarks"}));
 
@@ -234,7 +235,8 @@ TEST(CompareJsonTest, LeavesOutWhatIsNotKnown) {
   for (compare::ProgramResult& result : inputs[0].results) {
     for (compare::SizeResult& size : result.sizes) size.rounds.clear();
   }
-  const JsonValue json = parsed(compare::jsonReport(inputs, context));
+  const JsonValue json =
+      parsed(compare::jsonReport(compare::analyseInputs(inputs), context));
   EXPECT_FALSE(json["context"].has("mhz_per_cpu"));
   EXPECT_FALSE(json["context"].has("cpu_scaling_enabled"));
   EXPECT_TRUE(json["context"]["caches"].array().empty());

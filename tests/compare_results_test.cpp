@@ -89,7 +89,9 @@ TEST(CompareResultsTest, TablesKeepALabelWithABarInOneCell) {
     result.program.label = label;
     input.results.push_back(result);
   }
-  const std::string report = compare::markdownReport({input}, 1);
+  const std::vector<compare::InputResults> inputs{input};
+  const std::string report = compare::markdownOf(
+      compare::reportBlocks(compare::analyseInputs(inputs), 1));
   EXPECT_NE(report.find("| N | a\\|b | c |\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("| a|b |"), std::string::npos) << report;
 }

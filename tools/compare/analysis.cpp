@@ -162,4 +162,13 @@ std::vector<ProgramAnalysis> analyse(
   return analysis;
 }
 
+std::vector<AnalysedInput> analyseInputs(
+    const std::vector<InputResults>& inputs) {
+  std::vector<AnalysedInput> all;
+  for (const InputResults& input : inputs) {
+    all.push_back({&input, analyse(input.results)});
+  }
+  return all;
+}
+
 }  // namespace compare

@@ -82,6 +82,18 @@ using ProgramAnalysis = std::vector<SizeAnalysis>;
 // The analysis of every program and size, the tests corrected together.
 std::vector<ProgramAnalysis> analyse(const std::vector<ProgramResult>& results);
 
+// One input's results with their analysis, which every output of the
+// comparison reads.
+struct AnalysedInput {
+  const InputResults* input = nullptr;
+  std::vector<ProgramAnalysis> analysis;  // one per program of input
+};
+
+// The analysis of each input, in order; it points into inputs, which must
+// outlive it.
+std::vector<AnalysedInput> analyseInputs(
+    const std::vector<InputResults>& inputs);
+
 // The tests a table of this many programs and sizes holds: one per size
 // for each program beside the first.
 int testsOfTable(size_t programs, size_t sizes);

@@ -87,17 +87,11 @@ double perNLogN(const SizeResult& size) {
   return static_cast<double>(size.counts->compares) / (n * std::log2(n));
 }
 
-// One input's results with their analysis.
-struct Analysed {
-  const InputResults* input;
-  std::vector<ProgramAnalysis> analysis;
-};
-
 // The data of every input: a block per program and input, the block of
 // program p on input i at index i * programs + p.
-std::string allData(const std::vector<Analysed>& inputs) {
+std::string allData(const std::vector<AnalysedInput>& inputs) {
   std::ostringstream data;
-  for (const Analysed& in : inputs) {
+  for (const AnalysedInput& in : inputs) {
     const std::vector<ProgramResult>& results = in.input->results;
     for (size_t p = 0; p < results.size(); ++p) {
       data << "# " << in.input->input << ", " << results[p].program.label
@@ -160,7 +154,7 @@ std::string xAxis(const std::vector<ProgramResult>& results, int step) {
 // The smallest and largest positive value of the columns over every
 // program and size of an input; {0, 0} when none is positive.
 std::pair<double, double> rangeOf(
-    const Analysed& in,
+    const AnalysedInput& in,
     const std::function<std::vector<double>(size_t p, size_t k)>& values) {
   double low = 0;
   double high = 0;
@@ -207,23 +201,24 @@ struct Kind {
   std::string name;  // in the title of a panel of the grid
   std::string ylabel;
   // Whether program p has a value to draw at size k.
-  std::function<bool(const Analysed&, size_t p, size_t k)> has;
+  std::function<bool(const AnalysedInput&, size_t p, size_t k)> has;
   // The y axis of the panel of an input.
-  std::function<std::string(const Analysed&)> axis;
+  std::function<std::string(const AnalysedInput&)> axis;
   // The plot of program p of an input whose data is at index block.
-  std::function<std::string(const Analysed&, size_t p, size_t block)> series;
+  std::function<std::string(const AnalysedInput&, size_t p, size_t block)>
+      series;
   // What the panel draws beside the programs ("" for nothing).
   std::string extra;
 };
 
-bool hasAny(const Kind& kind, const Analysed& in, size_t p) {
+bool hasAny(const Kind& kind, const AnalysedInput& in, size_t p) {
   for (size_t k = 0; k < in.input->results[p].sizes.size(); ++k) {
     if (kind.has(in, p, k)) return true;
   }
   return false;
 }
 
-bool hasAny(const Kind& kind, const Analysed& in) {
+bool hasAny(const Kind& kind, const AnalysedInput& in) {
   for (size_t p = 0; p < in.input->results.size(); ++p) {
     if (hasAny(kind, in, p)) return true;
   }
@@ -245,12 +240,12 @@ std::string column(int c) { return std::to_string(c); }
 // The kinds of panel a chart can hold, in order.
 std::vector<Kind> kinds(bool grid) {
   std::vector<Kind> all;
-  const auto counted = [](const Analysed& in, size_t p, size_t k) {
+  const auto counted = [](const AnalysedInput& in, size_t p, size_t k) {
     const auto& counts = in.input->results[p].sizes[k].counts;
     return counts && counts->compares > 0;
   };
   const auto line = [](int c) {
-    return [c](const Analysed& in, size_t p, size_t block) {
+    return [c](const AnalysedInput& in, size_t p, size_t block) {
       return index(block) + column(c) + " with linespoints " + lineStyle(p) +
              " title " + label(in.input->results[p]);
     };
@@ -258,17 +253,17 @@ std::vector<Kind> kinds(bool grid) {
   if (!grid) {
     all.push_back({"counted comparisons per pass (log-log)", "comparisons",
                    "comparisons", counted,
-                   [](const Analysed&) { return logAxis("10^{%L}"); },
+                   [](const AnalysedInput&) { return logAxis("10^{%L}"); },
                    line(kCompares), ""});
   }
   all.push_back(
       {"comparisons per N log_2 N: the constant of N log N sorts, rising for "
        "worse",
        "compares per N log2 N", "compares / (N log_2 N)",
-       [](const Analysed& in, size_t p, size_t k) {
+       [](const AnalysedInput& in, size_t p, size_t k) {
          return perNLogN(in.input->results[p].sizes[k]) > 0;
        },
-       [](const Analysed& in) {
+       [](const AnalysedInput& in) {
          const auto [low, high] = rangeOf(in, [&](size_t p, size_t k) {
            return std::vector<double>{perNLogN(in.input->results[p].sizes[k])};
          });
@@ -282,11 +277,11 @@ std::vector<Kind> kinds(bool grid) {
       {"time per sort of the timing twin: median, bars the 95% interval "
        "(log-log)",
        "time (log-log)", "seconds per sort",
-       [](const Analysed& in, size_t p, size_t k) {
+       [](const AnalysedInput& in, size_t p, size_t k) {
          return in.analysis[p][k].time.has_value();
        },
-       [](const Analysed&) { return logAxis("10^{%L}"); },
-       [](const Analysed& in, size_t p, size_t block) {
+       [](const AnalysedInput&) { return logAxis("10^{%L}"); },
+       [](const AnalysedInput& in, size_t p, size_t block) {
          return index(block) + column(kTime) + ":" + column(kTimeLow) + ":" +
                 column(kTimeHigh) + " with yerrorlines " + lineStyle(p) +
                 " title " + label(in.input->results[p]);
@@ -296,10 +291,10 @@ std::vector<Kind> kinds(bool grid) {
       {"time ratio to the first program from the paired rounds, bars the 95% "
        "interval; filled: significant",
        "time ratio to the first", "ratio",
-       [](const Analysed& in, size_t p, size_t k) {
+       [](const AnalysedInput& in, size_t p, size_t k) {
          return in.analysis[p][k].ratio.has_value();
        },
-       [](const Analysed& in) {
+       [](const AnalysedInput& in) {
          auto [low, high] = rangeOf(in, [&](size_t p, size_t k) {
            const std::optional<RatioSummary>& r = in.analysis[p][k].ratio;
            return r ? std::vector<double>{r->ratio, r->low, r->high}
@@ -315,7 +310,7 @@ std::vector<Kind> kinds(bool grid) {
          return scale + "set yrange [" + tools::exactNumber(low) + ":" +
                 tools::exactNumber(high) + "]\nset format y \"%g\"\n";
        },
-       [](const Analysed& in, size_t p, size_t block) {
+       [](const AnalysedInput& in, size_t p, size_t block) {
          const std::string shape = std::to_string(kFilled[p % kFilled.size()]);
          return index(block) + column(kRatio) + ":" + column(kRatioLow) + ":" +
                 column(kRatioHigh) + " with yerrorlines " + colourOf(p) +
@@ -333,17 +328,17 @@ std::vector<Kind> kinds(bool grid) {
         {"instructions per sort of the timing twin, counted by callgrind "
          "(log-log)",
          "instructions", "instructions per sort",
-         [](const Analysed& in, size_t p, size_t k) {
+         [](const AnalysedInput& in, size_t p, size_t k) {
            return in.input->results[p].sizes[k].instructions.value_or(0) > 0;
          },
-         [](const Analysed&) { return logAxis("10^{%L}"); },
+         [](const AnalysedInput&) { return logAxis("10^{%L}"); },
          line(kInstructions), ""});
   }
   return all;
 }
 
 // The panel of kind on an input whose first block is first.
-std::string panel(const Kind& kind, const Analysed& in, size_t first,
+std::string panel(const Kind& kind, const AnalysedInput& in, size_t first,
                   const std::string& title) {
   std::string plot;
   for (size_t p = 0; p < in.input->results.size(); ++p) {
@@ -366,12 +361,13 @@ std::string panel(const Kind& kind, const Analysed& in, size_t first,
 
 std::string quotedTitle(const std::string& text) { return "\"" + text + "\""; }
 
-std::string chartOf(const std::vector<Analysed>& inputs) {
+std::string chartOf(const std::vector<AnalysedInput>& inputs) {
   const bool grid = inputs.size() > 1;
   std::vector<Kind> shown;
   for (Kind& kind : kinds(grid)) {
-    if (std::any_of(inputs.begin(), inputs.end(),
-                    [&](const Analysed& in) { return hasAny(kind, in); })) {
+    if (std::any_of(inputs.begin(), inputs.end(), [&](const AnalysedInput& in) {
+          return hasAny(kind, in);
+        })) {
       shown.push_back(std::move(kind));
     }
   }
@@ -417,22 +413,14 @@ std::string chartOf(const std::vector<Analysed>& inputs) {
   return script.str();
 }
 
-std::vector<Analysed> analysed(const std::vector<InputResults>& inputs) {
-  std::vector<Analysed> all;
-  for (const InputResults& input : inputs) {
-    all.push_back({&input, analyse(input.results)});
-  }
-  return all;
-}
-
 }  // namespace
 
-std::string chartScript(const std::vector<InputResults>& inputs) {
-  return chartOf(analysed(inputs));
+std::string chartScript(const std::vector<AnalysedInput>& inputs) {
+  return chartOf(inputs);
 }
 
-std::string chartData(const std::vector<InputResults>& inputs) {
-  return allData(analysed(inputs));
+std::string chartData(const std::vector<AnalysedInput>& inputs) {
+  return allData(inputs);
 }
 
 }  // namespace compare

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "results.h"
+#include "analysis.h"
 
 namespace compare {
 
@@ -15,7 +15,7 @@ namespace compare {
 // several inputs, a grid of a row per input with a panel of each kind:
 // compares per N log2 N, so that an input that makes a program quadratic
 // stands out, the times and the ratios.
-std::string chartScript(const std::vector<InputResults>& inputs);
-std::string chartData(const std::vector<InputResults>& inputs);
+std::string chartScript(const std::vector<AnalysedInput>& inputs);
+std::string chartData(const std::vector<AnalysedInput>& inputs);
 
 }  // namespace compare

@@ -111,9 +111,10 @@ constexpr Column kColumns[] = {
 };
 
 // The rows of every program on one input.
-std::string rows(const InputResults& input) {
+std::string rows(const AnalysedInput& analysed) {
+  const InputResults& input = *analysed.input;
   const std::vector<ProgramResult>& results = input.results;
-  const std::vector<ProgramAnalysis> analysis = analyse(results);
+  const std::vector<ProgramAnalysis>& analysis = analysed.analysis;
   std::string csv;
   for (size_t p = 0; p < results.size(); ++p) {
     for (size_t k = 0; k < results[p].sizes.size(); ++k) {
@@ -135,14 +136,14 @@ std::string rows(const InputResults& input) {
 
 }  // namespace
 
-std::string csvReport(const std::vector<InputResults>& inputs) {
+std::string csvReport(const std::vector<AnalysedInput>& inputs) {
   std::string csv;
   for (const Column& column : kColumns) {
     if (&column != kColumns) csv += ',';
     csv += column.name;
   }
   csv += "\n";
-  for (const InputResults& input : inputs) csv += rows(input);
+  for (const AnalysedInput& input : inputs) csv += rows(input);
   return csv;
 }
 

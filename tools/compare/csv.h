@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "results.h"
+#include "analysis.h"
 
 namespace compare {
 
@@ -13,6 +13,6 @@ namespace compare {
 // checks, times with their interval, ratio to the first program with its
 // interval and tests, instructions per sort and input (empty cells where a
 // size was not reached).
-std::string csvReport(const std::vector<InputResults>& inputs);
+std::string csvReport(const std::vector<AnalysedInput>& inputs);
 
 }  // namespace compare

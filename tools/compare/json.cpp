@@ -83,7 +83,7 @@ class Object {
   std::vector<std::string> members_;
 };
 
-std::string contextText(const std::vector<InputResults>& inputs,
+std::string contextText(const std::vector<AnalysedInput>& inputs,
                         const JsonContext& context) {
   Object object(1);
   object.add("date", context.date)
@@ -115,8 +115,8 @@ std::string contextText(const std::vector<InputResults>& inputs,
   object.add("sortbench_version", context.version)
       .add("sortbench_build_type", context.buildType);
   std::string inputNames;
-  for (const InputResults& input : inputs) {
-    inputNames += (inputNames.empty() ? "" : ",") + input.input;
+  for (const AnalysedInput& input : inputs) {
+    inputNames += (inputNames.empty() ? "" : ",") + input.input->input;
   }
   object.add("sortbench_inputs", inputNames);
   object.add("sortbench_time",
@@ -124,7 +124,7 @@ std::string contextText(const std::vector<InputResults>& inputs,
              "samples (iterations) or of every round's (aggregates); "
              "cpu_time: the same, as CPU time is not measured");
   if (!inputs.empty()) {
-    for (const ProgramResult& result : inputs.front().results) {
+    for (const ProgramResult& result : inputs.front().input->results) {
       object.add("sortbench_body:" + result.program.label, result.program.body);
     }
   }
@@ -193,9 +193,10 @@ std::string aggregate(const Entry& entry, const SizeResult& size,
 
 // The entries of every program and size of one input, the families
 // numbered on from family.
-void addEntries(const InputResults& input, int& family,
+void addEntries(const AnalysedInput& analysed, int& family,
                 std::vector<std::string>& entries) {
-  const std::vector<ProgramAnalysis> analysis = analyse(input.results);
+  const InputResults& input = *analysed.input;
+  const std::vector<ProgramAnalysis>& analysis = analysed.analysis;
   for (size_t p = 0; p < input.results.size(); ++p, ++family) {
     const ProgramResult& result = input.results[p];
     for (size_t k = 0; k < result.sizes.size(); ++k) {
@@ -435,11 +436,11 @@ JsonContext machineContext() {
   return context;
 }
 
-std::string jsonReport(const std::vector<InputResults>& inputs,
+std::string jsonReport(const std::vector<AnalysedInput>& inputs,
                        const JsonContext& context) {
   std::vector<std::string> entries;
   int family = 0;
-  for (const InputResults& input : inputs) addEntries(input, family, entries);
+  for (const AnalysedInput& input : inputs) addEntries(input, family, entries);
   return Object(0)
              .raw("context", contextText(inputs, context))
              .raw("benchmarks", Object::list('[', entries, ']', 1))

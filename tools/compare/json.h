@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results.h"
+#include "analysis.h"
 
 namespace compare {
 
@@ -51,7 +51,7 @@ std::string jsonString(std::string_view text);
 // the aggregates "median" (of every sample of every round) and "ci_low"
 // and "ci_high" (its 95% interval), each with the counts and the
 // instructions per sort as counters. A size with no time has no entry.
-std::string jsonReport(const std::vector<InputResults>& inputs,
+std::string jsonReport(const std::vector<AnalysedInput>& inputs,
                        const JsonContext& context);
 
 }  // namespace compare

@@ -25,11 +25,12 @@ namespace {
 
 using compare::kTool;
 
-// The HTML page, with its chart and its players: 0 when written whole,
-// else the status, said.
+// The HTML page of the report's blocks, with its chart and its players: 0
+// when written whole, else the status, said.
 int writeHtml(const compare::Options& options,
               const std::vector<compare::Program>& programs,
-              const std::vector<compare::InputResults>& inputs,
+              const std::vector<compare::AnalysedInput>& inputs,
+              const std::vector<compare::ReportBlock>& blocks,
               const std::string& footer, tools::TempFolder& work) {
   const std::vector<compare::Trace> traces =
       compare::traceRuns(programs, options.inputs, options.timeLimit, work);
@@ -41,12 +42,11 @@ int writeHtml(const compare::Options& options,
     return tools::kStopped;
   }
   std::vector<std::string> labels;
-  for (const compare::ProgramResult& r : inputs[0].results) {
+  for (const compare::ProgramResult& r : inputs[0].input->results) {
     labels.push_back(r.program.label);
   }
   const std::string page = compare::htmlReport(
-      compare::reportBlocks(inputs, options.samples), labels, chart, traces,
-      footer.substr(0, footer.find('\n')));
+      blocks, labels, chart, traces, footer.substr(0, footer.find('\n')));
   if (const std::string why = tools::replaceFile(options.html, page);
       !why.empty()) {
     std::cerr << kTool << ": no HTML page written: " << why << "\n";
@@ -77,8 +77,6 @@ int run(int argc, char** argv) {
   }
   const auto comparison = compare::runRounds(*programs, options, work);
   if (!comparison) return tools::report(kTool, comparison.error());
-  const std::vector<compare::InputResults>& inputs = comparison->inputs;
-
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
           .count();
@@ -86,8 +84,12 @@ int run(int argc, char** argv) {
   std::snprintf(summary, sizeof summary,
                 "%d runs took %.2f s of the %.2f s this comparison took.\n",
                 comparison->runs, comparison->runSeconds, took);
+  const std::vector<compare::AnalysedInput> inputs =
+      compare::analyseInputs(comparison->inputs);
+  const std::vector<compare::ReportBlock> blocks =
+      compare::reportBlocks(inputs, options.samples);
   std::cout << "# sortbench-compare\n\n"
-            << compare::markdownReport(inputs, options.samples) << summary;
+            << compare::markdownOf(blocks) << summary;
   tools::flushStandardOutput();
 
   int status = 0;
@@ -109,7 +111,7 @@ int run(int argc, char** argv) {
   }
   if (!options.html.empty()) {
     if (const int written =
-            writeHtml(options, *programs, inputs, summary, work);
+            writeHtml(options, *programs, inputs, blocks, summary, work);
         written != 0) {
       if (written == tools::kStopped) return tools::kStopped;
       status = tools::kFailed;

@@ -1,12 +1,14 @@
 // The content of a comparison's report as blocks, which the markdown and
 // the HTML page each render: headings, paragraphs, lists, fit lines and
-// titled tables of header and rows.
+// titled tables of header and rows; a table per measure, a row per size
+// and a column per program, then per program its growth fits, checks and
+// how its runs ended (report_blocks.cpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "results.h"
+#include "analysis.h"
 
 namespace compare {
 
@@ -25,11 +27,10 @@ struct ReportBlock {
   ReportTable table;
 };
 
-// The blocks of markdownReport(), in order.
-std::vector<ReportBlock> reportBlocks(const std::vector<InputResults>& inputs,
+// The blocks of the analysed inputs, in order. samples is the most samples
+// per size that each process took. With several inputs, a table of every
+// program on every input comes first, then the report of each input.
+std::vector<ReportBlock> reportBlocks(const std::vector<AnalysedInput>& inputs,
                                       int samples);
-
-// The blocks as markdown.
-std::string markdownOf(const std::vector<ReportBlock>& blocks);
 
 }  // namespace compare
