@@ -50,11 +50,31 @@ bool hasLine(const std::string& text, const std::string& start) {
   });
 }
 
+// The verdicts' work clock, under which a verdict without --time-limit
+// sorts, in its own limit, the exhaustive arrays and part of the
+// certification set, and no size whose sort would be long: what it
+// reaches follows from the counts alone, not from the machine's speed.
+const std::string kWorkClock = "SORTBENCH_VERDICT_WORK_CLOCK=1e-5";
+
+// The table under the heading "### <title>...", up to the next heading.
+std::string tableOf(const std::string& report, const std::string& title) {
+  const size_t start = report.find("\n### " + title);
+  if (start == std::string::npos) return "";
+  return report.substr(start + 1, report.find("\n#", start + 1) - start);
+}
+
 class CompareToolTest : public ::testing::Test, protected sbtest::ToolFolders {
  protected:
   sbtest::RunResult compareTool(std::vector<std::string> args,
                                 sbtest::RunOptions options = {}) const {
     return run(kCompare, std::move(args), std::move(options));
+  }
+
+  // A comparison with no time limit, its verdicts on the work clock.
+  sbtest::RunResult compareOnWorkClock(std::vector<std::string> args) const {
+    sbtest::RunOptions options;
+    options.environment.push_back(kWorkClock);
+    return compareTool(std::move(args), std::move(options));
   }
 };
 
@@ -187,45 +207,77 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
-// A quadratic sort under a time limit: the sizes it reached count, the
-// others say that they were not reached.
+// A quadratic sort under a time limit: the sizes a run reached count, in
+// the counts and in the checks alike, the others say in both that they
+// were not reached, and the runs say where they stopped. Which sizes a
+// second reaches is the machine's: this holds whatever they are (and no
+// machine sorts 2^20 values by insertion in a second).
 TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
   const sbtest::RunResult result =
       compareTool({program("insertion_sort"), "-r", "1", "--time-limit", "1",
                    "--csv", "out.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_TRUE(hasLine(result.out, "| 2 | 1 |"));
-  EXPECT_TRUE(hasLine(result.out, "| 1048576 | not reached in 1 s |"));
-  // The counted run and the round's run stop at the limit, at the same
-  // size or (on a busy machine) at two.
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 21u);
+  const std::string notReached = "not reached in 1 s";
+  size_t reached = 0;  // the sizes the counted run reached, from the first
+  for (size_t k = 0; k < 20; ++k) {
+    const std::vector<std::string>& row = rows[k + 1];
+    const std::string N = std::to_string(int64_t{2} << k);
+    ASSERT_EQ(row.size(), 25u) << N;
+    const bool counted = !row[2].empty();
+    if (counted) {
+      EXPECT_EQ(reached, k) << "N = " << N << " counted after a gap";
+      ++reached;
+    }
+    EXPECT_EQ(!row[5].empty(), counted) << "N = " << N << ": " << row[5];
+    // The counts and the checks tables tell the same.
+    EXPECT_TRUE(
+        hasLine(tableOf(result.out, "compares per pass"),
+                "| " + N + " | " + (counted ? row[2] : notReached) + " |"))
+        << N;
+    EXPECT_TRUE(
+        hasLine(tableOf(result.out, "checks"),
+                "| " + N + " | " + (counted ? row[5] : notReached) + " |"))
+        << N;
+  }
+  if (reached > 0) {
+    EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
+    EXPECT_TRUE(rows[1][5].starts_with("ok")) << rows[1][5];
+    EXPECT_TRUE(hasLine(result.out, "- checks: ok at every size reached"));
+  } else {
+    EXPECT_TRUE(hasLine(result.out,
+                        "- checks: none made: no counted run reached a size"));
+  }
+  // The counted run stopped after the last size it counted.
+  const std::string where =
+      reached == 0 ? "before N = 2"
+                   : "after N = " + std::to_string(int64_t{2} << (reached - 1));
   EXPECT_TRUE(
       hasLine(result.out,
-              "- 2 runs stopped at the time limit of 1 s after N = ") ||
-      (hasLine(result.out,
-               "- 1 run stopped at the time limit of 1 s after N = ") &&
-       result.out.find("- 1 run stopped at the time limit of 1 s after N = ") !=
-           result.out.rfind(
-               "- 1 run stopped at the time limit of 1 s after N = ")))
+              "- 2 runs stopped at the time limit of 1 s " + where) ||
+      hasLine(result.out, "- 1 run stopped at the time limit of 1 s " + where))
+      << where << "\n"
       << result.out;
-  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
-  EXPECT_EQ(rows[1][2], "1");  // N = 2: one comparison
   std::vector<std::string> empty(25);
   empty[0] = "sortbench-insertion_sort";
   empty[1] = "1048576";
   empty[22] = "random";
   EXPECT_EQ(rows[20], empty);
+  EXPECT_TRUE(hasLine(result.out, "| 1048576 | " + notReached + " |"));
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
 // Sizes of the user's own, the empty array and three values among them:
 // every table and the CSV have those sizes, the counted runs and the
-// verdicts sort them, and the checks say where a sort went wrong, also in
-// its timed runs, and what the verdict found elsewhere. --min-n and
+// timed runs sort them, and the checks say where a sort went wrong, also
+// in its timed runs, and what the verdict found elsewhere (in the
+// exhaustive arrays, which its work clock lets it reach). --min-n and
 // --max-n take a stretch of the sweep's sizes.
 TEST_F(CompareToolTest, ComparesAtSizesOfTheUsersChoosing) {
-  const sbtest::RunResult result = compareTool(
+  const sbtest::RunResult result = compareOnWorkClock(
       {program("insertion_sort"), program("wrong_on_three"), "--sizes",
-       "1000,0,1,3,100", "-r", "2", "--time-limit", "5", "--csv", "out.csv"});
+       "1000,0,1,3,100", "-r", "2", "--csv", "out.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   ASSERT_EQ(rows.size(), 1u + 2 * 5);
@@ -256,9 +308,8 @@ TEST_F(CompareToolTest, ComparesAtSizesOfTheUsersChoosing) {
             std::string::npos)
       << result.out;
 
-  const sbtest::RunResult stretch =
-      compareTool({program("insertion_sort"), "--min-n", "4", "--max-n", "8",
-                   "-r", "1", "--time-limit", "5"});
+  const sbtest::RunResult stretch = compareOnWorkClock(
+      {program("insertion_sort"), "--min-n", "4", "--max-n", "8", "-r", "1"});
   ASSERT_EQ(stretch.exitStatus, 0) << stretch.err;
   EXPECT_NE(stretch.out.find("\n| 4 | "), std::string::npos);
   EXPECT_NE(stretch.out.find("\n| 8 | "), std::string::npos);
@@ -528,19 +579,49 @@ TEST_F(CompareToolTest, RefusesRunsThatWroteTooMuchOrNoDataFile) {
   }
 }
 
-// A run stopped at the time limit takes everything it started with it.
+// The processes whose environment holds variable ("NAME=value").
+std::vector<std::string> processesWith(const std::string& variable) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    for (std::string set; std::getline(in, set, '\0');) {
+      if (set == variable) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// A run stopped at the time limit takes everything it started with it:
+// the body starts a process and never returns, in the twin, the counted
+// program and the verdict alike. However many of them came to start one
+// in the time, no process of theirs outlives the comparison.
 TEST_F(CompareToolTest, LeavesNoProcessBehindAtTheTimeLimit) {
   const fs::path pids = dir() / "orphans.pid";
+  const std::string mark = "SORTBENCH_TEST_ORPHAN_FILE=" + pids.string();
   sbtest::RunOptions options;
-  options.environment.push_back("SORTBENCH_TEST_ORPHAN_FILE=" + pids.string());
+  options.environment.push_back(mark);
   const sbtest::RunResult result = compareTool(
       {program("leaves_a_child"), "-r", "1", "--time-limit", "1"}, options);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::vector<std::string> started =
-      sbtest::splitLines(sbtest::readFile(pids));
-  // The twin, the counted program and the verdict each started one.
-  EXPECT_EQ(started.size(), 3u);
-  for (const std::string& pid : started) {
+  // The twin and the counted program never finish their first size.
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 2 runs stopped at the time limit of 1 s before N = 2"))
+      << result.out;
+  std::vector<std::string> left = processesWith(mark);
+  for (int i = 0; i < 100 && !left.empty(); ++i) {
+    usleep(50000);
+    left = processesWith(mark);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{}) << "processes outlived the run";
+  // Each background process its body started, by the pid it wrote, is
+  // gone (not only ended, but reaped).
+  for (const std::string& pid : sbtest::splitLines(sbtest::readFile(pids))) {
     bool gone = false;
     for (int i = 0; i < 100 && !gone; ++i) {
       gone = kill(std::stoi(pid), 0) != 0 && errno == ESRCH;
@@ -618,10 +699,10 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
 // report; the CSV names the input of every row. Insertion sort compares
 // N - 1 times on sorted input and N(N-1)/2 on reversed.
 TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
-  const sbtest::RunResult result = compareTool(
-      {program("insertion_sort"), program("counted_only"), "-r", "1",
-       "--time-limit", "2", "--inputs", "random,sorted,reversed", "--csv",
-       "out.csv", "-o", "grid.png"});
+  const sbtest::RunResult result = compareOnWorkClock(
+      {program("insertion_sort"), program("counted_only"), "-r", "1", "--max-n",
+       "4096", "--inputs", "random,sorted,reversed", "--csv", "out.csv", "-o",
+       "grid.png"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "## Every program on every input"));
   EXPECT_TRUE(hasLine(result.out, "| sorted | compares N (slope 1.00)"));
@@ -630,13 +711,14 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
     EXPECT_TRUE(hasLine(result.out, std::string("# Input: ") + input));
   }
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
-  ASSERT_EQ(rows.size(), 1u + 3 * 2 * 20);
+  ASSERT_EQ(rows.size(), 1u + 3 * 2 * 12);
   EXPECT_EQ(rows[0][22], "input");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
     ASSERT_EQ(row.size(), 25u);
     const int64_t N = std::stoll(row[1]);
-    if (row[0] != "sortbench-insertion_sort" || row[2].empty()) continue;
+    EXPECT_FALSE(row[2].empty()) << row[0] << " " << row[22] << " " << N;
+    if (row[0] != "sortbench-insertion_sort") continue;
     if (row[22] == "sorted") {
       EXPECT_EQ(row[2], std::to_string(N - 1));
     }
