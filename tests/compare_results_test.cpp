@@ -6,7 +6,9 @@
 
 #include "markdown.h"
 #include "protocol.h"
+#include "report_blocks.h"
 #include "results.h"
+#include "run_data.h"
 
 namespace {
 
@@ -94,6 +96,74 @@ TEST(CompareResultsTest, TablesKeepALabelWithABarInOneCell) {
       compare::reportBlocks(compare::analyseInputs(inputs), 1));
   EXPECT_NE(report.find("| N | a\\|b | c |\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("| a|b |"), std::string::npos) << report;
+}
+
+// A counted run stopped at the time limit after some sizes, and a verdict
+// that reached none: the counts, the checks and the notes agree on the
+// sizes the counted run reached, and so do the fits.
+TEST(CompareResultsTest, CountsChecksAndNotesAgreeOnTheSizesReached) {
+  for (const size_t reached : {size_t{0}, size_t{1}, size_t{7}}) {
+    SCOPED_TRACE(reached);
+    compare::InputResults input;
+    input.input = "random";
+    input.sizes = sweep::sweepSizes();
+    compare::ProgramResult result =
+        compare::resultAt(compare::Program{}, input.sizes);
+    result.program.label = "p";
+    tools::Run run;
+    for (size_t k = 0; k < reached; ++k) {
+      tools::Pass pass;
+      pass.N = input.sizes[k];
+      pass.compares = 3 * pass.N;
+      run.passes.push_back(pass);
+    }
+    compare::addCountedRun(result, run);
+    result.endings.push_back(
+        "stopped at the time limit of 1e-300 s " +
+        (reached == 0
+             ? std::string("before N = 2")
+             : "after N = " + std::to_string(input.sizes[reached - 1])));
+    result.notReached = "not reached in 1e-300 s";
+    compare::addVerdict(
+        result, protocol::headerLine("by_hand.cpp") + "\n" +
+                    protocol::passedUpToLine("N = 0 (random at no size)") +
+                    "\n");
+    input.results.push_back(result);
+    const std::vector<compare::InputResults> inputs{input};
+    const std::string report = compare::markdownOf(
+        compare::reportBlocks(compare::analyseInputs(inputs), 1));
+
+    for (size_t k = 0; k < input.sizes.size(); ++k) {
+      const std::string N = std::to_string(input.sizes[k]);
+      const std::string compares =
+          k < reached ? std::to_string(3 * input.sizes[k]) : result.notReached;
+      const std::string checks =
+          k < reached ? "ok verdict:not reached" : result.notReached;
+      const size_t table = report.find("### compares per pass");
+      const size_t checksTable = report.find("### checks");
+      EXPECT_NE(report.find("\n| " + N + " | " + compares + " |\n", table),
+                std::string::npos)
+          << N;
+      EXPECT_LT(report.find("\n| " + N + " | " + compares + " |\n", table),
+                checksTable)
+          << N;
+      EXPECT_NE(report.find("\n| " + N + " | " + checks + " |\n", checksTable),
+                std::string::npos)
+          << N;
+    }
+    EXPECT_EQ(report.find("- checks: ok at every size reached\n") !=
+                  std::string::npos,
+              reached > 0)
+        << report;
+    EXPECT_EQ(report.find("- checks: none made: no counted run reached a "
+                          "size\n") != std::string::npos,
+              reached == 0)
+        << report;
+    EXPECT_EQ(
+        report.find("no size was reached: nothing to fit") != std::string::npos,
+        reached == 0)
+        << report;
+  }
 }
 
 }  // namespace
