@@ -163,16 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              kPassed},
         // Quadratic on sorted, reversed and equal inputs and under the
-        // adversary: said, not failed.
+        // adversary: said, not failed. Three sizes from N = 1024 on show
+        // it (the warning at N = 16384 is verdict_render_test's).
         Case{"LomutoQuickSort",
              SORTBENCH_VERDICT_quick_lomuto,
-             {},
+             {"--max-n", "4096"},
              0,
-             {"warning: sorted: 134209536 compares at N = 16384 (585 N log2 "
-              "N), quadratic on this input",
+             {"warning: sorted: 8386560 compares at N = 4096 (171 N log2 N), "
+              "quadratic on this input",
               "warning: reversed: ", "warning: equal: ",
-              "warning: adversary: 134209536 compares at N = 16384"},
-             kPassed},
+              "warning: adversary: 8386560 compares at N = 4096"},
+             "verdict: passed at all 12 sizes (random, and 79 other sizes to "
+             "4095; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
+             "and the powers of two to 4096; 1860 certification cases; 54425 "
+             "exhaustive arrays)"},
         // A reference sort: its moves are not counted, its comparisons are,
         // and it passes as what it is.
         Case{"StdSortIsAReference",
@@ -223,16 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              kPassed},
-        // An insertion sort: quadratic, so only to N = 16384.
+        // An insertion sort: quadratic, so only to N = 1024 (the last line
+        // at N = 16384 is verdict_render_test's).
         Case{"HoldsAValue",
              SORTBENCH_VERDICT_holds_a_value,
-             {"--max-n", "16384"},
+             {"--max-n", "1024"},
              0,
-             {"N = 16384: ok ("},
-             "verdict: passed at all 14 sizes (random, and 88 other sizes to "
-             "16383; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
-             "and the powers of two to 16384; 1860 certification cases; 54425 "
+             {"N = 1024: ok ("},
+             "verdict: passed at all 10 sizes (random, and 65 other sizes to "
+             "1023; the other inputs at N = 0 … 33 and 65 other sizes to 1023 "
+             "and the powers of two to 1024; 1860 certification cases; 54425 "
              "exhaustive arrays)"},
+        // The time limit passes in the exhaustive families, before the
+        // first size of the sweep: nothing is said to have passed.
+        Case{"NothingChecked",
+             SORTBENCH_VERDICT_holds_a_value,
+             {"--time-limit", "1e-3"},
+             0,
+             {"N = 2: skipped: the limit of 0.001 s has passed"},
+             "verdict: nothing checked: the time limit of 0.001 s passed "
+             "before the first size",
+             kSlowWork},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
         // The work clock makes the quadratic growth of its time exact.
@@ -420,13 +435,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The real clock: the body never returns from a sort.
         // Right, and a millisecond over each small array: the limit passes
         // while the child goes through the many it was sent, which skips
-        // them; it does not fail the body.
+        // them; it does not fail the body, and the sweep's first size is
+        // never reached.
         Case{"SlowOnSmallArrays",
              SORTBENCH_VERDICT_sleeps_on_small,
              {"--time-limit", "1"},
              0,
              {"skipped: the limit of 1 s has passed"},
-             "verdict: passed up to N = ",
+             "verdict: nothing checked: the time limit of 1 s passed before "
+             "the first size",
              0},
         // On all equal values it hangs at once, however fast the machine.
         Case{"NeverReturns",
@@ -476,10 +493,11 @@ INSTANTIATE_TEST_SUITE_P(
               "adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
              kFailed},
-        // An insertion sort, quadratic: it stops at its first failure.
+        // An insertion sort, quadratic: it stops at its first failure, the
+        // probe at N = 64.
         Case{"ComparesPlainly",
              SORTBENCH_VERDICT_compares_plainly,
-             {"--fail-fast"},
+             {"--fail-fast", "--max-n", "64"},
              1,
              {"adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},

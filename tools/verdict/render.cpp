@@ -111,14 +111,13 @@ std::string reproduce(std::string_view invocation, std::string_view name,
          " --max-n " + std::to_string(std::max<int64_t>(N, 2));
 }
 
-std::string endLine(const ChildEnd& end, int64_t N, std::string_view name,
+std::string endLine(Rule rule, std::string_view how, bool sanitizerReport,
+                    int64_t N, std::string_view name,
                     std::string_view invocation) {
-  const Rule rule =
-      end.kind == ChildEnd::Kind::kPastEnd ? Rule::kPastEnd : Rule::kEnded;
   // The past end rule's words end the line's first part of themselves.
-  std::string detail = rule == Rule::kPastEnd ? "; " : end.text() + "; ";
+  std::string detail = rule == Rule::kPastEnd ? "; " : std::string(how) + "; ";
   detail += "reproduce: " + reproduce(invocation, name, N);
-  if (!end.sanitizerReport) detail += "; the check preset names the line";
+  if (!sanitizerReport) detail += "; the check preset names the line";
   return protocol::sizeLine(N, protocol::problemText(rule, detail), name);
 }
 
@@ -225,6 +224,14 @@ std::string lastLine(const Tally& tally, const Settings& settings,
         other ? tally.otherInputsPower
               : (tally.sweepSizes > 0 ? sweep::sizeOfPass(tally.sweepSizes - 1)
                                       : 0);
+    if (upTo == 0) {
+      char text[120];
+      std::snprintf(text, sizeof text,
+                    "nothing checked: the time limit of %g s passed before "
+                    "the first size",
+                    settings.timeLimit);
+      return std::string(protocol::kVerdictStart) + text;
+    }
     const std::string checked =
         other ? inputName(*settings.only) : tried(tally, settings);
     const std::string what = "N = " + std::to_string(upTo) + " (" + checked +

@@ -12,8 +12,8 @@
 
 #include "honesty.h"
 #include "plan.h"
+#include "protocol.h"
 #include "run.h"
-#include "supervisor.h"
 #include "tally.h"
 #include "watched.h"
 
@@ -36,9 +36,11 @@ std::string skippedLine(int64_t N, std::string_view name, const Skip& why,
 std::string reproduce(std::string_view invocation, std::string_view name,
                       int64_t N);
 
-// The line of a child that ended (not at the time limit) while it sorted
-// the input name of size N.
-std::string endLine(const ChildEnd& end, int64_t N, std::string_view name,
+// The line of a child that ended while it sorted the input name of size
+// N: by rule (the body ended the program, or ran past the end of the
+// array), said how, and with or without a sanitizer's report.
+std::string endLine(protocol::Rule rule, std::string_view how,
+                    bool sanitizerReport, int64_t N, std::string_view name,
                     std::string_view invocation);
 
 // The lines of one sort of size N of input: its problems, each said whole

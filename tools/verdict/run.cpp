@@ -113,10 +113,11 @@ class Run {
           "the body did not finish " + where(N, name) + " within the limit";
       return;
     }
-    say(endLine(end, N, name, settings_.invocation));
-    tally_.broken.note(
-        end.kind == ChildEnd::Kind::kPastEnd ? Rule::kPastEnd : Rule::kEnded, N,
-        name);
+    const Rule rule =
+        end.kind == ChildEnd::Kind::kPastEnd ? Rule::kPastEnd : Rule::kEnded;
+    say(endLine(rule, end.text(), end.sanitizerReport, N, name,
+                settings_.invocation));
+    tally_.broken.note(rule, N, name);
   }
 
   // The outcomes of the jobs, or none when the child ended (said).
