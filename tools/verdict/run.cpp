@@ -228,15 +228,11 @@ class Run {
     tally_.certified = run;
   }
 
-  // Whether the size N fits in the time that is left, predicted from the
-  // sizes before; the skip said where it does not.
-  bool fits(int64_t N, std::string_view input, const std::vector<double>& sizes,
-            const std::vector<double>& seconds) {
-    const std::optional<Skip> skip =
-        skipOf(N, settings_.timeLimit, executor_.elapsed(), sizes, seconds);
-    if (!skip) return true;
-    saySkipped(N, input, *skip);
-    return false;
+  // The skip of size N of input, predicted from the sizes before; none
+  // when it fits in the time left.
+  std::optional<Skip> skipOfSize(int64_t N, const std::vector<double>& sizes,
+                                 const std::vector<double>& seconds) const {
+    return skipOf(N, settings_.timeLimit, executor_.elapsed(), sizes, seconds);
   }
 
   // Warns when the comparisons grew faster than N log N, once per input
@@ -271,10 +267,12 @@ class Run {
       do {
         const int64_t N = sizes[i];
         if (N > kEverySizeUpTo && !jobs.empty()) break;
-        if ((N > kEverySizeUpTo || executor_.timeUp()) &&
-            !fits(N, name, timedN, seconds)) {
-          i = sizes.size();
-          break;
+        if (N > kEverySizeUpTo || executor_.timeUp()) {
+          if (const auto skip = skipOfSize(N, timedN, seconds)) {
+            saySkipped(N, name, *skip);
+            i = sizes.size();
+            break;
+          }
         }
         std::optional<Job> job = make(N);
         if (!job) {
@@ -393,7 +391,11 @@ class Run {
       job.orderingBound = true;
       job.values.resize(static_cast<size_t>(N));
       for (int32_t& v : job.values) v = valueOfDraw(stream[offset++], N);
-      if (N > settings_.maxN || !fits(N, "", sizes, seconds)) break;
+      if (N > settings_.maxN) break;
+      if (const auto skip = skipOfSize(N, sizes, seconds)) {
+        saySkipped(N, "", *skip);
+        break;
+      }
       const auto sorted = sortJobs({job}, true);
       if (!sorted) break;
       std::vector<Problem> problems = judge(job, sorted->front());
