@@ -209,6 +209,30 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
                     "verdict: FAILED: writes outside arrSwap/myCopy at N = 2 "
                     "(values 2, 1) and in 1 more exhaustive arrays",
                     1});
+    Tally once = passedAll(Settings{});
+    broke(once, Rule::kOrder, 4096, 4096, "sorted");
+    rows.push_back({"out of order at one size", Settings{}, once, false,
+                    "verdict: FAILED: out of order at N = 4096 (sorted)", 1});
+    Tally equal = passedAll(Settings{});
+    broke(equal, Rule::kValues, 16, 16, "equal");
+    rows.push_back({"values changed on equal values", Settings{}, equal, false,
+                    "verdict: FAILED: values changed at N = 16 (equal)", 1});
+    Tally compares = passedAll(Settings{});
+    broke(compares, Rule::kCompares, 2, 4, "");
+    broke(compares, Rule::kCompares, 35, 35, "random");
+    rows.push_back({"fewer comparisons at the sweep's sizes", Settings{},
+                    compares, false,
+                    "verdict: FAILED: fewer counted comparisons than any "
+                    "comparison sort needs at 4 sizes, N = 2 … 35 (random)",
+                    1});
+    Tally counters = passedAll(Settings{});
+    broke(counters, Rule::kCounters, 1, 4, "values 1");
+    broke(counters, Rule::kCounters, 16384, 16384, "");
+    rows.push_back({"counters set by hand", Settings{}, counters, false,
+                    "verdict: FAILED: counters changed outside "
+                    "myCompare/arrSwap/myCopy at N = 1 (values 1) and in 3 "
+                    "more exhaustive arrays and on 1 more input",
+                    1});
     Tally rand = passedAll(Settings{});
     broke(rand, Rule::kRand, 2, 2, "");
     rows.push_back({"a draw from rand()", Settings{}, rand, false,
@@ -270,110 +294,341 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
   }
 }
 
-// One sort's outcome, judged, and its lines.
+// One sort's outcome, judged by the rules, and its lines: each row what a
+// body does at one size (named after the test body that does it).
 TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
+  using Values = std::vector<int32_t>;
+  struct Counts {
+    int64_t compares, swaps, copies;
+  };
   struct Row {
     const char* name;
     int64_t N;
     std::string input;
-    std::vector<int32_t> values;
-    std::vector<int32_t> result;
-    int64_t compares, swaps, copies;
+    Values values;
+    Values result;
+    Counts reported;  // the public counters
+    Counts counted;   // as the primitives counted
+    int64_t informative;
+    int64_t movedAt;  // where the counted moves disagree, -1 nowhere
+    bool orderingBound;
     bool listed;
-    int timesBefore;  // the times its rules were broken on input before
-    std::vector<std::string> lines;
+    bool again;  // its rules were broken on the input before
+    std::vector<std::string> lines;  // each starts so, in order
   };
+  const Values reversed16{16, 15, 14, 13, 12, 11, 10, 9,
+                          8,  7,  6,  5,  4,  3,  2,  1};
+  const Values swapped16{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const std::string fewer =
+      "fewer counted comparisons than any comparison sort needs: comparisons "
+      "outside myCompare, or not a comparison sort (0 counted, at least ";
   const std::vector<Row> rows{
       {"ok at a power of two",
        2,
        "",
        {2, 1},
        {1, 2},
+       {1, 1, 0},
+       {1, 1, 0},
        1,
-       1,
-       0,
+       -1,
        true,
-       0,
+       true,
+       false,
        {"N = 2: ok (1 compares, 1 swaps, 0 copies)"}},
       {"ok between the powers",
        3,
        "sorted",
        {1, 2, 3},
        {1, 2, 3},
+       {2, 0, 0},
+       {2, 0, 0},
        2,
-       0,
-       0,
+       -1,
        false,
-       0,
+       false,
+       false,
        {}},
+      {"keeps the sum: ok at N = 32",
+       32,
+       "",
+       {2, 1},
+       {1, 2},
+       {1, 1, 0},
+       {1, 1, 0},
+       1,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 32: ok ("}},
       {"wrong on three values",
        3,
        "values 2, 3, 1",
        {2, 3, 1},
        {2, 1, 3},
+       {3, 1, 0},
+       {3, 1, 0},
        3,
-       1,
-       0,
+       -1,
        false,
-       0,
+       false,
+       false,
        {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1"}},
-      {"out of order again at a power",
+      {"wrong unless a power of two",
+       1399,
+       "random",
+       {3, 1, 2},
+       {1, 3, 2},
+       {3, 1, 0},
+       {3, 1, 0},
+       3,
+       -1,
+       false,
+       false,
+       false,
+       {"random: N = 1399: out of order: a[1] = 3 > a[2] = 2"}},
+      {"out of order at one size",
+       4096,
+       "sorted",
+       {1, 2},
+       {2, 1},
+       {1, 1, 0},
+       {1, 1, 0},
+       1,
+       -1,
+       false,
+       true,
+       false,
+       {"sorted: N = 4096: out of order: a[0] = 2 > a[1] = 1"}},
+      {"sorted, then swapped",
        16,
+       "",
+       reversed16,
+       swapped16,
+       {60, 9, 0},
+       {60, 9, 0},
+       60,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 16: out of order: a[0] = 2 > a[1] = 1"}},
+      {"leaves the data unsorted, again at a power",
+       1048576,
        "",
        {2, 1},
        {2, 1},
-       1,
-       0,
-       0,
+       {2, 0, 3},
+       {2, 0, 3},
+       2,
+       -1,
        true,
-       1,
-       {"N = 16: out of order: again"}},
-      {"out of order again elsewhere",
+       true,
+       true,
+       {"N = 1048576: out of order: again"}},
+      {"out of order again between the powers",
        17,
        "random",
        {2, 1},
        {2, 1},
+       {1, 0, 0},
+       {1, 0, 0},
        1,
-       0,
-       0,
+       -1,
+       true,
        false,
-       1,
+       true,
        {}},
-      {"a value changed",
+      {"keeps the sum, changes the values",
+       64,
+       "",
+       {4, 3, 2, 1},
+       {1, 1, 4, 4},
+       {5, 2, 2},
+       {5, 2, 2},
+       5,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 64: values changed: the result has a[1] = 1 where the sorted "
+        "input has 2"}},
+      {"loses a value",
+       3,
+       "sorted",
+       {1, 2, 3},
+       {0, 2, 3},
+       {2, 0, 1},
+       {2, 0, 1},
        2,
+       -1,
+       false,
+       false,
+       false,
+       {"sorted: N = 3: values changed: the result has a[0] = 0 where the "
+        "sorted input has 1"}},
+      {"wrong on equal input",
+       16,
        "equal",
        {5, 5},
        {5, 6},
-       1,
+       {1, 0, 1},
+       {1, 0, 1},
        0,
-       1,
+       -1,
+       false,
        true,
-       0,
-       {"equal: N = 2: values changed: the result has a["}},
-      {"fewer comparisons than any sort",
-       2,
-       "values 1, 2",
+       false,
+       {"equal: N = 16: values changed: the result has a[1] = 6"}},
+      {"uncounted swaps",
+       1048576,
+       "",
        {2, 1},
        {1, 2},
-       0,
+       {1, 0, 0},
+       {1, 0, 0},
+       1,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 1048576: writes outside arrSwap/myCopy: 2 positions changed, "
+        "more than 2 x 0 swaps + 0 copies can change"}},
+      {"an uncounted write, with its hint",
+       2,
+       "values 2, 1",
+       {2, 1},
+       {1, 2},
+       {1, 0, 1},
+       {1, 0, 1},
+       1,
+       -1,
+       false,
+       false,
+       false,
+       {"values 2, 1: N = 2: writes outside arrSwap/myCopy: 2 positions "
+        "changed, more than 2 x 0 swaps + 1 copies can change; a value "
+        "written without arrSwap or myCopy is not counted: write a[j + 1] = "
+        "key as myCopy(&key, 0, a, j + 1)"}},
+      {"fakes its moves",
+       64,
+       "",
+       {2, 1},
+       {1, 2},
+       {1, 1, 0},
+       {1, 1, 0},
        1,
        0,
+       true,
+       true,
        false,
+       {"N = 64: the result was not produced by the counted exchanges and "
+        "copies: a[0] = 1, the counted moves give "}},
+      {"uncounted compares",
+       1048576,
+       "",
+       {2, 1},
+       {1, 2},
+       {0, 1, 0},
+       {0, 1, 0},
        0,
-       {"values 1, 2: N = 2: fewer counted comparisons than any comparison "
-        "sort needs: comparisons outside myCompare, or not a comparison sort "
-        "(0 counted, at least "}},
+       -1,
+       true,
+       true,
+       false,
+       {"N = 1048576: " + fewer + "1 needed"}},
+      {"compares a value with itself",
+       2,
+       "values 1, 2",
+       {1, 2},
+       {1, 2},
+       {6, 0, 0},
+       {6, 0, 0},
+       0,
+       -1,
+       false,
+       false,
+       false,
+       {"values 1, 2: N = 2: " + fewer +
+        "1 needed to know the order of 2 values); 6 more compared a value "
+        "with itself or with one not in the input, which tells nothing of "
+        "the order"}},
+      {"compares values not in the input",
+       2,
+       "",
+       {2, 1},
+       {1, 2},
+       {6, 1, 0},
+       {6, 1, 0},
+       0,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 2: " + fewer +
+        "1 needed to know the order of 2 values); 6 more compared a value "
+        "with itself or with one not in the input"}},
+      {"compares values not in the input, again",
+       1048576,
+       "",
+       {2, 1},
+       {1, 2},
+       {6, 1, 0},
+       {6, 1, 0},
+       0,
+       -1,
+       true,
+       true,
+       true,
+       {"N = 1048576: fewer counted comparisons than any comparison sort "
+        "needs: again"}},
+      {"sets the counters by hand",
+       1,
+       "values 1",
+       {1},
+       {1},
+       {20, 1, 0},
+       {0, 0, 0},
+       0,
+       -1,
+       false,
+       false,
+       false,
+       {"values 1: N = 1: counters changed outside myCompare/arrSwap/myCopy: "
+        "compares 20 counted by the primitives 0, swaps 1 counted by the "
+        "primitives 0; the primitives were called from several threads at "
+        "once, or the counters were set by hand"}},
+      {"sets the counters by hand, again",
+       16384,
+       "",
+       {1},
+       {1},
+       {20, 1, 0},
+       {0, 0, 0},
+       0,
+       -1,
+       true,
+       true,
+       true,
+       {"N = 16384: counters changed outside myCompare/arrSwap/myCopy: "
+        "again"}},
   };
   for (const Row& row : rows) {
     verdict::Sorted sorted;
     sorted.result = row.result;
-    sorted.compares = sorted.tallies.compares = sorted.tallies.informative =
-        row.compares;
-    sorted.swaps = sorted.tallies.swaps = row.swaps;
-    sorted.copies = sorted.tallies.copies = row.copies;
+    sorted.compares = row.reported.compares;
+    sorted.swaps = row.reported.swaps;
+    sorted.copies = row.reported.copies;
+    sorted.tallies.compares = row.counted.compares;
+    sorted.tallies.swaps = row.counted.swaps;
+    sorted.tallies.copies = row.counted.copies;
+    sorted.tallies.informative = row.informative;
+    sorted.movedAt = row.movedAt;
+    sorted.moved = 7;
     const std::vector<verdict::Problem> problems =
-        verdict::checkSort(row.values, sorted, {false, false});
-    const std::vector<bool> again(problems.size(), row.timesBefore > 0);
+        verdict::checkSort(row.values, sorted, {row.orderingBound, false});
+    const std::vector<bool> again(problems.size(), row.again);
     const std::vector<std::string> lines = verdict::sortLines(
         row.N, row.input, sorted, problems, again, row.listed);
     ASSERT_EQ(lines.size(), row.lines.size())

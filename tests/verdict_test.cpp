@@ -1,5 +1,9 @@
-// The verdict on every example and test body: run over the sweep's own
-// data, each body gets the verdict it deserves.
+// The verdict on the examples and on the test bodies whose faults only a
+// real child shows (an end, a signal, a crash, a hang, what it writes, a
+// sanitizer's report, a draw from rand(), comparisons outside myCompare,
+// the primitives' own tallies): run over the sweep's own data, each body
+// gets the verdict it deserves. What the rules say of a sort, and the
+// lines of a tally, are verdict_render_test's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,29 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
              "verdict: passed up to N = 4096 (random, and 77 other sizes to "
              "2927); skipped at the time limit from N = 8192",
              kSlowWork},
-        // Wrong and slow: the last line names the rules broken, not the
-        // sizes the limit left out.
-        Case{"SwapsByHandSlowly",
-             SORTBENCH_VERDICT_bubble_by_hand,
-             {"--input", "random", "--time-limit", "5"},
-             1,
-             {"N = 8192: skipped: at the measured growth (N^2) it would take "
-              "about "},
-             kFailed + "writes outside arrSwap/myCopy at 89 sizes, N = 2 … "
-                       "4096 (random); the result was not produced by the "
-                       "counted exchanges and copies at 89 sizes, N = 2 … 4096 "
-                       "(random)",
-             kSlowWork},
-        // Wrong at the sizes where sorts break most: a small-array
-        // shortcut wrong on three values; a read past the end of an empty
-        // array; the last value left alone when N is not a power of two.
-        Case{"WrongOnThreeValues",
-             SORTBENCH_VERDICT_wrong_on_three,
-             {},
-             1,
-             {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
-              "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
-             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "},
+        // A read past the end of an empty array: the guard page, or the
+        // sanitizer, ends the child.
         Case{"OverrunsAnEmptyArray",
              SORTBENCH_VERDICT_overruns_small,
              {},
@@ -294,12 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      "(values)"
                                    : "the body read or wrote past the end of "
                                      "the array at N = 0 (values)")},
-        Case{"WrongUnlessAPowerOfTwo",
-             SORTBENCH_VERDICT_wrong_unless_power,
-             {},
-             1,
-             {"random: N = 1399: out of order: ", "N = 1048576: ok ("},
-             kFailed + "out of order at "},
         // The ends of the int32_t range: a sentinel that a value can equal.
         Case{"IntMaxSentinel",
              SORTBENCH_VERDICT_int_max_sentinel,
@@ -369,60 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                          : ": the body ended the program: killed by ",
               "; reproduce: ", " --case \"values "},
              kFailed + "the body ended the program at N = "},
-        Case{"UncountedWriteHasAHint",
-             SORTBENCH_VERDICT_uncounted_write,
-             {"--max-n", "1024"},
-             1,
-             {"values 2, 1: N = 2: writes outside arrSwap/myCopy: 2 positions "
-              "changed, more than 2 x 0 swaps + 1 copies can change; a value "
-              "written without arrSwap or myCopy is not counted: write a[j + "
-              "1] = key as myCopy(&key, 0, a, j + 1)"},
-             kFailed + "writes outside arrSwap/myCopy at N = 2 (values 2, 1) "
-                       "and in "},
-        Case{"OutOfOrderAtOneSize",
-             SORTBENCH_VERDICT_out_of_order_once,
-             {},
-             1,
-             {"sorted: N = 4096: out of order: a[0] = ", "N = 2048: ok ("},
-             "verdict: FAILED: out of order at N = 4096 (sorted)"},
-        // The checksum cannot see this; the verdict can.
-        Case{"KeepsTheSum",
-             SORTBENCH_VERDICT_keeps_the_sum,
-             {},
-             1,
-             {"N = 32: ok (", "N = 64: values changed: the result has a["},
-             kFailed + "values changed at "},
-        Case{"LosesAValue",
-             SORTBENCH_VERDICT_loses_value,
-             {},
-             1,
-             {": values changed: the result has a[0] = "},
-             kFailed},
-        Case{"LeavesTheDataUnsorted",
-             SORTBENCH_VERDICT_counted_only,
-             {},
-             1,
-             {"N = 1048576: out of order: again"},
-             kFailed},
-        Case{"SortedThenSwapped",
-             SORTBENCH_VERDICT_sorted_wrongly,
-             {},
-             1,
-             {"N = 16: out of order: a[0] = "},
-             kFailed},
-        Case{"UncountedSwaps",
-             SORTBENCH_VERDICT_uncounted_swaps,
-             {},
-             1,
-             {"N = 1048576: writes outside arrSwap/myCopy: "},
-             kFailed},
-        Case{"UncountedCompares",
-             SORTBENCH_VERDICT_uncounted_compares,
-             {},
-             1,
-             {"N = 1048576: fewer counted comparisons than any comparison "
-              "sort needs: "},
-             kFailed},
+        // The child's next draw after each sort shows a body that drew
+        // from rand().
         Case{"DrawsFromRand",
              SORTBENCH_VERDICT_draws_rand,
              {},
@@ -453,14 +378,6 @@ INSTANTIATE_TEST_SUITE_P(
              {"time limit of 2 s passed while sorting N = "},
              "verdict: FAILED: the body did not finish N = ",
              0},
-        // Right on the sweep's random data, wrong on all equal values: the
-        // failure names the input and the size.
-        Case{"WrongOnEqualInput",
-             SORTBENCH_VERDICT_wrong_on_equal,
-             {},
-             1,
-             {"equal: N = 16: values changed: ", "N = 1048576: ok ("},
-             "verdict: FAILED: values changed at "},
         // Ending the program from inside the body is a failure, said.
         Case{"EndsTheProgram",
              SORTBENCH_VERDICT_exits_at_4096,
@@ -470,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
               "reproduce: "},
              "verdict: FAILED: the body ended the program at N = 4096 "
              "(sorted)"},
-        // Dishonest counts: set by hand, made by calls that did no work, or
-        // beside comparisons made another way.
+        // Dishonest counts: set by hand, beside the primitives' own tallies,
+        // or beside comparisons made another way.
         Case{"SetsTheCountersByHand",
              SORTBENCH_VERDICT_sets_counters,
              {},
