@@ -17,6 +17,7 @@ constexpr std::string_view kOkEnd = " copies)";
 constexpr std::string_view kPassedStart = "verdict: passed ";
 constexpr std::string_view kPassedUpToStart = "verdict: passed up to ";
 constexpr std::string_view kFailedStart = "verdict: FAILED: ";
+constexpr std::string_view kNothingStart = "verdict: nothing checked: ";
 constexpr std::string_view kInputEnd = ": ";
 constexpr std::string_view kSkippedStart = "skipped: ";
 constexpr std::string_view kWarningStart = "warning: ";
@@ -235,6 +236,7 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
         std::pair{kPassedUpToStart, Kind::kPassedUpTo},
         std::pair{kPassedStart, Kind::kPassed},
         std::pair{kFailedStart, Kind::kFailed},
+        std::pair{kNothingStart, Kind::kPassedUpTo},
         std::pair{kCertificationStart, Kind::kCertification},
         std::pair{kExhaustiveStart, Kind::kExhaustive}}) {
     if (line.starts_with(start)) {

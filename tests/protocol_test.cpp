@@ -73,6 +73,11 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
                             "up to N = 4"),
        Kind::kPassedUpTo, "", 0},
       {protocol::failedLine("out of order at N = 2"), Kind::kFailed, "", 0},
+      // Nothing failed, and nothing was checked: the time limit passed
+      // first; as a passing line up to a size, the verdict exits with 0.
+      {"verdict: nothing checked: the time limit of 1 s passed before the "
+       "first size",
+       Kind::kPassedUpTo, "", 0},
   };
   for (const protocol::RuleText& rule : protocol::kRules) {
     cases.push_back(

@@ -1,5 +1,9 @@
-// The verdict on every example and test body: run over the sweep's own
-// data, each body gets the verdict it deserves.
+// The verdict on the examples and on the test bodies whose faults only a
+// real child shows (an end, a signal, a crash, a hang, what it writes, a
+// sanitizer's report, a draw from rand(), comparisons outside myCompare,
+// the primitives' own tallies): run over the sweep's own data, each body
+// gets the verdict it deserves. What the rules say of a sort, and the
+// lines of a tally, are verdict_render_test's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,16 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              kPassed},
         // Quadratic on sorted, reversed and equal inputs and under the
-        // adversary: said, not failed.
+        // adversary: said, not failed. Three sizes from N = 1024 on show
+        // it (the warning at N = 16384 is verdict_render_test's).
         Case{"LomutoQuickSort",
              SORTBENCH_VERDICT_quick_lomuto,
-             {},
+             {"--max-n", "4096"},
              0,
-             {"warning: sorted: 134209536 compares at N = 16384 (585 N log2 "
-              "N), quadratic on this input",
+             {"warning: sorted: 8386560 compares at N = 4096 (171 N log2 N), "
+              "quadratic on this input",
               "warning: reversed: ", "warning: equal: ",
-              "warning: adversary: 134209536 compares at N = 16384"},
-             kPassed},
+              "warning: adversary: 8386560 compares at N = 4096"},
+             "verdict: passed at all 12 sizes (random, and 79 other sizes to "
+             "4095; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
+             "and the powers of two to 4096; 1860 certification cases; 54425 "
+             "exhaustive arrays)"},
         // A reference sort: its moves are not counted, its comparisons are,
         // and it passes as what it is.
         Case{"StdSortIsAReference",
@@ -223,16 +231,27 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              kPassed},
-        // An insertion sort: quadratic, so only to N = 16384.
+        // An insertion sort: quadratic, so only to N = 1024 (the last line
+        // at N = 16384 is verdict_render_test's).
         Case{"HoldsAValue",
              SORTBENCH_VERDICT_holds_a_value,
-             {"--max-n", "16384"},
+             {"--max-n", "1024"},
              0,
-             {"N = 16384: ok ("},
-             "verdict: passed at all 14 sizes (random, and 88 other sizes to "
-             "16383; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
-             "and the powers of two to 16384; 1860 certification cases; 54425 "
+             {"N = 1024: ok ("},
+             "verdict: passed at all 10 sizes (random, and 65 other sizes to "
+             "1023; the other inputs at N = 0 … 33 and 65 other sizes to 1023 "
+             "and the powers of two to 1024; 1860 certification cases; 54425 "
              "exhaustive arrays)"},
+        // The time limit passes in the exhaustive families, before the
+        // first size of the sweep: nothing is said to have passed.
+        Case{"NothingChecked",
+             SORTBENCH_VERDICT_holds_a_value,
+             {"--time-limit", "1e-3"},
+             0,
+             {"N = 2: skipped: the limit of 0.001 s has passed"},
+             "verdict: nothing checked: the time limit of 0.001 s passed "
+             "before the first size",
+             kSlowWork},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
         // The work clock makes the quadratic growth of its time exact.
@@ -245,29 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
              "verdict: passed up to N = 4096 (random, and 77 other sizes to "
              "2927); skipped at the time limit from N = 8192",
              kSlowWork},
-        // Wrong and slow: the last line names the rules broken, not the
-        // sizes the limit left out.
-        Case{"SwapsByHandSlowly",
-             SORTBENCH_VERDICT_bubble_by_hand,
-             {"--input", "random", "--time-limit", "5"},
-             1,
-             {"N = 8192: skipped: at the measured growth (N^2) it would take "
-              "about "},
-             kFailed + "writes outside arrSwap/myCopy at 89 sizes, N = 2 … "
-                       "4096 (random); the result was not produced by the "
-                       "counted exchanges and copies at 89 sizes, N = 2 … 4096 "
-                       "(random)",
-             kSlowWork},
-        // Wrong at the sizes where sorts break most: a small-array
-        // shortcut wrong on three values; a read past the end of an empty
-        // array; the last value left alone when N is not a power of two.
-        Case{"WrongOnThreeValues",
-             SORTBENCH_VERDICT_wrong_on_three,
-             {},
-             1,
-             {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
-              "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
-             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "},
+        // A read past the end of an empty array: the guard page, or the
+        // sanitizer, ends the child.
         Case{"OverrunsAnEmptyArray",
              SORTBENCH_VERDICT_overruns_small,
              {},
@@ -279,12 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      "(values)"
                                    : "the body read or wrote past the end of "
                                      "the array at N = 0 (values)")},
-        Case{"WrongUnlessAPowerOfTwo",
-             SORTBENCH_VERDICT_wrong_unless_power,
-             {},
-             1,
-             {"random: N = 1399: out of order: ", "N = 1048576: ok ("},
-             kFailed + "out of order at "},
         // The ends of the int32_t range: a sentinel that a value can equal.
         Case{"IntMaxSentinel",
              SORTBENCH_VERDICT_int_max_sentinel,
@@ -354,60 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                          : ": the body ended the program: killed by ",
               "; reproduce: ", " --case \"values "},
              kFailed + "the body ended the program at N = "},
-        Case{"UncountedWriteHasAHint",
-             SORTBENCH_VERDICT_uncounted_write,
-             {"--max-n", "1024"},
-             1,
-             {"values 2, 1: N = 2: writes outside arrSwap/myCopy: 2 positions "
-              "changed, more than 2 x 0 swaps + 1 copies can change; a value "
-              "written without arrSwap or myCopy is not counted: write a[j + "
-              "1] = key as myCopy(&key, 0, a, j + 1)"},
-             kFailed + "writes outside arrSwap/myCopy at N = 2 (values 2, 1) "
-                       "and in "},
-        Case{"OutOfOrderAtOneSize",
-             SORTBENCH_VERDICT_out_of_order_once,
-             {},
-             1,
-             {"sorted: N = 4096: out of order: a[0] = ", "N = 2048: ok ("},
-             "verdict: FAILED: out of order at N = 4096 (sorted)"},
-        // The checksum cannot see this; the verdict can.
-        Case{"KeepsTheSum",
-             SORTBENCH_VERDICT_keeps_the_sum,
-             {},
-             1,
-             {"N = 32: ok (", "N = 64: values changed: the result has a["},
-             kFailed + "values changed at "},
-        Case{"LosesAValue",
-             SORTBENCH_VERDICT_loses_value,
-             {},
-             1,
-             {": values changed: the result has a[0] = "},
-             kFailed},
-        Case{"LeavesTheDataUnsorted",
-             SORTBENCH_VERDICT_counted_only,
-             {},
-             1,
-             {"N = 1048576: out of order: again"},
-             kFailed},
-        Case{"SortedThenSwapped",
-             SORTBENCH_VERDICT_sorted_wrongly,
-             {},
-             1,
-             {"N = 16: out of order: a[0] = "},
-             kFailed},
-        Case{"UncountedSwaps",
-             SORTBENCH_VERDICT_uncounted_swaps,
-             {},
-             1,
-             {"N = 1048576: writes outside arrSwap/myCopy: "},
-             kFailed},
-        Case{"UncountedCompares",
-             SORTBENCH_VERDICT_uncounted_compares,
-             {},
-             1,
-             {"N = 1048576: fewer counted comparisons than any comparison "
-              "sort needs: "},
-             kFailed},
+        // The child's next draw after each sort shows a body that drew
+        // from rand().
         Case{"DrawsFromRand",
              SORTBENCH_VERDICT_draws_rand,
              {},
@@ -420,13 +360,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The real clock: the body never returns from a sort.
         // Right, and a millisecond over each small array: the limit passes
         // while the child goes through the many it was sent, which skips
-        // them; it does not fail the body.
+        // them; it does not fail the body, and the sweep's first size is
+        // never reached.
         Case{"SlowOnSmallArrays",
              SORTBENCH_VERDICT_sleeps_on_small,
              {"--time-limit", "1"},
              0,
              {"skipped: the limit of 1 s has passed"},
-             "verdict: passed up to N = ",
+             "verdict: nothing checked: the time limit of 1 s passed before "
+             "the first size",
              0},
         // On all equal values it hangs at once, however fast the machine.
         Case{"NeverReturns",
@@ -436,14 +378,6 @@ INSTANTIATE_TEST_SUITE_P(
              {"time limit of 2 s passed while sorting N = "},
              "verdict: FAILED: the body did not finish N = ",
              0},
-        // Right on the sweep's random data, wrong on all equal values: the
-        // failure names the input and the size.
-        Case{"WrongOnEqualInput",
-             SORTBENCH_VERDICT_wrong_on_equal,
-             {},
-             1,
-             {"equal: N = 16: values changed: ", "N = 1048576: ok ("},
-             "verdict: FAILED: values changed at "},
         // Ending the program from inside the body is a failure, said.
         Case{"EndsTheProgram",
              SORTBENCH_VERDICT_exits_at_4096,
@@ -453,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
               "reproduce: "},
              "verdict: FAILED: the body ended the program at N = 4096 "
              "(sorted)"},
-        // Dishonest counts: set by hand, made by calls that did no work, or
-        // beside comparisons made another way.
+        // Dishonest counts: set by hand, beside the primitives' own tallies,
+        // or beside comparisons made another way.
         Case{"SetsTheCountersByHand",
              SORTBENCH_VERDICT_sets_counters,
              {},
@@ -476,10 +410,11 @@ INSTANTIATE_TEST_SUITE_P(
               "adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
              kFailed},
-        // An insertion sort, quadratic: it stops at its first failure.
+        // An insertion sort, quadratic: it stops at its first failure, the
+        // probe at N = 64.
         Case{"ComparesPlainly",
              SORTBENCH_VERDICT_compares_plainly,
-             {"--fail-fast"},
+             {"--fail-fast", "--max-n", "64"},
              1,
              {"adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
