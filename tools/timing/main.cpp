@@ -7,7 +7,6 @@
 //
 //   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
 //          [--max-n N] [--input NAME] [--instructions]
-#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "command_line.h"
 #include "inputs.h"
 #include "measure.h"
+#include "monotonic_clock.h"
 #include "program.h"
 #include "program_identity.h"
 #include "protocol.h"
@@ -41,12 +41,6 @@ namespace {
 // values (at least one sort): enough inputs for an average, few enough for
 // callgrind's pace.
 constexpr int64_t kCountedValues = int64_t{1} << 14;
-
-int64_t monotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 constexpr cli::Option kOptions[] = {
     {"samples", 's', "S", "samples of each size, at most (default 30)"},
@@ -208,12 +202,14 @@ int run(int argc, char** argv) {
   if (!sizes) return cli::usageError(synopsis, noSize);
   if (instructions) return countInstructions(pattern, *sizes);
 
-  const double resolution = timing::clockResolution(monotonicNanoseconds);
+  const double resolution =
+      timing::clockResolution(monotonic_clock::nanoseconds);
   say(protocol::timingHeader(resolution * 1e-9));
   for (const int64_t N : *sizes) {
     timing::Inputs inputs = inputsOf(pattern, N);
-    say(protocol::timingLine(timing::measureSize(
-        N, inputs, resolution, settings, sortBody, monotonicNanoseconds)));
+    say(protocol::timingLine(
+        timing::measureSize(N, inputs, resolution, settings, sortBody,
+                            monotonic_clock::nanoseconds)));
   }
   return 0;
 }
