@@ -5,8 +5,8 @@
 #include <string>
 
 #include "markdown.h"
-#include "protocol.h"
 #include "results.h"
+#include "verdict_lines.h"
 
 namespace {
 

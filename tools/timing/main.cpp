@@ -19,11 +19,12 @@
 #include "monotonic_clock.h"
 #include "program.h"
 #include "program_identity.h"
-#include "protocol.h"
 #include "size_options.h"
 #include "sort_kernel.h"
 #include "sweep_format.h"
 #include "tool.h"
+#include "twin_lines.h"
+#include "version_text.h"
 
 #ifdef SORTBENCH_HAVE_CALLGRIND
 #include <valgrind/callgrind.h>

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "inputs.h"
-#include "protocol.h"
 #include "splitmix.h"
+#include "twin_lines.h"
 
 namespace timing {
 

@@ -19,11 +19,11 @@
 #include "lines.h"
 #include "prediction.h"
 #include "program_identity.h"
-#include "protocol.h"
 #include "run_data.h"
 #include "supervisor.h"
 #include "sweep_data.h"
 #include "tool.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 

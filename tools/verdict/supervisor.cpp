@@ -19,7 +19,7 @@
 #include "monotonic_clock.h"
 #include "process.h"
 #include "program.h"
-#include "protocol.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 
