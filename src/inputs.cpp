@@ -11,6 +11,7 @@
 #include "splitmix.h"
 
 namespace inputs {
+
 namespace {
 
 // The seeds of the module's generator: any fixed values, different so that a
