@@ -19,7 +19,7 @@ struct Case {
   // The options in their order, each a name and its value.
   std::vector<std::pair<std::string, std::string>> given;
   std::vector<int64_t> sizes;  // when the choice is good
-  std::string error = "";      // what is wrong, else ""
+  std::string error = {};      // what is wrong, else ""
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
