@@ -17,10 +17,11 @@
 
 #include "files.h"
 #include "goal.h"
+#include "helper_folders.h"
 #include "process.h"
-#include "protocol.h"
 #include "statistics.h"
 #include "sweep_format.h"
+#include "twin_lines.h"
 
 namespace {
 

@@ -12,13 +12,21 @@ cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 find_package(Threads REQUIRED)
 
 # What every program of sortbench shares, the harness and the tools: the
-# one way to read a command line, the protocol between the programs, the
-# named inputs, and the version every program names.
-add_library(sortbench_shared STATIC "${sortbench_sources}/src/command_line.cpp"
-            "${sortbench_sources}/src/protocol.cpp" "${sortbench_sources}/src/inputs.cpp")
+# one way to read a command line, the --version text, the verdict's and the
+# timing twin's lines, the named inputs, the version every program names
+# and where a program's twin and verdict live.
+include("${CMAKE_CURRENT_LIST_DIR}/SortbenchHelperFolders.cmake")
+set(sortbench_shared_sources command_line.cpp version_text.cpp verdict_lines.cpp twin_lines.cpp
+    inputs.cpp)
+list(TRANSFORM sortbench_shared_sources PREPEND "${sortbench_sources}/src/")
+add_library(sortbench_shared STATIC ${sortbench_shared_sources})
 target_include_directories(sortbench_shared PUBLIC "${sortbench_sources}/src")
 target_compile_features(sortbench_shared PUBLIC cxx_std_20)
-target_compile_definitions(sortbench_shared PUBLIC SORTBENCH_VERSION="${sortbench_VERSION}")
+target_compile_definitions(
+  sortbench_shared PUBLIC SORTBENCH_VERSION="${sortbench_VERSION}"
+  SORTBENCH_TWIN_FOLDER="${sortbench_twin_folder}"
+  SORTBENCH_VERDICT_FOLDER="${sortbench_verdict_folder}"
+  SORTBENCH_INSTALLED_HELPERS="${sortbench_installed_helpers}")
 
 # The harness around a body: its driver (and its --trace) and its reports.
 add_library(sortbench_reports OBJECT "${sortbench_sources}/src/reports.cpp")
@@ -31,7 +39,8 @@ target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 # the timing twins and the benchmarks stand on (command-line manners, files,
 # running programs, the run readers, statistics, growth fits, charts).
 set(sortbench_tools_sources tool.cpp files.cpp process.cpp data_file.cpp console_report.cpp
-    run_join.cpp run_summary.cpp statistics.cpp growth_fit.cpp gnuplot.cpp)
+    run_join.cpp run_summary.cpp statistics.cpp growth_fit.cpp gnuplot.cpp
+    size_options.cpp)
 list(TRANSFORM sortbench_tools_sources PREPEND "${sortbench_sources}/tools/lib/")
 add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")

@@ -13,22 +13,9 @@
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 set(sortbench_adversary_script "${CMAKE_CURRENT_LIST_DIR}/SortbenchAdversaryObject.cmake")
 
-# sortbench_protocol_text(<constant> <variable>): the text of the constant
-# k<constant> of src/protocol.h, which the tools read it from too.
-function(sortbench_protocol_text constant variable)
-  file(STRINGS "${sortbench_sources}/src/protocol.h" line
-       REGEX "^inline constexpr std::string_view k${constant} = \"[^\"]+\"")
-  if(NOT line MATCHES "= \"([^\"]+)\"")
-    message(FATAL_ERROR "src/protocol.h does not state k${constant} on one line")
-  endif()
-  set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
-
 # Where sortbench-compare finds a program's timing twin and verdict: in
 # these folders beside it, and below this folder of the installed prefix.
-sortbench_protocol_text(TwinFolder sortbench_twin_folder)
-sortbench_protocol_text(VerdictFolder sortbench_verdict_folder)
-sortbench_protocol_text(InstalledHelpers sortbench_installed_helpers)
+include("${CMAKE_CURRENT_LIST_DIR}/SortbenchHelperFolders.cmake")
 
 # The folders of the project's own sort bodies, which keep warnings as
 # errors; a user's body has its warnings shown only.

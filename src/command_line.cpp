@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "exit_status.h"
+
 namespace cli {
 
 namespace {
@@ -149,7 +151,7 @@ int usageError(const Synopsis& synopsis, std::string_view what) {
                            " --help'\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-  return kBadUsage;
+  return program::kBadUsage;
 }
 
 std::string unexpectedArgument(std::string_view operand) {

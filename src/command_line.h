@@ -15,9 +15,6 @@
 
 namespace cli {
 
-// The exit status of a usage error.
-inline constexpr int kBadUsage = 2;
-
 // One option of a program's table.
 struct Option {
   std::string_view name;   // the long name, without "--"
@@ -64,7 +61,7 @@ std::string usageLine(const Synopsis& synopsis);
 std::string optionsHelp(std::span<const Option> options);
 
 // Writes "<program>: <what>", the usage line and "Try '<program> --help'"
-// to standard error; returns kBadUsage.
+// to standard error; returns program::kBadUsage.
 int usageError(const Synopsis& synopsis, std::string_view what);
 
 // "unexpected argument 'x'": an operand the program does not take.

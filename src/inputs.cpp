@@ -8,7 +8,10 @@
 #include <initializer_list>
 #include <span>
 
+#include "splitmix.h"
+
 namespace inputs {
+
 namespace {
 
 // The seeds of the module's generator: any fixed values, different so that a
@@ -20,32 +23,28 @@ constexpr uint64_t kCaseSeed = 0x736f727463657274;
 // dither adds i % kDitherPeriod to x[i], as in Bentley and McIlroy's test.
 constexpr int32_t kDitherPeriod = 5;
 
-// splitmix64's increment and output mix.
-constexpr uint64_t kGolden = 0x9e3779b97f4a7c15;
-constexpr uint64_t mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-  return z ^ (z >> 31);
+// The seed of splitmix64 that mixes into seed the words that identify what
+// it generates.
+uint64_t mixedSeed(uint64_t seed, std::initializer_list<uint64_t> words) {
+  for (const uint64_t word : words) {
+    seed = splitmix::mix(seed ^ word) + splitmix::kGolden;
+  }
+  return seed;
 }
 
 // splitmix64, seeded by mixing the words that identify what it generates.
 class Generator {
  public:
   Generator(uint64_t seed, std::initializer_list<uint64_t> words)
-      : state_(seed) {
-    for (const uint64_t word : words) state_ = mix(state_ ^ word) + kGolden;
-  }
-  uint64_t next() {
-    state_ += kGolden;
-    return mix(state_);
-  }
+      : random_(mixedSeed(seed, words)) {}
+  uint64_t next() { return random_.next(); }
   // A value in 0..bound-1; the remainder's bias is below bound / 2^64.
   uint64_t below(uint64_t bound) { return next() % bound; }
   // A value in [0, 1) with the 53 bits of a double.
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+  double unit() { return random_.unit(); }
 
  private:
-  uint64_t state_;
+  splitmix::Generator random_;
 };
 
 // glibc's rand() is random() on a TYPE_3 state of this many bytes, which

@@ -20,12 +20,12 @@
 #include "inputs.h"
 #include "program.h"
 #include "program_identity.h"
-#include "protocol.h"
 #include "reports.h"
 #include "sort_kernel.h"
 #include "sweep_data.h"
 #include "sweep_format.h"
 #include "trace_writer.h"
+#include "version_text.h"
 
 namespace {
 

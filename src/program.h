@@ -16,17 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "command_line.h"
+#include "exit_status.h"
 
 namespace program {
 
 // The project's version, which every program's --version names.
 inline constexpr std::string_view kVersion = SORTBENCH_VERSION;
-
-// Exit statuses besides 0.
-inline constexpr int kFailed = 1;                 // an output was lost
-inline constexpr int kBadUsage = cli::kBadUsage;  // bad usage or input
-inline constexpr int kStopped = 130;              // interrupted
 
 // The program's name in its messages: the file name it was started by.
 inline std::string& name() {

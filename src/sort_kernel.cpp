@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "adversary.h"
+#include "monotonic_clock.h"
 #include "program_identity.h"
 #include "trace.h"
 #include "verdict_hooks.h"
@@ -124,14 +125,6 @@ InputValues inputValues;
 // The recorder of the adversary's variant while traceSort() runs.
 [[maybe_unused]] sortbench_trace::Recorder* activeRecorder = nullptr;
 
-// Reads the monotonic clock (clock_gettime with CLOCK_MONOTONIC) in
-// nanoseconds.
-int64_t monotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 }  // namespace sortbench_kernel
@@ -218,9 +211,9 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
 }
 
 void mySort(int32_t* a, int32_t N) {
-  const int64_t start_time = sortbench_kernel::monotonicNanoseconds();
+  const int64_t start_time = monotonic_clock::nanoseconds();
   sortBody(a, N);
-  const int64_t end_time = sortbench_kernel::monotonicNanoseconds();
+  const int64_t end_time = monotonic_clock::nanoseconds();
   time_span = static_cast<double>(end_time - start_time) / 1e9;
 }
 

@@ -39,8 +39,10 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j);
 // so with a line of its own, `SORTBENCH_REFERENCE_SORT;`, and is checked
 // as a reference, by its result and its comparisons, not by its moves.
 namespace sortbench {
+
 template <typename = void>
 inline constexpr bool kReferenceSort = false;
+
 }  // namespace sortbench
 #define SORTBENCH_REFERENCE_SORT \
   template <>                    \

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "markdown.h"
-#include "protocol.h"
 #include "report_blocks.h"
 #include "results.h"
 #include "run_data.h"
+#include "verdict_lines.h"
 
 namespace {
 

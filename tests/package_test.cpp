@@ -7,8 +7,9 @@
 
 #include <filesystem>
 
-#include "protocol.h"
 #include "run_program.h"
+#include "verdict_lines.h"
+#include "version_text.h"
 
 namespace {
 

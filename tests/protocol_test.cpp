@@ -1,10 +1,11 @@
 // What the programs say to each other: every line a program writes is read
 // back as what it means, and nothing else is.
-#include "protocol.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
+
+#include "verdict_lines.h"
+#include "version_text.h"
 
 namespace {
 

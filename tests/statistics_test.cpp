@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
 
 using Values = std::vector<double>;
@@ -21,7 +23,7 @@ using Values = std::vector<double>;
 // of known median.
 class Normal {
  public:
-  explicit Normal(uint64_t seed) : state_(seed) {}
+  explicit Normal(uint64_t seed) : random_(seed) {}
 
   double next() {
     const double u = (static_cast<double>(bits() >> 11) + 1) * 0x1p-53;
@@ -30,14 +32,8 @@ class Normal {
   }
 
  private:
-  uint64_t bits() {
-    state_ += 0x9e3779b97f4a7c15;
-    uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-  uint64_t state_;
+  uint64_t bits() { return random_.next(); }
+  splitmix::Generator random_;
 };
 
 // count groups of size values each: a normal offset per group (sd

@@ -8,7 +8,7 @@
 
 #include "honesty.h"
 #include "plan.h"
-#include "protocol.h"
+#include "verdict_lines.h"
 #include "render.h"
 #include "sweep_format.h"
 #include "tally.h"

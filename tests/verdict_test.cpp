@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "protocol.h"
 #include "run_program.h"
+#include "verdict_lines.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol.h"
 #include "results.h"
 #include "text.h"
+#include "twin_lines.h"
+#include "verdict_lines.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gnuplot.h"
 #include "inputs.h"
 #include "process.h"
+#include "size_options.h"
 #include "sweep_format.h"
 #include "tool.h"
 
@@ -89,8 +90,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   const auto parsed =
       tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
-  int64_t minN = 0;
-  int64_t maxN = sweep::kLargestSize;
+  tools::SizeChoice sizeChoice;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
     if (option->letter == 'r') {
@@ -131,16 +131,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         }
         start = end + 1;
       }
-    } else if (option->name == "sizes") {
-      if (auto given =
-              cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
-        options.sizes = std::move(*given);
-      }
-    } else if (option->name == "min-n" || option->name == "max-n") {
-      const std::optional<long> N =
-          tools::wholeNumber("--" + std::string(option->name), value, 0,
-                             sweep::kLargestSize, error);
-      if (N) (option->name == "min-n" ? minN : maxN) = *N;
+    } else if (tools::isSizeOption(option->name)) {
+      tools::readSizeOption(option->name, value, sizeChoice, error);
     } else if (option->name == "time-limit") {
       const std::optional<double> limit =
           tools::seconds("--time-limit", value, error);
@@ -160,13 +152,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   if (options.programs.empty()) {
     return cli::usageError(kSynopsis, "no program given");
   }
-  if (options.sizes.empty()) options.sizes = sweep::sweepSizes();
-  std::erase_if(options.sizes, [&](int64_t N) { return N < minN || N > maxN; });
-  if (options.sizes.empty()) {
-    return cli::usageError(kSynopsis,
-                           "no size between --min-n " + std::to_string(minN) +
-                               " and --max-n " + std::to_string(maxN));
-  }
+  std::string noSize;
+  auto chosen = tools::chosenSizes(sizeChoice, noSize);
+  if (!chosen) return cli::usageError(kSynopsis, noSize);
+  options.sizes = std::move(*chosen);
   if (!options.csv.empty() && !options.chart.empty() &&
       tools::samePlace(options.csv, options.chart)) {
     return cli::usageError(kSynopsis, "--csv and -o name the same file");

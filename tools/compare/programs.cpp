@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "helper_folders.h"
 #include "process.h"
-#include "protocol.h"
+#include "version_text.h"
 
 namespace compare {
 

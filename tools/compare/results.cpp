@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "protocol.h"
 #include "text.h"
+#include "twin_lines.h"
+#include "verdict_lines.h"
 
 namespace compare {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
 #include "run_data.h"
 #include "sweep_format.h"
+#include "twin_lines.h"
 
 namespace compare {
 

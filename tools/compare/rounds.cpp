@@ -9,9 +9,10 @@
 #include "process.h"
 #include "program.h"
 #include "progress.h"
-#include "protocol.h"
 #include "run_data.h"
 #include "text.h"
+#include "twin_lines.h"
+#include "verdict_lines.h"
 
 namespace compare {
 

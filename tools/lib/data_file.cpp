@@ -1,7 +1,7 @@
 #include <sstream>
 #include <string>
 
-#include "lines.h"
+#include "line_cursor.h"
 #include "run_data.h"
 #include "sweep_format.h"
 

@@ -11,9 +11,9 @@
 
 namespace tools {
 
-namespace fs = std::filesystem;
-
 namespace {
+
+namespace fs = std::filesystem;
 
 // Writes all of content to fd; returns "" or the system's reason.
 std::string writeAll(int fd, std::string_view content) {

@@ -24,9 +24,9 @@ extern char** environ;
 
 namespace tools {
 
-namespace fs = std::filesystem;
-
 namespace {
+
+namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 

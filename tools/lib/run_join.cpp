@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "files.h"
-#include "lines.h"
+#include "line_cursor.h"
 #include "run_data.h"
 #include "sweep_format.h"
 

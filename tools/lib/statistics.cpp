@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "splitmix.h"
+
 namespace tools {
 
 namespace {
@@ -51,33 +53,15 @@ std::vector<double> signedRankCounts(size_t n) {
 // P(Z <= z) for a standard normal Z.
 double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 
-// splitmix64 (Steele, Lea and Flood): the same numbers from a seed on every
-// platform.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-
-  uint64_t next() {
-    state_ += 0x9e3779b97f4a7c15;
-    uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-
-  // Uniform in [0, n) for n >= 1: the numbers below 2^64 mod n are rejected,
-  // leaving a multiple of n equally likely ones.
-  size_t below(size_t n) {
-    const uint64_t bound = n;
-    const uint64_t rejected = (uint64_t{0} - bound) % bound;
-    uint64_t x = next();
-    while (x < rejected) x = next();
-    return static_cast<size_t>(x % bound);
-  }
-
- private:
-  uint64_t state_;
-};
+// Uniform in [0, n) for n >= 1: the numbers below 2^64 mod n are rejected,
+// leaving a multiple of n equally likely ones.
+size_t below(splitmix::Generator& random, size_t n) {
+  const uint64_t bound = n;
+  const uint64_t rejected = (uint64_t{0} - bound) % bound;
+  uint64_t x = random.next();
+  while (x < rejected) x = random.next();
+  return static_cast<size_t>(x % bound);
+}
 
 }  // namespace
 
@@ -242,7 +226,7 @@ std::vector<double> holm(std::span<const double> p) {
 Interval bootstrapMedianInterval(const std::vector<std::vector<double>>& groups,
                                  double confidence, uint64_t seed,
                                  int resamples) {
-  Random random(seed);
+  splitmix::Generator random(seed);
   size_t largestGroup = 0;
   for (const std::vector<double>& group : groups) {
     largestGroup = std::max(largestGroup, group.size());
@@ -254,9 +238,9 @@ Interval bootstrapMedianInterval(const std::vector<std::vector<double>>& groups,
   for (int r = 0; r < resamples; ++r) {
     drawn.clear();
     for (size_t g = 0; g < groups.size(); ++g) {
-      const std::vector<double>& group = groups[random.below(groups.size())];
+      const std::vector<double>& group = groups[below(random, groups.size())];
       for (size_t v = 0; v < group.size(); ++v) {
-        drawn.push_back(group[random.below(group.size())]);
+        drawn.push_back(group[below(random, group.size())]);
       }
     }
     medians.push_back(medianInPlace(drawn));

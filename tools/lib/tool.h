@@ -15,10 +15,10 @@
 
 namespace tools {
 
-// The tools' exit statuses besides 0: every program's.
-inline constexpr int kFailed = program::kFailed;      // an output was lost
-inline constexpr int kBadUsage = program::kBadUsage;  // bad usage or input
-inline constexpr int kStopped = program::kStopped;    // interrupted
+// The tools' exit statuses besides 0: every program's (exit_status.h).
+using program::kBadUsage;
+using program::kFailed;
+using program::kStopped;
 
 // The end of a tool's work before its outputs: the status to exit with
 // and what to say on standard error first (nothing when it is "").

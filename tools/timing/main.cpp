@@ -7,7 +7,6 @@
 //
 //   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
 //          [--max-n N] [--input NAME] [--instructions]
-#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -17,12 +16,15 @@
 #include "command_line.h"
 #include "inputs.h"
 #include "measure.h"
+#include "monotonic_clock.h"
 #include "program.h"
 #include "program_identity.h"
-#include "protocol.h"
+#include "size_options.h"
 #include "sort_kernel.h"
 #include "sweep_format.h"
 #include "tool.h"
+#include "twin_lines.h"
+#include "version_text.h"
 
 #ifdef SORTBENCH_HAVE_CALLGRIND
 #include <valgrind/callgrind.h>
@@ -40,12 +42,6 @@ namespace {
 // values (at least one sort): enough inputs for an average, few enough for
 // callgrind's pace.
 constexpr int64_t kCountedValues = int64_t{1} << 14;
-
-int64_t monotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 constexpr cli::Option kOptions[] = {
     {"samples", 's', "S", "samples of each size, at most (default 30)"},
@@ -181,9 +177,7 @@ int run(int argc, char** argv) {
   }
   timing::Settings settings;
   bool instructions = false;
-  std::vector<int64_t> sizes = sweep::sweepSizes();
-  int64_t minN = 0;
-  int64_t maxN = sweep::kLargestSize;
+  tools::SizeChoice choice;
   inputs::Pattern pattern = inputs::Pattern::kRandom;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
@@ -197,35 +191,26 @@ int run(int argc, char** argv) {
       if (seconds) settings.sizeSeconds = *seconds;
     } else if (option->name == "instructions") {
       instructions = true;
-    } else if (option->name == "sizes") {
-      if (auto given =
-              cli::parseSizes("sizes", value, sweep::kLargestSize, error)) {
-        sizes = std::move(*given);
-      }
-    } else if (option->name == "min-n" || option->name == "max-n") {
-      const std::optional<long> N =
-          tools::wholeNumber("--" + std::string(option->name), value, 0,
-                             sweep::kLargestSize, error);
-      if (N) (option->name == "min-n" ? minN : maxN) = *N;
+    } else if (tools::isSizeOption(option->name)) {
+      tools::readSizeOption(option->name, value, choice, error);
     } else if (option->name == "input") {
       pattern = tools::inputOption("--input", value, error).value_or(pattern);
     }
     if (!error.empty()) return cli::usageError(synopsis, error);
   }
-  std::erase_if(sizes, [&](int64_t N) { return N < minN || N > maxN; });
-  if (sizes.empty()) {
-    return cli::usageError(synopsis,
-                           "no size between --min-n " + std::to_string(minN) +
-                               " and --max-n " + std::to_string(maxN));
-  }
-  if (instructions) return countInstructions(pattern, sizes);
+  std::string noSize;
+  const auto sizes = tools::chosenSizes(choice, noSize);
+  if (!sizes) return cli::usageError(synopsis, noSize);
+  if (instructions) return countInstructions(pattern, *sizes);
 
-  const double resolution = timing::clockResolution(monotonicNanoseconds);
+  const double resolution =
+      timing::clockResolution(monotonic_clock::nanoseconds);
   say(protocol::timingHeader(resolution * 1e-9));
-  for (const int64_t N : sizes) {
+  for (const int64_t N : *sizes) {
     timing::Inputs inputs = inputsOf(pattern, N);
-    say(protocol::timingLine(timing::measureSize(
-        N, inputs, resolution, settings, sortBody, monotonicNanoseconds)));
+    say(protocol::timingLine(
+        timing::measureSize(N, inputs, resolution, settings, sortBody,
+                            monotonic_clock::nanoseconds)));
   }
   return 0;
 }

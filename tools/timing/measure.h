@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "inputs.h"
-#include "protocol.h"
+#include "splitmix.h"
+#include "twin_lines.h"
 
 namespace timing {
 
@@ -42,28 +43,21 @@ struct Settings {
   double sizeSeconds = 0.01;  // enough once its samples took this long
 };
 
-// splitmix64's finaliser: a value's mix.
-inline uint64_t mix(uint64_t x) {
-  x += 0x9e3779b97f4a7c15;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
-  return x ^ (x >> 31);
-}
-
 // A hash of the values of a[0..N-1] in any order: the sum of their mixes.
 // A result whose values are not the input's (one lost, one doubled) has
 // another sum but with a chance of 2^-64.
 inline uint64_t valuesHash(const int32_t* a, int64_t N) {
   uint64_t sum = 0;
-  for (int64_t i = 0; i < N; ++i) sum += mix(static_cast<uint32_t>(a[i]));
+  for (int64_t i = 0; i < N; ++i)
+    sum += splitmix::hash(static_cast<uint32_t>(a[i]));
   return sum;
 }
 
 // A hash of a[0..N-1] in its order, which tells inputs apart.
 inline uint64_t sequenceHash(const int32_t* a, int64_t N) {
-  uint64_t hash = mix(static_cast<uint64_t>(N));
+  uint64_t hash = splitmix::hash(static_cast<uint64_t>(N));
   for (int64_t i = 0; i < N; ++i) {
-    hash = mix(hash ^ static_cast<uint32_t>(a[i]));
+    hash = splitmix::hash(hash ^ static_cast<uint32_t>(a[i]));
   }
   return hash;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "splitmix.h"
+
 namespace verdict {
 
 namespace {
@@ -22,15 +24,6 @@ bool isPrime(int64_t n) {
     if (n % d == 0) return false;
   }
   return true;
-}
-
-// splitmix64, as the named inputs draw their values.
-uint64_t nextDraw(uint64_t& state) {
-  state += 0x9e3779b97f4a7c15;
-  uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-  return z ^ (z >> 31);
 }
 
 // The number at the start of text, which it removes, and the separator
@@ -57,11 +50,11 @@ std::vector<int64_t> otherSizes() {
       }
     }
   }
-  uint64_t state = kSizeSeed;
+  splitmix::Generator random(kSizeSeed);
   const double low = std::log(static_cast<double>(kEverySizeUpTo + 1));
   const double high = std::log(static_cast<double>(kPrimesUpTo));
   for (int i = 0; i < kPrimes; ++i) {
-    const double unit = static_cast<double>(nextDraw(state) >> 11) * 0x1.0p-53;
+    const double unit = random.unit();
     // The cube of the draw: more of the small sizes, where a sort's
     // special cases and cutoffs lie, and fewer of the large ones.
     auto size =

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "protocol.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 

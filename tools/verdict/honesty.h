@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
+#include "verdict_lines.h"
 #include "watched.h"
 
 namespace verdict {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 

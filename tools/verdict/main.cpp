@@ -25,9 +25,9 @@
 #include "lines.h"
 #include "program.h"
 #include "program_identity.h"
-#include "protocol.h"
 #include "run.h"
 #include "tool.h"
+#include "verdict_lines.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cases.h"
 #include "growth_fit.h"
-#include "protocol.h"
+#include "verdict_lines.h"
 #include "run_data.h"
 #include "sweep_format.h"
 #include "tool.h"

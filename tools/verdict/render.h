@@ -12,7 +12,7 @@
 
 #include "honesty.h"
 #include "plan.h"
-#include "protocol.h"
+#include "verdict_lines.h"
 #include "run.h"
 #include "tally.h"
 #include "watched.h"

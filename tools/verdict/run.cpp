@@ -12,11 +12,11 @@
 #include "lines.h"
 #include "plan.h"
 #include "program_identity.h"
-#include "protocol.h"
 #include "render.h"
 #include "run_data.h"
 #include "sweep_data.h"
 #include "tally.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +16,10 @@
 #include <stdexcept>
 
 #include "lines.h"
+#include "monotonic_clock.h"
 #include "process.h"
 #include "program.h"
-#include "protocol.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 
@@ -71,12 +71,6 @@ struct AdversaryHeader {
   int32_t inOrder = 0;
   int32_t unused = 0;
 };
-
-double now() {
-  return std::chrono::duration<double>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Writes all of bytes to fd; false when it cannot (the reader is gone).
 bool writeAll(int fd, const void* bytes, size_t size) {
@@ -264,7 +258,7 @@ std::string ChildEnd::text() const {
 
 Supervisor::Supervisor(double seconds) {
   if (seconds > 0) {
-    deadline_ = now() + seconds;
+    deadline_ = monotonic_clock::seconds() + seconds;
     grace_ = std::max(kLeastGrace, kGraceShare * seconds);
   }
   void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
@@ -371,20 +365,21 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   int timeout = -1;
   if (deadline_ > 0) {
     // A request sent just before the limit has its grace to finish.
-    double left = std::max(deadline_, requestSent_ + grace_) - now();
+    double left =
+        std::max(deadline_, requestSent_ + grace_) - monotonic_clock::seconds();
     if (left <= 0) {
       // Then the child is watched for a grace more: one that goes on to
       // its next input is stopped as soon as it does, by the limit; one
       // that stays at the same input all that while did not finish it.
       if (watchedSince_ == 0) {
-        watchedSince_ = now();
+        watchedSince_ = monotonic_clock::seconds();
         watchedIndex_ = progress_->index;
       }
       if (progress_->index != watchedIndex_) {
         moving_ = true;
         return Turn::kTimeUp;
       }
-      left = watchedSince_ + grace_ - now();
+      left = watchedSince_ + grace_ - monotonic_clock::seconds();
       if (left <= 0) return Turn::kTimeUp;
       left = std::min(left, 0.01);  // looked at again soon
     }
@@ -507,7 +502,7 @@ tools::Expected<std::vector<Sorted>, ChildEnd> Supervisor::sort(
     appendValues(request, input);
   }
   progress_->index = 0;
-  requestSent_ = now();
+  requestSent_ = monotonic_clock::seconds();
   if (auto end = send(request)) return tools::Unexpected{*end};
   std::vector<Sorted> sorted;
   for (const std::span<const int32_t> input : inputs) {
@@ -551,7 +546,7 @@ tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(int32_t N) {
   append(request, RequestHeader{kAdversaryRequest, 0, 0});
   append(request, static_cast<int64_t>(N));
   progress_->index = 0;
-  requestSent_ = now();
+  requestSent_ = monotonic_clock::seconds();
   if (auto end = send(request)) return tools::Unexpected{*end};
   AdversaryHeader header;
   if (auto end = receive(&header, sizeof header)) {

@@ -1,9 +1,5 @@
-// What the programs of sortbench say to each other, stated once: the
-// --version text by which a tool knows a sortbench program and its sort
-// body, where a program's timing twin and verdict live beside it, and the
-// lines of a verdict. The harness and the verdict write with these; the
-// tools read with them. (The data file and the console report are in
-// sweep_format.h.)
+// The lines of a verdict on a sort body, stated once: the verdict writes
+// them, sortbench-compare reads them back.
 #pragma once
 
 #include <array>
@@ -11,35 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "size_line.h"
 
 namespace protocol {
-
-// --version: "<program> <version>", then "sort body: <body>", where a
-// timing twin adds the twin note to its body's name.
-inline constexpr std::string_view kSortBodyLabel = "sort body: ";
-inline constexpr std::string_view kTwinNote = " (uncounted timing twin)";
-
-// The whole --version text of a program, ended by a line feed.
-std::string versionText(std::string_view program, std::string_view version,
-                        std::string_view body, bool timingTwin);
-
-// The sort body that a program's --version text names, and whether the
-// program is a timing twin; none when the text is not a sortbench
-// program's.
-struct SortBody {
-  std::string body;
-  bool timingTwin = false;
-};
-std::optional<SortBody> readSortBody(std::string_view versionText);
-
-// Where a counted program's timing twin and verdict live: in these folders
-// beside it in a build folder, and below kInstalledHelpers of the prefix
-// when installed (the program itself in <prefix>/bin). The build reads
-// these three lines too; keep each on one line as it is.
-inline constexpr std::string_view kTwinFolder = "timing";
-inline constexpr std::string_view kVerdictFolder = "verdict";
-inline constexpr std::string_view kInstalledHelpers = "libexec/sortbench";
 
 // The verdict on a sort body. Its first line names the body; then, for
 // each power of two of each input it checks, either "<input>: N = <N>: ok
@@ -105,9 +76,6 @@ std::string_view ruleWords(Rule rule);
 
 // The lines of a verdict, as written and as read back.
 std::string headerLine(std::string_view body);
-// "[<input>: ]N = <N>: <text>".
-std::string sizeLine(int64_t N, std::string_view text,
-                     std::string_view input = "");
 std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
                    std::string_view input = "");
 // "<rule's words><detail>": what a size's problem line says after its N.
@@ -177,48 +145,5 @@ struct VerdictLine {
 };
 // Reads one line of a verdict; none when it is not one.
 std::optional<VerdictLine> readVerdictLine(std::string_view line);
-
-// What a timing twin measures, on its standard output: a first line with
-// the clock's resolution, then, as each size is done, a line with the
-// batch (sorts timed together), the inputs (the different ones its sorts
-// got) and the seconds per sort of each sample; or, when a sorted copy was
-// not its input in order, that the size ended there, with no time:
-//   "sortbench timing: resolution 2.5e-08 s"
-//   "N = 64: batch 512, inputs 15360, seconds per sort 1.2e-07 1.21e-07 ..."
-//   "N = 8: wrong result (not in order)"      (or "(values changed)")
-// Under --instructions it counts, per size, in dumps of valgrind's
-// callgrind, <sorts> calls of an empty sort made as the sorts are (a dump
-// named "N = <N> empty": what calling and counting cost), then exactly
-// <sorts> sorts, each of an input no earlier sort saw (a dump named "N =
-// <N>"); and says so (or that a result was wrong):
-//   "N = 64: instructions of 256 sorts"
-inline constexpr std::string_view kTimingStart =
-    "sortbench timing: resolution ";
-
-struct SizeTiming {
-  int64_t N = 0;
-  int64_t batch = 0;
-  int64_t inputs = 0;
-  std::vector<double> seconds;  // per sort, one per sample
-  std::string wrong;            // what was wrong with a result, or ""
-};
-
-std::string timingHeader(double resolutionSeconds);
-std::string timingLine(const SizeTiming& timing);
-std::string wrongResultLine(int64_t N, std::string_view what);
-std::string instructionsLine(int64_t N, int64_t sorts);
-// The names of the callgrind dumps of size N: its sorts, and its empty
-// sorts.
-std::string instructionsDumpName(int64_t N);
-std::string emptySortsDumpName(int64_t N);
-
-// Reads the clock resolution of a timing header; none when line is not one.
-std::optional<double> readTimingHeader(std::string_view line);
-// Reads a size's timing line, or its wrong result's; none when line is
-// neither.
-std::optional<SizeTiming> readTimingLine(std::string_view line);
-// Reads a size's instructions line: N and the sorts counted.
-std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
-    std::string_view line);
 
 }  // namespace protocol

@@ -1,15 +1,11 @@
-#include "protocol.h"
+#include "verdict_lines.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace protocol {
 
 namespace {
 
-constexpr std::string_view kSizeStart = "N = ";
-constexpr std::string_view kSizeEnd = ": ";
 constexpr std::string_view kOkStart = "ok (";
 constexpr std::string_view kOkCompares = " compares, ";
 constexpr std::string_view kOkSwaps = " swaps, ";
@@ -18,7 +14,6 @@ constexpr std::string_view kPassedStart = "verdict: passed ";
 constexpr std::string_view kPassedUpToStart = "verdict: passed up to ";
 constexpr std::string_view kFailedStart = "verdict: FAILED: ";
 constexpr std::string_view kNothingStart = "verdict: nothing checked: ";
-constexpr std::string_view kInputEnd = ": ";
 constexpr std::string_view kSkippedStart = "skipped: ";
 constexpr std::string_view kWarningStart = "warning: ";
 constexpr std::string_view kCertificationStart = "certification: ";
@@ -28,51 +23,6 @@ constexpr std::string_view kRepeatedSizes = " sizes, N = ";
 constexpr std::string_view kTimeLimitStart = "time limit of ";
 constexpr std::string_view kTimeLimitSize = " s passed while sorting N = ";
 
-// The whole number at the start of text, which it removes; none when text
-// does not start with one.
-std::optional<int64_t> takeNumber(std::string_view& text) {
-  int64_t value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || value < 0) return std::nullopt;
-  text.remove_prefix(static_cast<size_t>(end - text.data()));
-  return value;
-}
-
-constexpr std::string_view kTimingUnit = " s";
-constexpr std::string_view kBatch = "batch ";
-constexpr std::string_view kInputs = ", inputs ";
-constexpr std::string_view kPerSort = ", seconds per sort";
-constexpr std::string_view kInstructionsStart = "instructions of ";
-constexpr std::string_view kInstructionsEnd = " sorts";
-constexpr std::string_view kWrongStart = "wrong result (";
-constexpr std::string_view kWrongEnd = ")";
-
-// The shortest text that reads back as the same double.
-std::string exact(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : "nan";
-}
-
-// The double at the start of text, which it removes; none when there is
-// none, or it is not finite.
-std::optional<double> takeDouble(std::string_view& text) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
-  text.remove_prefix(static_cast<size_t>(end - text.data()));
-  return value;
-}
-
-// Removes start from text; whether text started with it.
-bool take(std::string_view& text, std::string_view start) {
-  if (!text.starts_with(start)) return false;
-  text.remove_prefix(start.size());
-  return true;
-}
-
 std::string secondsText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
@@ -80,28 +30,6 @@ std::string secondsText(double value) {
 }
 
 }  // namespace
-
-std::string versionText(std::string_view program, std::string_view version,
-                        std::string_view body, bool timingTwin) {
-  return std::string(program) + " " + std::string(version) + "\n" +
-         std::string(kSortBodyLabel) + std::string(body) +
-         (timingTwin ? std::string(kTwinNote) : "") + "\n";
-}
-
-std::optional<SortBody> readSortBody(std::string_view text) {
-  const size_t firstEnd = text.find('\n');
-  if (firstEnd == std::string_view::npos) return std::nullopt;
-  std::string_view second = text.substr(firstEnd + 1);
-  second = second.substr(0, second.find('\n'));
-  if (!second.starts_with(kSortBodyLabel)) return std::nullopt;
-  second.remove_prefix(kSortBodyLabel.size());
-  SortBody body;
-  body.timingTwin = second.ends_with(kTwinNote);
-  if (body.timingTwin) second.remove_suffix(kTwinNote.size());
-  if (second.empty()) return std::nullopt;
-  body.body = second;
-  return body;
-}
 
 const RuleText& ruleText(Rule rule) {
   for (const RuleText& r : kRules) {
@@ -112,13 +40,6 @@ const RuleText& ruleText(Rule rule) {
 
 std::string headerLine(std::string_view body) {
   return std::string(kVerdictHeader) + std::string(body);
-}
-
-std::string sizeLine(int64_t N, std::string_view text, std::string_view input) {
-  std::string line;
-  if (!input.empty()) line.append(input).append(kInputEnd);
-  line.append(kSizeStart).append(std::to_string(N)).append(kSizeEnd);
-  return line.append(text);
 }
 
 std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
@@ -358,97 +279,6 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     }
   }
   return std::nullopt;
-}
-
-std::string timingHeader(double resolutionSeconds) {
-  return std::string(kTimingStart) + exact(resolutionSeconds) +
-         std::string(kTimingUnit);
-}
-
-std::string timingLine(const SizeTiming& timing) {
-  if (!timing.wrong.empty()) return wrongResultLine(timing.N, timing.wrong);
-  std::string text = std::string(kBatch) + std::to_string(timing.batch) +
-                     std::string(kInputs) + std::to_string(timing.inputs) +
-                     std::string(kPerSort);
-  for (const double s : timing.seconds) text.append(" ").append(exact(s));
-  return sizeLine(timing.N, text);
-}
-
-std::string wrongResultLine(int64_t N, std::string_view what) {
-  return sizeLine(
-      N, std::string(kWrongStart) + std::string(what) + std::string(kWrongEnd));
-}
-
-std::string instructionsLine(int64_t N, int64_t sorts) {
-  return sizeLine(N, std::string(kInstructionsStart) + std::to_string(sorts) +
-                         std::string(kInstructionsEnd));
-}
-
-std::string instructionsDumpName(int64_t N) {
-  return std::string(kSizeStart) + std::to_string(N);
-}
-
-std::string emptySortsDumpName(int64_t N) {
-  return instructionsDumpName(N) + " empty";
-}
-
-std::optional<double> readTimingHeader(std::string_view line) {
-  if (!take(line, kTimingStart)) return std::nullopt;
-  const std::optional<double> resolution = takeDouble(line);
-  if (!resolution || *resolution <= 0 || line != kTimingUnit) {
-    return std::nullopt;
-  }
-  return resolution;
-}
-
-std::optional<SizeTiming> readTimingLine(std::string_view line) {
-  SizeTiming timing;
-  std::optional<int64_t> N;
-  std::optional<int64_t> batch;
-  std::optional<int64_t> inputs;
-  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
-      !take(line, kSizeEnd)) {
-    return std::nullopt;
-  }
-  if (take(line, kWrongStart)) {
-    if (!line.ends_with(kWrongEnd) || line.size() == kWrongEnd.size()) {
-      return std::nullopt;
-    }
-    line.remove_suffix(kWrongEnd.size());
-    if (line != "not in order" && line != "values changed") return std::nullopt;
-    timing.N = *N;
-    timing.wrong = line;
-    return timing;
-  }
-  if (!take(line, kBatch) || !(batch = takeNumber(line)) ||
-      !take(line, kInputs) || !(inputs = takeNumber(line)) ||
-      !take(line, kPerSort)) {
-    return std::nullopt;
-  }
-  while (take(line, " ")) {
-    const std::optional<double> seconds = takeDouble(line);
-    if (!seconds || *seconds < 0) return std::nullopt;
-    timing.seconds.push_back(*seconds);
-  }
-  if (!line.empty() || timing.seconds.empty() || *batch < 1 || *inputs < 1) {
-    return std::nullopt;
-  }
-  timing.N = *N;
-  timing.batch = *batch;
-  timing.inputs = *inputs;
-  return timing;
-}
-
-std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
-    std::string_view line) {
-  std::optional<int64_t> N;
-  std::optional<int64_t> sorts;
-  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
-      !take(line, kSizeEnd) || !take(line, kInstructionsStart) ||
-      !(sorts = takeNumber(line)) || line != kInstructionsEnd || *sorts < 1) {
-    return std::nullopt;
-  }
-  return std::pair{*N, *sorts};
 }
 
 }  // namespace protocol

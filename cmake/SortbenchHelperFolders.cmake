@@ -1,0 +1,8 @@
+# Where a counted program's timing twin and verdict live, stated once: in
+# these folders beside it in a build folder, and below this folder of the
+# prefix when installed (the program itself in <prefix>/bin). The build
+# puts them there; the programs know them as compile definitions of
+# sortbench_shared (SortbenchLibraries.cmake), read by src/helper_folders.h.
+set(sortbench_twin_folder "timing")
+set(sortbench_verdict_folder "verdict")
+set(sortbench_installed_helpers "libexec/sortbench")

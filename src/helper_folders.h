@@ -1,0 +1,17 @@
+// Where a counted program's timing twin and verdict live: in these folders
+// beside it in a build folder, and below kInstalledHelpers of the prefix
+// when installed (the program itself in <prefix>/bin). The names are
+// stated once, in cmake/SortbenchHelperFolders.cmake, and given to the
+// compiler by the build.
+#pragma once
+
+#include <string_view>
+
+namespace protocol {
+
+inline constexpr std::string_view kTwinFolder = SORTBENCH_TWIN_FOLDER;
+inline constexpr std::string_view kVerdictFolder = SORTBENCH_VERDICT_FOLDER;
+inline constexpr std::string_view kInstalledHelpers =
+    SORTBENCH_INSTALLED_HELPERS;
+
+}  // namespace protocol

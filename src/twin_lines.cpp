@@ -1,0 +1,132 @@
+#include "twin_lines.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "size_line.h"
+
+namespace protocol {
+
+namespace {
+
+constexpr std::string_view kTimingUnit = " s";
+constexpr std::string_view kBatch = "batch ";
+constexpr std::string_view kInputs = ", inputs ";
+constexpr std::string_view kPerSort = ", seconds per sort";
+constexpr std::string_view kInstructionsStart = "instructions of ";
+constexpr std::string_view kInstructionsEnd = " sorts";
+constexpr std::string_view kWrongStart = "wrong result (";
+constexpr std::string_view kWrongEnd = ")";
+
+// The shortest text that reads back as the same double.
+std::string exact(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : "nan";
+}
+
+// The double at the start of text, which it removes; none when there is
+// none, or it is not finite.
+std::optional<double> takeDouble(std::string_view& text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return value;
+}
+
+}  // namespace
+
+std::string timingHeader(double resolutionSeconds) {
+  return std::string(kTimingStart) + exact(resolutionSeconds) +
+         std::string(kTimingUnit);
+}
+
+std::string timingLine(const SizeTiming& timing) {
+  if (!timing.wrong.empty()) return wrongResultLine(timing.N, timing.wrong);
+  std::string text = std::string(kBatch) + std::to_string(timing.batch) +
+                     std::string(kInputs) + std::to_string(timing.inputs) +
+                     std::string(kPerSort);
+  for (const double s : timing.seconds) text.append(" ").append(exact(s));
+  return sizeLine(timing.N, text);
+}
+
+std::string wrongResultLine(int64_t N, std::string_view what) {
+  return sizeLine(
+      N, std::string(kWrongStart) + std::string(what) + std::string(kWrongEnd));
+}
+
+std::string instructionsLine(int64_t N, int64_t sorts) {
+  return sizeLine(N, std::string(kInstructionsStart) + std::to_string(sorts) +
+                         std::string(kInstructionsEnd));
+}
+
+std::string instructionsDumpName(int64_t N) {
+  return std::string(kSizeStart) + std::to_string(N);
+}
+
+std::string emptySortsDumpName(int64_t N) {
+  return instructionsDumpName(N) + " empty";
+}
+
+std::optional<double> readTimingHeader(std::string_view line) {
+  if (!take(line, kTimingStart)) return std::nullopt;
+  const std::optional<double> resolution = takeDouble(line);
+  if (!resolution || *resolution <= 0 || line != kTimingUnit) {
+    return std::nullopt;
+  }
+  return resolution;
+}
+
+std::optional<SizeTiming> readTimingLine(std::string_view line) {
+  SizeTiming timing;
+  std::optional<int64_t> N;
+  std::optional<int64_t> batch;
+  std::optional<int64_t> inputs;
+  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
+      !take(line, kSizeEnd)) {
+    return std::nullopt;
+  }
+  if (take(line, kWrongStart)) {
+    if (!line.ends_with(kWrongEnd) || line.size() == kWrongEnd.size()) {
+      return std::nullopt;
+    }
+    line.remove_suffix(kWrongEnd.size());
+    if (line != "not in order" && line != "values changed") return std::nullopt;
+    timing.N = *N;
+    timing.wrong = line;
+    return timing;
+  }
+  if (!take(line, kBatch) || !(batch = takeNumber(line)) ||
+      !take(line, kInputs) || !(inputs = takeNumber(line)) ||
+      !take(line, kPerSort)) {
+    return std::nullopt;
+  }
+  while (take(line, " ")) {
+    const std::optional<double> seconds = takeDouble(line);
+    if (!seconds || *seconds < 0) return std::nullopt;
+    timing.seconds.push_back(*seconds);
+  }
+  if (!line.empty() || timing.seconds.empty() || *batch < 1 || *inputs < 1) {
+    return std::nullopt;
+  }
+  timing.N = *N;
+  timing.batch = *batch;
+  timing.inputs = *inputs;
+  return timing;
+}
+
+std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
+    std::string_view line) {
+  std::optional<int64_t> N;
+  std::optional<int64_t> sorts;
+  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
+      !take(line, kSizeEnd) || !take(line, kInstructionsStart) ||
+      !(sorts = takeNumber(line)) || line != kInstructionsEnd || *sorts < 1) {
+    return std::nullopt;
+  }
+  return std::pair{*N, *sorts};
+}
+
+}  // namespace protocol

@@ -1,0 +1,57 @@
+// The lines of a timing twin on its standard output, stated once: the twin
+// writes them, sortbench-compare reads them back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace protocol {
+
+// What a timing twin measures, on its standard output: a first line with
+// the clock's resolution, then, as each size is done, a line with the
+// batch (sorts timed together), the inputs (the different ones its sorts
+// got) and the seconds per sort of each sample; or, when a sorted copy was
+// not its input in order, that the size ended there, with no time:
+//   "sortbench timing: resolution 2.5e-08 s"
+//   "N = 64: batch 512, inputs 15360, seconds per sort 1.2e-07 1.21e-07 ..."
+//   "N = 8: wrong result (not in order)"      (or "(values changed)")
+// Under --instructions it counts, per size, in dumps of valgrind's
+// callgrind, <sorts> calls of an empty sort made as the sorts are (a dump
+// named "N = <N> empty": what calling and counting cost), then exactly
+// <sorts> sorts, each of an input no earlier sort saw (a dump named "N =
+// <N>"); and says so (or that a result was wrong):
+//   "N = 64: instructions of 256 sorts"
+inline constexpr std::string_view kTimingStart =
+    "sortbench timing: resolution ";
+
+struct SizeTiming {
+  int64_t N = 0;
+  int64_t batch = 0;
+  int64_t inputs = 0;
+  std::vector<double> seconds;  // per sort, one per sample
+  std::string wrong;            // what was wrong with a result, or ""
+};
+
+std::string timingHeader(double resolutionSeconds);
+std::string timingLine(const SizeTiming& timing);
+std::string wrongResultLine(int64_t N, std::string_view what);
+std::string instructionsLine(int64_t N, int64_t sorts);
+// The names of the callgrind dumps of size N: its sorts, and its empty
+// sorts.
+std::string instructionsDumpName(int64_t N);
+std::string emptySortsDumpName(int64_t N);
+
+// Reads the clock resolution of a timing header; none when line is not one.
+std::optional<double> readTimingHeader(std::string_view line);
+// Reads a size's timing line, or its wrong result's; none when line is
+// neither.
+std::optional<SizeTiming> readTimingLine(std::string_view line);
+// Reads a size's instructions line: N and the sorts counted.
+std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
+    std::string_view line);
+
+}  // namespace protocol
