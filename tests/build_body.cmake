@@ -24,8 +24,8 @@ endforeach()
 if(DEFINED SOURCE)
   file(REMOVE_RECURSE "${FOLDER}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${FOLDER}" -G "${GENERATOR}"
-                          "-DSORT_BODY=${BODY}" "-DSORT_BODIES=" "-DSORTBENCH_MY_BODIES=${MY_BODIES}"
-                          ${OPTIONS}
+                          "-DSORT_BODY=${BODY}" "-DSORT_BODIES="
+                          "-DSORTBENCH_MY_BODIES=${MY_BODIES}" ${OPTIONS}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "configuring around ${BODY} failed (${status}):\n${output}")
