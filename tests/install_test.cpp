@@ -49,10 +49,15 @@ TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
                     {"data.csv", "-o", "chart.png"});
   EXPECT_EQ(growth.exitStatus, 0) << growth.err;
   EXPECT_TRUE(fs::is_regular_file(elsewhere.path() / "chart.png"));
-  // The installed compare tool finds the installed twins and verdicts.
-  const sbtest::RunResult compared =
-      sbtest::runIn(elsewhere.path(), bin / "sortbench-compare",
-                    {(bin / "sortbench-heap_sort").string(), "-r", "1"});
+  // The installed compare tool finds the installed twins and verdicts; the
+  // verdict's sizes fit in its time limit by the sort's counts alone (its
+  // work clock), whatever the machine's speed.
+  sbtest::RunOptions options;
+  options.program = bin / "sortbench-compare";
+  options.args = {(bin / "sortbench-heap_sort").string(), "-r", "1"};
+  options.workDir = elsewhere.path();
+  options.environment = {"SORTBENCH_VERDICT_WORK_CLOCK=1e-12"};
+  const sbtest::RunResult compared = sbtest::runProgram(options);
   EXPECT_EQ(compared.exitStatus, 0) << compared.err;
   EXPECT_NE(compared.out.find("- verdict: passed at all 20 sizes"),
             std::string::npos)

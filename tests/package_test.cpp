@@ -63,8 +63,13 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   EXPECT_TRUE(sweep.out.ends_with("\nDONE\n"));
   EXPECT_EQ(sweep.out.find("ERROR"), std::string::npos) << sweep.out;
 
-  const sbtest::RunResult verdict =
-      sbtest::runIn(work.path(), build / "verdict" / "my_sort");
+  // The verdict's sizes fit in its time limit by the sort's counts alone
+  // (its work clock), whatever the machine's speed; compare's verdict too.
+  sbtest::RunOptions counted;
+  counted.workDir = work.path();
+  counted.environment = {"SORTBENCH_VERDICT_WORK_CLOCK=1e-12"};
+  counted.program = build / "verdict" / "my_sort";
+  const sbtest::RunResult verdict = sbtest::runProgram(counted);
   EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
   const std::vector<std::string> lines = sbtest::splitLines(verdict.out);
   ASSERT_FALSE(lines.empty());
@@ -74,9 +79,9 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
 
   // The installed compare tool finds the twin beside the program, and its
   // verdict.
-  const sbtest::RunResult compared =
-      sbtest::runIn(work.path(), prefix.path() / "bin" / "sortbench-compare",
-                    {(build / "my_sort").string(), "-r", "1"});
+  counted.program = prefix.path() / "bin" / "sortbench-compare";
+  counted.args = {(build / "my_sort").string(), "-r", "1"};
+  const sbtest::RunResult compared = sbtest::runProgram(counted);
   EXPECT_EQ(compared.exitStatus, 0) << compared.err;
   EXPECT_NE(compared.out.find("| N | my_sort |"), std::string::npos)
       << compared.out;

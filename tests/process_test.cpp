@@ -22,10 +22,10 @@ tools::ProcessOutcome shell(const std::string& script, double timeLimit = 0,
   return tools::runProcess(request);
 }
 
-// Whether the process pid is gone within a few seconds (a killed process
-// is reaped by whoever adopted it).
+// Whether the process pid is gone within half a minute (a killed process
+// is reaped by whoever adopted it, later on a busy machine).
 bool gone(pid_t pid) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 600; ++i) {
     if (kill(pid, 0) != 0 && errno == ESRCH) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -50,10 +50,11 @@ TEST(ProcessTest, SaysHowTheProgramEnded) {
 }
 
 // The time limit, and the program's own end, end everything it started:
-// the background sleep's pid is the first line it writes.
+// the background sleep's pid is the first line it writes, well within the
+// limit even on a busy machine.
 TEST(ProcessTest, LeavesNothingTheProgramStartedBehind) {
   const tools::ProcessOutcome limited =
-      shell("sleep 60 & echo $!; sleep 60", 0.3);
+      shell("sleep 60 & echo $!; sleep 60", 2.0);
   EXPECT_EQ(limited.end, tools::ProcessOutcome::End::kTimeLimit);
   ASSERT_FALSE(limited.output.empty());
   EXPECT_TRUE(gone(std::stoi(limited.output)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -95,13 +96,18 @@ TEST_F(SortKernelTest, MySortWithTheEmptyBodyChangesNothingButTheTime) {
   swapCount = 8;
   copyCount = 9;
   time_span = -1.0;
+  const auto before = std::chrono::steady_clock::now();
   mySort(values.data(), static_cast<int32_t>(values.size()));
+  const std::chrono::duration<double> around =
+      std::chrono::steady_clock::now() - before;
   EXPECT_EQ(values, original);
   EXPECT_EQ(compareCount, 7);
   EXPECT_EQ(swapCount, 8);
   EXPECT_EQ(copyCount, 9);
+  // Seconds, not nanoseconds: within the seconds measured around the call
+  // on the same clock, however long a busy machine makes them.
   EXPECT_GE(time_span, 0.0);
-  EXPECT_LT(time_span, 1.0);  // seconds, not nanoseconds
+  EXPECT_LE(time_span, around.count() + 1e-9);
 }
 
 }  // namespace
