@@ -62,9 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       continue;
     }
     // A data file that agrees with the report, as sortbench would write it:
-    // its counts, on the same input.
+    // its counts, on the same input and sizes.
     tools::DataFile data;
     data.input = report->input;
+    data.sizes = report->sizes;
     for (const tools::ReportPass& pass : report->passes) {
       data.passes.push_back({pass.N, pass.compares, pass.swaps, 0, 0});
     }
