@@ -8,10 +8,10 @@
 
 #include "honesty.h"
 #include "plan.h"
-#include "verdict_lines.h"
 #include "render.h"
 #include "sweep_format.h"
 #include "tally.h"
+#include "verdict_lines.h"
 
 namespace {
 

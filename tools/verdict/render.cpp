@@ -6,10 +6,10 @@
 
 #include "cases.h"
 #include "growth_fit.h"
-#include "verdict_lines.h"
 #include "run_data.h"
 #include "sweep_format.h"
 #include "tool.h"
+#include "verdict_lines.h"
 
 namespace verdict {
 

@@ -12,9 +12,9 @@
 
 #include "honesty.h"
 #include "plan.h"
-#include "verdict_lines.h"
 #include "run.h"
 #include "tally.h"
+#include "verdict_lines.h"
 #include "watched.h"
 
 namespace verdict {
