@@ -13,7 +13,11 @@ constexpr std::string_view kOkEnd = " copies)";
 constexpr std::string_view kPassedStart = "verdict: passed ";
 constexpr std::string_view kPassedUpToStart = "verdict: passed up to ";
 constexpr std::string_view kFailedStart = "verdict: FAILED: ";
-constexpr std::string_view kNothingStart = "verdict: nothing checked: ";
+constexpr std::string_view kNothingStart = "verdict: nothing checked";
+constexpr std::string_view kNothingEnd = ": the time limit of ";
+// The reference note without its closing blank.
+constexpr std::string_view kReferenceNoteWords =
+    kReferenceNote.substr(0, kReferenceNote.size() - 1);
 constexpr std::string_view kSkippedStart = "skipped: ";
 constexpr std::string_view kWarningStart = "warning: ";
 constexpr std::string_view kCertificationStart = "certification: ";
@@ -139,6 +143,15 @@ std::string passedLine(std::string_view what) {
   return std::string(kPassedStart) + std::string(what);
 }
 
+std::string nothingCheckedLine(double seconds, bool reference) {
+  char limit[80];
+  std::snprintf(limit, sizeof limit, "%g s passed before the first size",
+                seconds);
+  std::string line(kNothingStart);
+  if (reference) line.append(" ").append(kReferenceNoteWords);
+  return line.append(kNothingEnd).append(limit);
+}
+
 std::string passedUpToLine(std::string_view what) {
   return std::string(kPassedUpToStart) + std::string(what);
 }
@@ -151,13 +164,19 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
   using Kind = VerdictLine::Kind;
   VerdictLine read;
   read.text = line;
+  if (std::string_view rest = line; take(rest, kNothingStart)) {
+    // "verdict: nothing checked[ as a reference (moves not counted)]: ".
+    read.kind = Kind::kPassedUpTo;
+    read.reference = take(rest, " ") && take(rest, kReferenceNoteWords);
+    if (take(rest, kNothingEnd)) return read;
+    return std::nullopt;
+  }
   for (const auto& [start, kind] :
        {std::pair{kVerdictHeader, Kind::kHeader},
         std::pair{kBodyOutput, Kind::kBody},
         std::pair{kPassedUpToStart, Kind::kPassedUpTo},
         std::pair{kPassedStart, Kind::kPassed},
         std::pair{kFailedStart, Kind::kFailed},
-        std::pair{kNothingStart, Kind::kPassedUpTo},
         std::pair{kCertificationStart, Kind::kCertification},
         std::pair{kExhaustiveStart, Kind::kExhaustive}}) {
     if (line.starts_with(start)) {
@@ -172,6 +191,7 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
         read.reference = true;
         if (rest.starts_with("up to ")) read.kind = Kind::kPassedUpTo;
       }
+
       return read;
     }
   }

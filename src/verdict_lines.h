@@ -114,6 +114,10 @@ std::string timeLimitLine(double seconds, int64_t N,
 std::string passedLine(std::string_view what);
 std::string passedUpToLine(std::string_view what);
 std::string failedLine(std::string_view what);
+// "verdict: nothing checked[ as a reference (moves not counted)]: the time
+// limit of <seconds> s passed before the first size": read as a passing
+// line up to a size, as the verdict exits with 0.
+std::string nothingCheckedLine(double seconds, bool reference);
 
 struct VerdictLine {
   enum class Kind {

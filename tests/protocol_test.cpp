@@ -79,6 +79,7 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
       {"verdict: nothing checked: the time limit of 1 s passed before the "
        "first size",
        Kind::kPassedUpTo, "", 0},
+      {protocol::nothingCheckedLine(0.5, true), Kind::kPassedUpTo, "", 0},
   };
   for (const protocol::RuleText& rule : protocol::kRules) {
     cases.push_back(
@@ -105,6 +106,13 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
   EXPECT_FALSE(
       protocol::readVerdictLine(protocol::passedLine("at all 20 sizes"))
           ->reference);
+  EXPECT_EQ(protocol::nothingCheckedLine(0.5, true),
+            "verdict: nothing checked as a reference (moves not counted): the "
+            "time limit of 0.5 s passed before the first size");
+  EXPECT_TRUE(protocol::readVerdictLine(protocol::nothingCheckedLine(0.5, true))
+                  ->reference);
+  EXPECT_FALSE(protocol::readVerdictLine(protocol::nothingCheckedLine(1, false))
+                   ->reference);
   EXPECT_EQ(protocol::readVerdictLine(
                 protocol::repeatedLine("zipf", Rule::kWrites, 2, 4, 8))
                 ->rule,

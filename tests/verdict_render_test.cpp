@@ -143,8 +143,9 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
     settings.timeLimit = 2.5;
     rows.push_back({"as a reference, at a limit of 2.5 s", settings, tally,
                     true,
-                    "verdict: nothing checked: the time limit of 2.5 s passed "
-                    "before the first size",
+                    "verdict: nothing checked as a reference (moves not "
+                    "counted): the time limit of 2.5 s passed before the "
+                    "first size",
                     0});
     Tally sorted = verdict::startingTally(only(inputs::Pattern::kSorted, 1));
     sorted.otherInputsPower = 0;

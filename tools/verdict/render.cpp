@@ -225,12 +225,7 @@ std::string lastLine(const Tally& tally, const Settings& settings,
               : (tally.sweepSizes > 0 ? sweep::sizeOfPass(tally.sweepSizes - 1)
                                       : 0);
     if (upTo == 0) {
-      char text[120];
-      std::snprintf(text, sizeof text,
-                    "nothing checked: the time limit of %g s passed before "
-                    "the first size",
-                    settings.timeLimit);
-      return std::string(protocol::kVerdictStart) + text;
+      return protocol::nothingCheckedLine(settings.timeLimit, reference);
     }
     const std::string checked =
         other ? inputName(*settings.only) : tried(tally, settings);
