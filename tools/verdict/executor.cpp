@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "monotonic_clock.h"
+
 namespace verdict {
 
 // Under the work clock the sizes skipped follow from the counts alone; the
@@ -10,7 +12,7 @@ namespace verdict {
 Executor::Executor(const Settings& settings)
     : timeLimit_(settings.timeLimit),
       workClock_(settings.workClock),
-      start_(std::chrono::steady_clock::now()),
+      start_(monotonic_clock::seconds()),
       child_(settings.workClock > 0 ? 0 : settings.timeLimit) {}
 
 tools::Expected<std::vector<Sorted>, Stopped> Executor::sort(
@@ -55,9 +57,7 @@ std::optional<ChildEnd> Executor::finish() { return child_.finish(); }
 
 double Executor::elapsed() const {
   if (workClock_ > 0) return worked_;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                       start_)
-      .count();
+  return monotonic_clock::seconds() - start_;
 }
 
 bool Executor::timeUp() const {

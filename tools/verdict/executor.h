@@ -4,7 +4,6 @@
 // is.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -53,7 +52,7 @@ class Executor {
  private:
   double timeLimit_;
   double workClock_;
-  std::chrono::steady_clock::time_point start_;
+  double start_;  // the monotonic clock as the verdict started, in seconds
   Supervisor child_;
   double worked_ = 0;  // the seconds of the sorts by the work clock
 };

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 
+#include "monotonic_clock.h"
 #include "sort_kernel.h"
 
 namespace verdict {
@@ -59,9 +59,9 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   const int64_t copies = copyCount;
   const Tallies before = tallies();
   watch(a, N);
-  const auto start = std::chrono::steady_clock::now();
+  const int64_t start = monotonic_clock::nanoseconds();
   mySort(a, N);
-  const auto end = std::chrono::steady_clock::now();
+  const int64_t end = monotonic_clock::nanoseconds();
   unwatch();
   Sorted sorted;
   sorted.result.assign(a, a + N);
@@ -79,7 +79,7 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
     sorted.movedAt = differ.first - sorted.result.begin();
     sorted.moved = *differ.second;
   }
-  sorted.seconds = std::chrono::duration<double>(end - start).count();
+  sorted.seconds = static_cast<double>(end - start) * 1e-9;
   // As each statistics block does: the next pass counts from 0.
   compareCount = 0;
   swapCount = 0;
