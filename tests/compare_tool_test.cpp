@@ -630,8 +630,13 @@ TEST_F(CompareToolTest, LeavesNoProcessBehindAtTheTimeLimit) {
   }
   EXPECT_EQ(left, std::vector<std::string>{}) << "processes outlived the run";
   // Each background process its body started, by the pid it wrote, is
-  // gone (not only ended, but reaped).
-  for (const std::string& pid : sbtest::splitLines(sbtest::readFile(pids))) {
+  // gone (not only ended, but reaped). The verdict has ten seconds more
+  // than the limit, in which its child reaches its first array of two
+  // values on any machine: at least that one started a process.
+  const std::vector<std::string> started =
+      sbtest::splitLines(sbtest::readFile(pids));
+  EXPECT_FALSE(started.empty()) << "no body started a process";
+  for (const std::string& pid : started) {
     bool gone = false;
     for (int i = 0; i < 100 && !gone; ++i) {
       gone = kill(std::stoi(pid), 0) != 0 && errno == ESRCH;

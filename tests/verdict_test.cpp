@@ -167,20 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              kPassed},
         // Quadratic on sorted, reversed and equal inputs and under the
-        // adversary: said, not failed. Three sizes from N = 1024 on show
-        // it (the warning at N = 16384 is verdict_render_test's).
-        Case{"LomutoQuickSort",
-             SORTBENCH_VERDICT_quick_lomuto,
-             {"--max-n", "4096"},
-             0,
-             {"warning: sorted: 8386560 compares at N = 4096 (171 N log2 N), "
-              "quadratic on this input",
-              "warning: reversed: ", "warning: equal: ",
-              "warning: adversary: 8386560 compares at N = 4096"},
-             "verdict: passed at all 12 sizes (random, and 79 other sizes to "
-             "4095; the other inputs at N = 0 … 33 and 79 other sizes to 4095 "
-             "and the powers of two to 4096; 1860 certification cases; 54425 "
-             "exhaustive arrays)"},
+        // adversary: said, not failed. Under the sanitizers, where the
+        // whole sweep takes minutes, to N = 4096: three sizes from 1024 up
+        // are enough for the warnings.
+        kSanitized
+            ? Case{"LomutoQuickSort",
+                   SORTBENCH_VERDICT_quick_lomuto,
+                   {"--max-n", "4096"},
+                   0,
+                   {"warning: sorted: 8386560 compares at N = 4096 (171 N "
+                    "log2 N), quadratic on this input",
+                    "warning: reversed: ", "warning: equal: ",
+                    "warning: adversary: 8386560 compares at N = 4096"},
+                   "verdict: passed at all 12 sizes (random, and 79 other "
+                   "sizes to 4095; the other inputs at N = 0 … 33 and 79 other "
+                   "sizes to 4095 and the powers of two to 4096; 1860 "
+                   "certification cases; 54425 exhaustive arrays)"}
+            : Case{"LomutoQuickSort",
+                   SORTBENCH_VERDICT_quick_lomuto,
+                   {},
+                   0,
+                   {"warning: sorted: 134209536 compares at N = 16384 (585 N "
+                    "log2 N), quadratic on this input",
+                    "warning: reversed: ", "warning: equal: ",
+                    "warning: adversary: 134209536 compares at N = 16384"},
+                   kPassed},
         // A reference sort: its moves are not counted, its comparisons are,
         // and it passes as what it is.
         Case{"StdSortIsAReference",
@@ -231,17 +242,27 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              kPassed},
-        // An insertion sort: quadratic, so only to N = 1024 (the last line
-        // at N = 16384 is verdict_render_test's).
-        Case{"HoldsAValue",
-             SORTBENCH_VERDICT_holds_a_value,
-             {"--max-n", "1024"},
-             0,
-             {"N = 1024: ok ("},
-             "verdict: passed at all 10 sizes (random, and 65 other sizes to "
-             "1023; the other inputs at N = 0 … 33 and 65 other sizes to 1023 "
-             "and the powers of two to 1024; 1860 certification cases; 54425 "
-             "exhaustive arrays)"},
+        // An insertion sort that holds the value it inserts: quadratic, so
+        // to N = 16384, and to N = 1024 under the sanitizers.
+        kSanitized
+            ? Case{"HoldsAValue",
+                   SORTBENCH_VERDICT_holds_a_value,
+                   {"--max-n", "1024"},
+                   0,
+                   {"N = 1024: ok ("},
+                   "verdict: passed at all 10 sizes (random, and 65 other "
+                   "sizes to 1023; the other inputs at N = 0 … 33 and 65 other "
+                   "sizes to 1023 and the powers of two to 1024; 1860 "
+                   "certification cases; 54425 exhaustive arrays)"}
+            : Case{"HoldsAValue",
+                   SORTBENCH_VERDICT_holds_a_value,
+                   {"--max-n", "16384"},
+                   0,
+                   {"N = 16384: ok ("},
+                   "verdict: passed at all 14 sizes (random, and 88 other "
+                   "sizes to 16383; the other inputs at N = 0 … 33 and 79 "
+                   "other sizes to 4095 and the powers of two to 16384; 1860 "
+                   "certification cases; 54425 exhaustive arrays)"},
         // The time limit passes in the exhaustive families, before the
         // first size of the sweep: nothing is said to have passed.
         Case{"NothingChecked",
@@ -428,7 +449,29 @@ INSTANTIATE_TEST_SUITE_P(
               "exhaustive: FAILED at array 4 of 54425 (--fail-fast stopped "
               "there)"},
              kFailed + "writes outside arrSwap/myCopy at N = 2 (values 2, "
-                       "1)"}),
+                       "1)"},
+        // Wrong and slow, on the work clock: the rules broken are said,
+        // not the sizes the limit left out.
+        Case{"SwapsByHandSlowly",
+             SORTBENCH_VERDICT_bubble_by_hand,
+             {"--input", "random", "--time-limit", "5"},
+             1,
+             {"N = 8192: skipped: at the measured growth (N^2) it would take "
+              "about "},
+             kFailed + "writes outside arrSwap/myCopy at 89 sizes, N = 2 … "
+                       "4096 (random); the result was not produced by the "
+                       "counted exchanges and copies at 89 sizes, N = 2 … 4096 "
+                       "(random)",
+             kSlowWork},
+        // A small-array shortcut wrong on three values, found by the real
+        // child in the exhaustive family and on a named input alike.
+        Case{"WrongOnThreeValues",
+             SORTBENCH_VERDICT_wrong_on_three,
+             {"--max-n", "64"},
+             1,
+             {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
+              "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
+             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
