@@ -1,9 +1,9 @@
 // The reference micro-benchmark of a timing twin: the same compiled sort
 // (linked from the twin's kernel), timed by Google Benchmark on the same
-// sequence of inputs as the twin's (each one not sorted before, as far as
-// N allows), warm, with the inputs made outside the timing. Prints "N =
-// <N>: <nanoseconds per sort>" for each size asked for (default 2, 8 and
-// 64).
+// sequence of inputs as the twin's from one seed (each one not sorted
+// before, as far as N allows, then drawn among those), warm, with the inputs
+// made outside the timing. Prints "N = <N>: <nanoseconds per sort>" for each
+// size asked for (default 2, 8 and 64).
 //
 //   reference_<example> [N...]
 #include <benchmark/benchmark.h>
@@ -21,10 +21,13 @@ namespace {
 // Copies made ahead, about this many values: refilling them is the only
 // work outside the sorts, and it happens with the timing paused.
 constexpr int64_t kCopiedValues = int64_t{1} << 16;
+// The seed of the inputs, one for every run, as a comparison gives its
+// twins one.
+constexpr uint64_t kSeed = 1;
 
 void BM_Sort(benchmark::State& state) {
   const int64_t N = state.range(0);
-  timing::Inputs inputs(inputs::Pattern::kRandom, N);
+  timing::Inputs inputs(inputs::Pattern::kRandom, N, kSeed);
   const int64_t copies = std::max<int64_t>(1, kCopiedValues / N);
   std::vector<int32_t> work(static_cast<size_t>(copies * N));
   int64_t used = copies;

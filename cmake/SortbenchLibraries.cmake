@@ -46,19 +46,10 @@ add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")
 target_link_libraries(sortbench_tools PUBLIC sortbench_shared Threads::Threads)
 
-# Valgrind's client requests let a timing twin count the instructions of its
-# sorts alone (sortbench-compare --instructions); without the header the
-# twins build as well, and say so when asked to count.
-include(CheckIncludeFileCXX)
-check_include_file_cxx(valgrind/callgrind.h SORTBENCH_HAVE_CALLGRIND)
-
 # The timing twin's driver: the warm, batched measurement of a body.
 add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main.cpp")
 target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing")
 target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
-if(SORTBENCH_HAVE_CALLGRIND)
-  target_compile_definitions(sortbench_timing_main PRIVATE SORTBENCH_HAVE_CALLGRIND)
-endif()
 
 # The verdict on a sort body: its own sweep, checked size by size.
 set(sortbench_verdict_sources lines.cpp cases.cpp watched.cpp supervisor.cpp honesty.cpp

@@ -62,12 +62,8 @@ std::string instructionsLine(int64_t N, int64_t sorts) {
                          std::string(kInstructionsEnd));
 }
 
-std::string instructionsDumpName(int64_t N) {
-  return std::string(kSizeStart) + std::to_string(N);
-}
-
-std::string emptySortsDumpName(int64_t N) {
-  return instructionsDumpName(N) + " empty";
+std::string seedLine(uint64_t seed) {
+  return std::string(kSeedStart) + std::to_string(seed);
 }
 
 std::optional<double> readTimingHeader(std::string_view line) {
@@ -77,6 +73,21 @@ std::optional<double> readTimingHeader(std::string_view line) {
     return std::nullopt;
   }
   return resolution;
+}
+
+std::optional<uint64_t> readSeed(std::string_view text) {
+  uint64_t seed = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return seed;
+}
+
+std::optional<uint64_t> readSeedLine(std::string_view line) {
+  if (!take(line, kSeedStart)) return std::nullopt;
+  return readSeed(line);
 }
 
 std::optional<SizeTiming> readTimingLine(std::string_view line) {

@@ -12,21 +12,25 @@
 namespace protocol {
 
 // What a timing twin measures, on its standard output: a first line with
-// the clock's resolution, then, as each size is done, a line with the
-// batch (sorts timed together), the inputs (the different ones its sorts
-// got) and the seconds per sort of each sample; or, when a sorted copy was
-// not its input in order, that the size ended there, with no time:
+// the clock's resolution, a second with the seed its inputs were drawn
+// from (the one given with --seed, or the one it picked), then, as each
+// size is done, a line with the batch (sorts timed together), the inputs
+// (the different ones its sorts got) and the seconds per sort of each
+// sample; or, when a result was not its input in order, that the size
+// ended there, with no time:
 //   "sortbench timing: resolution 2.5e-08 s"
+//   "sortbench timing: seed 12345678901234567890"
 //   "N = 64: batch 512, inputs 15360, seconds per sort 1.2e-07 1.21e-07 ..."
 //   "N = 8: wrong result (not in order)"      (or "(values changed)")
-// Under --instructions it counts, per size, in dumps of valgrind's
-// callgrind, <sorts> calls of an empty sort made as the sorts are (a dump
-// named "N = <N> empty": what calling and counting cost), then exactly
-// <sorts> sorts, each of an input no earlier sort saw (a dump named "N =
-// <N>"); and says so (or that a result was wrong):
+// Under --instructions, meant to run whole under valgrind's cachegrind, it
+// writes the seed line, then makes, per size, <sorts> sorts, each of an
+// input no earlier sort saw (or, with --sorts=none, as many calls of an
+// empty sort on the same inputs, the run whose count is subtracted), and
+// says so (or that a result was wrong):
 //   "N = 64: instructions of 256 sorts"
 inline constexpr std::string_view kTimingStart =
     "sortbench timing: resolution ";
+inline constexpr std::string_view kSeedStart = "sortbench timing: seed ";
 
 struct SizeTiming {
   int64_t N = 0;
@@ -40,13 +44,15 @@ std::string timingHeader(double resolutionSeconds);
 std::string timingLine(const SizeTiming& timing);
 std::string wrongResultLine(int64_t N, std::string_view what);
 std::string instructionsLine(int64_t N, int64_t sorts);
-// The names of the callgrind dumps of size N: its sorts, and its empty
-// sorts.
-std::string instructionsDumpName(int64_t N);
-std::string emptySortsDumpName(int64_t N);
+std::string seedLine(uint64_t seed);
 
 // Reads the clock resolution of a timing header; none when line is not one.
 std::optional<double> readTimingHeader(std::string_view line);
+// Reads a seed, a whole number from 0 to 2^64 - 1 in decimal, as the seed
+// line and --seed write it; none when text is not one.
+std::optional<uint64_t> readSeed(std::string_view text);
+// Reads the seed of a seed line; none when line is not one.
+std::optional<uint64_t> readSeedLine(std::string_view line);
 // Reads a size's timing line, or its wrong result's; none when line is
 // neither.
 std::optional<SizeTiming> readTimingLine(std::string_view line);

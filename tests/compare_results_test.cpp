@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "markdown.h"
 #include "report_blocks.h"
@@ -96,6 +97,44 @@ TEST(CompareResultsTest, TablesKeepALabelWithABarInOneCell) {
       compare::reportBlocks(compare::analyseInputs(inputs), 1));
   EXPECT_NE(report.find("| N | a\\|b | c |\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("| a|b |"), std::string::npos) << report;
+}
+
+// Instructions per sort below zero, where the whole run of empty sorts
+// counted more than the body's, are said as such in the table, never
+// shown as 0; the others as whole numbers.
+TEST(CompareResultsTest, SaysInstructionsBelowTheEmptySortsCost) {
+  struct Case {
+    double perSort;
+    std::string cell;
+  };
+  const std::vector<Case> cases{
+      {1234.4, "1234"},
+      {64, "64"},
+      {0, "0"},
+      {-12.4, "below the empty sort's cost (by 12 per sort)"},
+      {-0.25, "below the empty sort's cost (by 0.25 per sort)"},
+      {-1288, "below the empty sort's cost (by 1288 per sort)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(compare::instructionsText(c.perSort), c.cell) << c.perSort;
+  }
+  compare::InputResults input;
+  input.input = "random";
+  input.sizes = {2, 4};
+  compare::ProgramResult result =
+      compare::resultAt(compare::Program{}, input.sizes);
+  result.program.label = "p";
+  result.instructionsNote = "counted";
+  result.sizes[0].instructions = -3;
+  result.sizes[1].instructions = 40;
+  input.results.push_back(result);
+  const std::vector<compare::InputResults> inputs{input};
+  const std::string report = compare::markdownOf(
+      compare::reportBlocks(compare::analyseInputs(inputs), 1));
+  EXPECT_NE(report.find("| 2 | below the empty sort's cost (by 3 per sort) |"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("| 4 | 40 |"), std::string::npos) << report;
 }
 
 // A counted run stopped at the time limit after some sizes, and a verdict

@@ -354,9 +354,10 @@ TEST_F(CompareToolTest, SaysWhyARunLostItsOutput) {
 }
 
 // The timing twin times only sorts that happened: a body that sorts
-// nothing, or stops sorting after a number of calls, gets no time but the
-// wrong result; one that remembers its inputs never meets one again (but
-// at N = 2, where there are four).
+// nothing, stops sorting after a number of calls, or copies results it
+// sorted ahead for inputs it predicted, gets no time but the wrong result;
+// one that remembers its inputs never meets one again (but at N = 2, where
+// there are four).
 TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
   const auto twin = [&](const std::string& body, std::vector<std::string> args,
                         const sbtest::RunOptions& options = {}) {
@@ -369,14 +370,16 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
   struct Case {
     const char* body;
     std::string size;
+    std::string wrong;
   };
-  for (const Case& c :
-       {Case{"counted_only", "64"}, Case{"stops_after_calls", "8"},
-        Case{"stops_after_calls", "16"}}) {
+  for (const Case& c : {Case{"counted_only", "64", "not in order"},
+                        Case{"stops_after_calls", "8", "not in order"},
+                        Case{"stops_after_calls", "16", "not in order"},
+                        Case{"predicts_inputs", "64", "values changed"}}) {
     const sbtest::RunResult result = twin(c.body, {"--sizes", c.size});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_TRUE(
-        hasLine(result.out, "N = " + c.size + ": wrong result (not in order)"))
+    EXPECT_TRUE(hasLine(result.out,
+                        "N = " + c.size + ": wrong result (" + c.wrong + ")"))
         << c.body << ":\n"
         << result.out;
   }
@@ -397,7 +400,7 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
     for (const std::string& line : lines) EXPECT_EQ(line, "0");
   };
   noRepeats(3);
-  // Under callgrind too: the counted sorts are of inputs no earlier sort
+  // Under cachegrind too: the counted sorts are of inputs no earlier sort
   // of the process saw. (Valgrind cannot run what AddressSanitizer built.)
 #ifndef __SANITIZE_ADDRESS__
   if (const std::string valgrind = tools::findProgram("valgrind");
@@ -406,9 +409,9 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
     counted.program = valgrind;
     counted.args = {
         "-q",
-        "--tool=callgrind",
-        "--collect-atstart=no",
-        "--callgrind-out-file=" + (dir() / "cg.out").string(),
+        "--tool=cachegrind",
+        "--cache-sim=no",
+        "--cachegrind-out-file=" + (dir() / "cg.out").string(),
         (kCompared / "timing" / "sortbench-remembers_inputs").string(),
         "--instructions",
         "--sizes=1024"};
@@ -418,6 +421,47 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
     noRepeats(4);
   }
 #endif
+}
+
+// The twin draws its inputs from the seed it is given, and says it: two
+// twins given one seed sort the same sequence, one given another seed
+// another; without --seed it picks one of its own. (The sorts a twin makes
+// depend on the clock: the sequences are held alike as far as both go.)
+TEST_F(CompareToolTest, TheTwinSortsTheSequenceItsSeedDraws) {
+  const auto sorted = [&](std::vector<std::string> seed, const char* size) {
+    const fs::path log = dir() / "inputs.txt";
+    sbtest::RunOptions run;
+    run.program = kCompared / "timing" / "sortbench-logs_inputs";
+    run.args = {"--sizes", size, "--samples", "2"};
+    for (std::string& arg : seed) run.args.push_back(std::move(arg));
+    run.workDir = dir();
+    run.environment.push_back("SORTBENCH_TEST_INPUTS=" + log.string());
+    const sbtest::RunResult result = sbtest::runProgram(run);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::vector<std::string> lines = sbtest::splitLines(result.out);
+    EXPECT_GE(lines.size(), 2u) << result.out;
+    const std::string seedLine = lines.size() > 1 ? lines[1] : "";
+    return std::pair{seedLine, sbtest::splitLines(sbtest::readFile(log))};
+  };
+  const auto alike = [](const std::vector<std::string>& a,
+                        const std::vector<std::string>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    return std::equal(a.begin(), a.begin() + static_cast<long>(n), b.begin());
+  };
+  for (const char* size : {"2", "64"}) {
+    const auto [line, first] = sorted({"--seed", "7"}, size);
+    const auto [again, second] = sorted({"--seed=7"}, size);
+    const auto [other, third] = sorted({"--seed", "8"}, size);
+    const auto [picked, fourth] = sorted({}, size);
+    EXPECT_EQ(line, "sortbench timing: seed 7");
+    EXPECT_EQ(again, line);
+    EXPECT_EQ(other, "sortbench timing: seed 8");
+    EXPECT_TRUE(picked.starts_with("sortbench timing: seed ")) << picked;
+    ASSERT_GE(std::min({first.size(), second.size(), third.size()}), 20u);
+    EXPECT_TRUE(alike(first, second)) << size;
+    EXPECT_FALSE(alike(first, third)) << size;
+    EXPECT_FALSE(alike(first, fourth)) << size;
+  }
 }
 
 // A program that crashes keeps the sizes it completed and says how it
@@ -660,10 +704,12 @@ TEST_F(CompareToolTest, SaysSoWhenNoSizeWasReached) {
   EXPECT_EQ(result.out.find("ok at every size"), std::string::npos);
 }
 
-// Under callgrind, the instructions of the sorts alone, per sort: the
-// slowed body's busy loop of 64 steps per value makes them grow as N.
+// Under cachegrind, the instructions of the sorts alone, per sort: the
+// whole twin less a whole run of as many empty sorts. The slowed body's
+// busy loop of 64 steps per value makes them grow as N; a body that turns
+// callgrind's collection off around its sort is counted all the same.
 // Without valgrind the option stops the tool at once.
-TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
+TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCachegrind) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
 #endif
@@ -675,15 +721,16 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out,
                       "### instructions per sort of the timing twin "
-                      "(callgrind)"));
-  EXPECT_NE(result.out.find("- instructions: counted under callgrind: the "
-                            "body's own, less what calling and counting it "
-                            "cost"),
-            std::string::npos);
+                      "(cachegrind)"));
+  EXPECT_NE(result.out.find("- instructions: counted under cachegrind over "
+                            "the whole twin, less a whole run of as many "
+                            "empty sorts on the same inputs, per sort"),
+            std::string::npos)
+      << result.out;
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   ASSERT_EQ(rows.size(), 41u);
   // The body's own instructions, whatever the size: what calling it and
-  // counting it cost is not among them.
+  // everything else the twin does is not among them.
   for (size_t k = 0; k < 20; ++k) {
     EXPECT_EQ(rows[k + 1][0], "sortbench-nops");
     const double counted = std::stod(rows[k + 1][21]);
@@ -698,6 +745,19 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCallgrind) {
     const double growth =
         std::stod(rows[k + 21][21]) / std::stod(rows[k + 20][21]);
     EXPECT_NEAR(growth, 2, 0.05) << N;
+  }
+
+  // The heapsort inside callgrind's toggles: at least ten instructions per
+  // value at every size, where trusting the toggles counted none.
+  const sbtest::RunResult toggled =
+      compareTool({program("toggles_callgrind"), "-r", "1", "--instructions",
+                   "--max-n", "1024", "--csv", "toggled.csv"});
+  ASSERT_EQ(toggled.exitStatus, 0) << toggled.err;
+  const auto counted = csvRows(sbtest::readFile(dir() / "toggled.csv"));
+  ASSERT_EQ(counted.size(), 11u);
+  for (size_t k = 1; k < counted.size(); ++k) {
+    const double N = std::stod(counted[k][1]);
+    EXPECT_GE(std::stod(counted[k][21]), 10 * N) << N;
   }
 
   sbtest::RunOptions noPath;

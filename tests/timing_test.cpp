@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "measure.h"
+#include "splitmix.h"
 
 namespace {
+
+// The seed of the tests' inputs.
+constexpr uint64_t kSeed = 20270101;
 
 // The test's clock: it moves only when a sort runs, by a fixed cost.
 struct FakeTime {
@@ -25,7 +29,7 @@ using Sort = std::function<void(int32_t*, int32_t)>;
 protocol::SizeTiming measure(
     FakeTime& time, int64_t N, const timing::Settings& settings,
     const Sort& sort = [](int32_t* a, int32_t n) { std::sort(a, a + n); }) {
-  timing::Inputs inputs(inputs::Pattern::kRandom, N);
+  timing::Inputs inputs(inputs::Pattern::kRandom, N, kSeed);
   return timing::measureSize(
       N, inputs, 25, settings,
       [&](int32_t* a, int32_t n) {
@@ -87,8 +91,8 @@ TEST(TimingTest, BatchesSortsUntilASampleIsLongAgainstTheClock) {
 }
 
 // Every sort, the warm-up ones too, gets an input the process has not
-// sorted before, as long as the size has one; then the ones it had, in
-// turn. The sequence is the same in every program.
+// sorted before, as long as the size has one. The sequence is the same in
+// every program given the same seed, values as the sweep draws them.
 TEST(TimingTest, NeverSortsAnInputTwiceWhileThereAreOthers) {
   for (const int64_t N : {2, 3, 64, 4096}) {
     std::vector<std::vector<int32_t>> given;
@@ -109,8 +113,7 @@ TEST(TimingTest, NeverSortsAnInputTwiceWhileThereAreOthers) {
       EXPECT_TRUE(before.insert(given[i]).second)
           << "N = " << N << ": input " << i << " was sorted before";
     }
-    // Values as the sweep draws them, the same sequence every time.
-    timing::Inputs again(inputs::Pattern::kRandom, N);
+    timing::Inputs again(inputs::Pattern::kRandom, N, kSeed);
     std::vector<int32_t> a(static_cast<size_t>(N));
     for (size_t i = 0; i < given.size(); ++i) {
       again.next(a.data());
@@ -122,11 +125,131 @@ TEST(TimingTest, NeverSortsAnInputTwiceWhileThereAreOthers) {
     }
   }
   // An input of fixed values has one.
-  timing::Inputs sorted(inputs::Pattern::kSorted, 8);
+  timing::Inputs sorted(inputs::Pattern::kSorted, 8, kSeed);
   std::vector<int32_t> a(8);
   for (int i = 0; i < 100; ++i) sorted.next(a.data());
   EXPECT_EQ(sorted.distinct(), 1);
   EXPECT_EQ(a, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The first inputs of a size from seed, as the twin gives them.
+std::vector<std::vector<int32_t>> firstInputs(int64_t N, uint64_t seed,
+                                              size_t count) {
+  timing::Inputs inputs(inputs::Pattern::kRandom, N, seed);
+  std::vector<std::vector<int32_t>> given(
+      count, std::vector<int32_t>(static_cast<size_t>(N)));
+  for (std::vector<int32_t>& a : given) inputs.next(a.data());
+  return given;
+}
+
+// The seed alone tells the inputs: the same seed gives the same sequence,
+// another seed another one, and none of them is among the fixed variants
+// that a body could have sorted ahead of the run.
+TEST(TimingTest, DrawsItsInputsFromTheSeed) {
+  for (const int64_t N : {2, 64, 4096}) {
+    const auto first = firstInputs(N, kSeed, 200);
+    EXPECT_EQ(firstInputs(N, kSeed, 200), first) << N;
+    const auto other = firstInputs(N, kSeed + 1, 200);
+    EXPECT_NE(other, first) << N;
+    if (N == 2) continue;
+    // Uniform values in 1..N, at N >= 64: two draws that meet are a fault.
+    std::set<std::vector<int32_t>> predicted;
+    for (uint32_t variant = 0; variant <= 40; ++variant) {
+      std::vector<int32_t> a(static_cast<size_t>(N));
+      ASSERT_TRUE(
+          inputs::generate(inputs::Pattern::kRandom, a.data(), N, variant));
+      predicted.insert(a);
+    }
+    for (size_t i = 0; i < first.size(); ++i) {
+      EXPECT_EQ(predicted.count(first[i]), 0u) << "N = " << N << ", " << i;
+      EXPECT_NE(first[i], other[i]) << "N = " << N << ", " << i;
+    }
+  }
+}
+
+// Where the size holds fewer inputs than the sorts (N = 2 has four), each
+// sort gets one drawn at random: every input often, and no period in the
+// sequence that a branch predictor could learn, as a fixed cycle has.
+TEST(TimingTest, DrawsAmongTheFewInputsOfASmallSizeWithNoPeriod) {
+  const auto given = firstInputs(2, kSeed, 20000);
+  std::vector<int> sequence;
+  std::vector<std::vector<int32_t>> kinds;
+  for (const std::vector<int32_t>& a : given) {
+    const auto found = std::find(kinds.begin(), kinds.end(), a);
+    sequence.push_back(static_cast<int>(found - kinds.begin()));
+    if (found == kinds.end()) kinds.push_back(a);
+  }
+  ASSERT_EQ(kinds.size(), 4u);
+  // The draws after the four found first.
+  const std::vector<int> drawn(sequence.begin() + 100, sequence.end());
+  std::vector<int> counts(4, 0);
+  for (const int k : drawn) ++counts[static_cast<size_t>(k)];
+  for (const int count : counts) {
+    EXPECT_GT(count, static_cast<int>(drawn.size()) / 5);
+    EXPECT_LT(count, static_cast<int>(drawn.size()) * 3 / 10);
+  }
+  // No shift p up to a thousand maps the sequence onto itself, even over
+  // its first stretch of 500.
+  for (size_t p = 1; p <= 1000; ++p) {
+    size_t same = 0;
+    for (size_t i = 0; i + p < drawn.size(); ++i) {
+      same += drawn[i] == drawn[i + p] ? 1u : 0u;
+    }
+    EXPECT_LT(same, (drawn.size() - p) * 35 / 100) << "period " << p;
+    bool repeats = true;
+    for (size_t i = 0; i < 500 && repeats; ++i) {
+      repeats = drawn[i] == drawn[i + p];
+    }
+    EXPECT_FALSE(repeats) << "period " << p;
+  }
+}
+
+// The check compares each result with a sorted copy of its input, element
+// by element: four values swapped for four others whose mixes have the
+// same sum (so that a sum of mixes, the order-independent hash, agrees)
+// are caught, as are one value changed and a result out of order.
+TEST(TimingTest, ChecksEveryResultElementByElement) {
+  // A collision of the sum of splitmix mixes, found by a generalised
+  // birthday search.
+  const std::vector<int32_t> input{83927674, 100721173, 117553246, 134319750};
+  const std::vector<int32_t> forged{16777722, 33681447, 50450761, 67126649};
+  const auto sumOfMixes = [](const std::vector<int32_t>& a) {
+    uint64_t sum = 0;
+    for (const int32_t v : a) sum += splitmix::hash(static_cast<uint32_t>(v));
+    return sum;
+  };
+  ASSERT_EQ(sumOfMixes(input), sumOfMixes(forged));
+  ASSERT_TRUE(std::is_sorted(forged.begin(), forged.end()));
+  struct Case {
+    std::vector<int32_t> input;
+    std::vector<int32_t> result;
+    std::string wrong;
+  };
+  const std::vector<Case> cases{
+      {input, forged, "values changed"},
+      {{3, 1, 2}, {1, 2, 4}, "values changed"},
+      {{3, 1, 2}, {1, 1, 3}, "values changed"},
+      {{3, 1, 2}, {2, 1, 3}, "not in order"},
+      {{3, 1, 2}, {1, 2, 3}, ""},
+      {input, {83927674, 100721173, 117553246, 134319750}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto N = static_cast<int64_t>(c.input.size());
+    std::vector<int32_t> sorted(c.input.size());
+    timing::sortedCopy(c.input.data(), sorted.data(), N);
+    EXPECT_EQ(timing::wrongResult(c.result.data(), sorted.data(), N), c.wrong)
+        << ::testing::PrintToString(c.result);
+  }
+  // End to end, at N = 4: a sort that puts the forged values in place of
+  // the input's is caught there too.
+  FakeTime time;
+  time.costPerSort = 1000;
+  const protocol::SizeTiming measured =
+      measure(time, 4, timing::Settings{}, [&](int32_t* a, int32_t n) {
+        std::sort(a, a + n);
+        a[n - 1] += 1;
+      });
+  EXPECT_EQ(measured.wrong, "values changed");
 }
 
 // A sort that came back wrong ends the size with what was wrong, and no
@@ -173,6 +296,22 @@ TEST(TimingTest, ReportsNoTimeForSortsThatDidNotHappen) {
               return t;
             }()),
             "N = 8: wrong result (not in order)");
+}
+
+// The seed line reads back as the seed it says, every seed of 64 bits,
+// and nothing else is one.
+TEST(TimingTest, ReadsBackTheSeedLine) {
+  for (const uint64_t seed : {uint64_t{0}, uint64_t{7}, ~uint64_t{0}}) {
+    EXPECT_EQ(protocol::readSeedLine(protocol::seedLine(seed)), seed);
+  }
+  EXPECT_EQ(protocol::seedLine(42), "sortbench timing: seed 42");
+  for (const char* line :
+       {"sortbench timing: seed ", "sortbench timing: seed -1",
+        "sortbench timing: seed +1", "sortbench timing: seed 1 ",
+        "sortbench timing: seed 18446744073709551616",
+        "sortbench timing: seed 0x10", "sortbench timing: resolution 1 s"}) {
+    EXPECT_FALSE(protocol::readSeedLine(line)) << line;
+  }
 }
 
 TEST(TimingTest, MeasuresTheClocksResolution) {

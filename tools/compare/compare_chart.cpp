@@ -325,7 +325,7 @@ std::vector<Kind> kinds(bool grid) {
        "1 with lines lc rgb \"#444444\" lw 1.5 dt 2 notitle"});
   if (!grid) {
     all.push_back(
-        {"instructions per sort of the timing twin, counted by callgrind "
+        {"instructions per sort of the timing twin, counted by cachegrind "
          "(log-log)",
          "instructions", "instructions per sort",
          [](const AnalysedInput& in, size_t p, size_t k) {

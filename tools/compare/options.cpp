@@ -37,7 +37,7 @@ constexpr cli::Option kOptions[] = {
      "compare on these inputs, named with commas\n(sorted,reversed), or "
      "all; default random\n(sortbench --inputs lists them)"},
     {"instructions", 0, "",
-     "also count the instructions per sort under\nvalgrind's callgrind "
+     "also count the instructions per sort under\nvalgrind's cachegrind "
      "(Debian valgrind)"},
     {"time-limit", 0, "SECONDS",
      "stop a run after this long; the sizes it did\nnot reach say so"},

@@ -15,7 +15,7 @@ struct Options {
   int runs = 0;               // rounds; 0 for as many as fit (adaptive)
   int samples = 30;           // samples of a size in each, at the most
   double sizeSeconds = 0.01;  // enough samples of a size after this long
-  bool instructions = false;  // count instructions under callgrind too
+  bool instructions = false;  // count instructions under cachegrind too
   double timeLimit = 0;       // seconds per run; 0 for none
   std::string csv;            // "" for no CSV
   std::string chart;          // "" for no chart

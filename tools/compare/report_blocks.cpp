@@ -323,13 +323,10 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
       std::any_of(results.begin(), results.end(),
                   [](const auto& r) { return !r.instructionsNote.empty(); });
   if (instructions) {
-    table(text, "instructions per sort of the timing twin (callgrind)", results,
-          [&](size_t p, size_t k) -> std::string {
+    table(text, "instructions per sort of the timing twin (cachegrind)",
+          results, [&](size_t p, size_t k) -> std::string {
             const auto& counted = results[p].sizes[k].instructions;
-            if (!counted) return "";
-            char cell[32];
-            std::snprintf(cell, sizeof cell, "%.0f", *counted);
-            return cell;
+            return counted ? instructionsText(*counted) : "";
           });
   }
   text.push_back(heading(2, "Each program"));

@@ -1,6 +1,7 @@
 #include "results.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text.h"
 #include "twin_lines.h"
@@ -204,6 +205,22 @@ std::string checksText(const SizeResult& size) {
   }
   if (!size.wrong.empty()) text += " timing:wrong";
   return size.reference ? text + " reference" : text;
+}
+
+std::string instructionsText(double perSort) {
+  char text[64];
+  if (perSort < 0) {
+    // Whole numbers, but for a difference of less than ten.
+    std::snprintf(text, sizeof text,
+                  perSort > -10 ? "below the empty sort's cost (by %.2g per "
+                                  "sort)"
+                                : "below the empty sort's cost (by %.0f per "
+                                  "sort)",
+                  -perSort);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f", perSort);
+  }
+  return text;
 }
 
 }  // namespace compare

@@ -46,7 +46,9 @@ struct SizeResult {
   // order"), or "": then no round's time is kept, as no sort happened.
   std::string wrong;
   int64_t batch = 0;  // sorts timed together, in the last round measured
-  std::optional<double> instructions;  // per sort, under callgrind
+  // Per sort, under cachegrind: the body's run less the run of empty
+  // sorts, below zero where the empty run counted more.
+  std::optional<double> instructions;
 
   // The rounds that measured this size.
   std::vector<std::vector<double>> measured() const;
@@ -111,5 +113,9 @@ void addVerdict(ProgramResult& result, const std::string& output,
 // "reference" after them for a reference sort, whose moves are not
 // counted.
 std::string checksText(const SizeResult& size);
+
+// The cell of instructions per sort: "1234", or "below the empty sort's
+// cost (by 12 per sort)" for a count below zero, never shown as 0.
+std::string instructionsText(double perSort);
 
 }  // namespace compare

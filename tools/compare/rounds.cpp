@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "process.h"
@@ -24,6 +25,8 @@ using End = tools::ProcessOutcome::End;
 // A verdict's own watchdog says where it was; the tool's limit on it is
 // this much longer.
 constexpr double kVerdictGrace = 10;
+// The output file of a run under cachegrind, in its folder.
+constexpr std::string_view kCachegrindOut = "cachegrind.out";
 
 std::string secondsText(double seconds) {
   char text[32];
@@ -42,6 +45,12 @@ tools::Expected<std::optional<protocol::SizeTiming>, std::string> readTwin(
     if (i == 0) {
       if (!protocol::readTimingHeader(lines[i])) {
         return tools::Unexpected{where + "not a timing twin's first line"};
+      }
+      continue;
+    }
+    if (i == 1) {
+      if (!protocol::readSeedLine(lines[i])) {
+        return tools::Unexpected{where + "not a timing twin's seed line"};
       }
       continue;
     }
@@ -87,11 +96,19 @@ std::optional<std::string> lostOutput(const std::string& errors) {
   return std::nullopt;
 }
 
+// The seed of a comparison's inputs, from the system's source of
+// randomness: every twin of the comparison draws its inputs from it, so
+// that the programs sort the same sequence, which no body can know ahead.
+uint64_t pickedSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
 class Rounds {
  public:
   Rounds(const std::vector<Program>& programs, const Options& options,
          tools::TempFolder& work)
-      : options_(options), work_(work) {
+      : options_(options), work_(work), seed_(pickedSeed()) {
     for (const std::string& input : options.inputs) {
       InputResults results;
       results.input = input;
@@ -104,13 +121,15 @@ class Rounds {
   }
 
   // The runs that are not timed: the counted ones, the verdicts, and the
-  // twins under callgrind.
+  // twins under cachegrind.
   int untimedRuns() const {
     const auto inputs = static_cast<int>(comparison_.inputs.size());
     int untimed = 0;
+    // Under --instructions, two runs of the twin per input and size.
+    const auto counting =
+        options_.instructions ? 2 * inputs * static_cast<int>(sizes()) : 0;
     for (const ProgramResult& r : comparison_.inputs.front().results) {
-      untimed += inputs + (r.program.verdict.empty() ? 0 : 1) +
-                 (options_.instructions ? inputs : 0);
+      untimed += inputs + (r.program.verdict.empty() ? 0 : 1) + counting;
     }
     return untimed;
   }
@@ -267,6 +286,8 @@ class Rounds {
 
   size_t sizes() const { return options_.sizes.size(); }
 
+  std::string seedOption() const { return "--seed=" + std::to_string(seed_); }
+
   // The arguments that give a program the comparison's sizes: none for the
   // sweep's own.
   std::vector<std::string> sizesArguments() const {
@@ -283,8 +304,8 @@ class Rounds {
     tools::ProcessRequest twin = request(
         result.program.twin,
         {sizesOption({N}), "--samples=" + std::to_string(options_.samples),
-         "--size-time=" + secondsText(options_.sizeSeconds),
-         "--input=" + input},
+         "--size-time=" + secondsText(options_.sizeSeconds), "--input=" + input,
+         seedOption()},
         options_.timeLimit);
     const tools::ProcessOutcome outcome = tools::runProcess(twin);
     removeFolder(twin);
@@ -308,11 +329,13 @@ class Rounds {
   }
 
   // The runs that are not timed, side by side: each counted program, each
-  // verdict, and each twin under callgrind.
+  // verdict, and each twin under cachegrind, twice per size.
   std::optional<tools::Failure> runUntimed(Progress& progress) {
     struct Job {
       enum Kind { kCounted, kVerdict, kInstructions } kind;
       ProgramResult* result;
+      int64_t N = 0;       // under cachegrind: the size counted
+      bool empty = false;  // and whether its sorts are the empty ones
     };
     std::vector<Job> jobs;
     std::vector<tools::ProcessRequest> requests;
@@ -327,22 +350,16 @@ class Rounds {
         requests.push_back(
             request(result.program.path, std::move(args), options_.timeLimit));
         whats.push_back(result.program.label + ": counted run" + of);
-        if (options_.instructions) {
-          jobs.push_back({Job::kInstructions, &result});
-          tools::ProcessRequest counting =
-              request(tools::findProgram("valgrind"), {}, 0);
-          counting.args = {"--tool=callgrind",
-                           "--collect-atstart=no",
-                           "--callgrind-out-file=" +
-                               (counting.folder / "callgrind.out").string(),
-                           result.program.twin,
-                           "--instructions",
-                           "--input=" + input.input};
-          for (std::string& more : sizesArguments()) {
-            counting.args.push_back(more);
+        if (!options_.instructions) continue;
+        for (const int64_t N : options_.sizes) {
+          for (const bool empty : {false, true}) {
+            jobs.push_back({Job::kInstructions, &result, N, empty});
+            requests.push_back(
+                countingRequest(result.program.twin, input.input, N, empty));
+            whats.push_back(result.program.label + ": instructions" + of +
+                            ", N = " + std::to_string(N) +
+                            (empty ? ", empty sorts" : ""));
           }
-          requests.push_back(counting);
-          whats.push_back(result.program.label + ": instructions" + of);
         }
       }
     }
@@ -386,6 +403,7 @@ class Rounds {
           progress.finished(whats[i], outcome.wallSeconds);
         });
     std::optional<tools::Failure> failure;
+    std::map<std::pair<ProgramResult*, int64_t>, CountedSize> counted;
     for (size_t i = 0; i < jobs.size(); ++i) {
       if (!failure) failure = problem(requests[i], outcomes[i]);
       if (!failure) {
@@ -396,14 +414,151 @@ class Rounds {
           case Job::kVerdict:
             addVerdictRuns(*jobs[i].result, outcomes[i]);
             break;
-          case Job::kInstructions:
-            addInstructions(*jobs[i].result, requests[i], outcomes[i]);
+          case Job::kInstructions: {
+            CountedSize& size = counted[{jobs[i].result, jobs[i].N}];
+            (jobs[i].empty ? size.empty : size.sorts) =
+                countedRun(requests[i], outcomes[i], jobs[i].N);
             break;
+          }
         }
       }
       removeFolder(requests[i]);
     }
+    if (!failure) {
+      for (InputResults& input : comparison_.inputs) {
+        for (ProgramResult& result : input.results) {
+          if (options_.instructions) addInstructions(result, counted);
+        }
+      }
+    }
     return failure;
+  }
+
+  // A run of a twin under cachegrind that counts the instructions of the
+  // whole process, at size N of the input: of its sorts, or of as many
+  // empty ones on the same inputs (the same seed).
+  tools::ProcessRequest countingRequest(const std::string& twin,
+                                        const std::string& input, int64_t N,
+                                        bool empty) {
+    tools::ProcessRequest counting =
+        request(tools::findProgram("valgrind"), {}, 0);
+    counting.args = {
+        "--tool=cachegrind",
+        "--cache-sim=no",
+        "--cachegrind-out-file=" + (counting.folder / kCachegrindOut).string(),
+        twin,
+        "--instructions",
+        "--input=" + input,
+        sizesOption({N}),
+        seedOption(),
+        empty ? "--sorts=none" : "--sorts=body"};
+    return counting;
+  }
+
+  // What one run under cachegrind counted.
+  struct CountedRun {
+    std::optional<double> instructions;  // of the whole process
+    int64_t sorts = 0;                   // that it says it made
+    std::string wrong;                   // what was wrong with a result
+    std::string failure;                 // why it counted nothing
+  };
+  struct CountedSize {
+    CountedRun sorts;  // of the body's sorts
+    CountedRun empty;  // of as many empty ones
+  };
+
+  // The count of a twin's run under cachegrind at size N, from its output
+  // file and its line.
+  static CountedRun countedRun(const tools::ProcessRequest& counting,
+                               const tools::ProcessOutcome& outcome,
+                               int64_t N) {
+    CountedRun run;
+    if (outcome.end != End::kExited || outcome.status != 0) {
+      const std::string firstError =
+          outcome.errors.substr(0, outcome.errors.find('\n'));
+      run.failure =
+          "the twin under cachegrind " +
+          (outcome.end == End::kSignal
+               ? "crashed with " + tools::signalName(outcome.signal)
+               : "ended with status " + std::to_string(outcome.status)) +
+          (firstError.empty() ? "" : ": " + firstError);
+      return run;
+    }
+    for (const std::string_view line : tools::wholeLines(outcome.output)) {
+      if (const auto said = protocol::readInstructionsLine(line);
+          said && said->first == N) {
+        run.sorts = said->second;
+      }
+      if (const auto timing = protocol::readTimingLine(line);
+          timing && timing->N == N && !timing->wrong.empty()) {
+        run.wrong = timing->wrong;
+      }
+    }
+    run.instructions = cachegrindTotal(counting.folder / kCachegrindOut);
+    if (!run.instructions && run.wrong.empty()) {
+      run.failure = "cachegrind wrote no count";
+    }
+    return run;
+  }
+
+  // Each size's instructions per sort: the whole run of its sorts less the
+  // whole run of as many empty sorts, over the sorts. A difference below
+  // zero is kept as it is, and said: the empty run counted more than the
+  // body's.
+  static void addInstructions(ProgramResult& result,
+                              const std::map<std::pair<ProgramResult*, int64_t>,
+                                             CountedSize>& counted) {
+    std::string failure;
+    std::string below;
+    for (SizeResult& size : result.sizes) {
+      const auto found = counted.find({&result, size.N});
+      if (found == counted.end()) continue;
+      const CountedSize& runs = found->second;
+      const std::string& why =
+          !runs.sorts.failure.empty() ? runs.sorts.failure : runs.empty.failure;
+      if (!why.empty()) {
+        if (failure.empty())
+          failure = why + " at N = " + std::to_string(size.N);
+        continue;
+      }
+      if (!runs.sorts.wrong.empty() || runs.sorts.sorts < 1 ||
+          runs.sorts.sorts != runs.empty.sorts) {
+        continue;
+      }
+      const double perSort =
+          (*runs.sorts.instructions - *runs.empty.instructions) /
+          static_cast<double>(runs.sorts.sorts);
+      size.instructions = perSort;
+      if (perSort < 0) {
+        below += (below.empty() ? "" : ", ") + std::string("N = ") +
+                 std::to_string(size.N);
+      }
+    }
+    result.instructionsNote =
+        failure.empty()
+            ? "counted under cachegrind over the whole twin, less a whole "
+              "run of as many empty sorts on the same inputs, per sort"
+            : "not counted: " + failure;
+    if (!below.empty()) {
+      result.instructionsNote += "; below the empty sort's cost at " + below +
+                                 " (the whole run of empty sorts counted more)";
+    }
+  }
+
+  // The instructions that cachegrind's output file at path counts (its
+  // summary line), or none when it cannot be read.
+  static std::optional<double> cachegrindTotal(const fs::path& path) {
+    std::string content;
+    if (!tools::readFile(path, content).empty()) return std::nullopt;
+    for (const std::string_view line : tools::wholeLines(content)) {
+      constexpr std::string_view kSummary = "summary: ";
+      if (!line.starts_with(kSummary)) continue;
+      const std::string number(line.substr(kSummary.size()));
+      char* end = nullptr;
+      const double total = std::strtod(number.c_str(), &end);
+      if (end != number.c_str()) return total;
+    }
+    return std::nullopt;
   }
 
   // The counted program's run: its counts and checks.
@@ -485,75 +640,6 @@ class Rounds {
     }
   }
 
-  // The twin's run under callgrind: for each size, the instructions of its
-  // dump over the sorts the twin says it counted.
-  static void addInstructions(ProgramResult& result,
-                              const tools::ProcessRequest& counting,
-                              const tools::ProcessOutcome& outcome) {
-    if (outcome.end != End::kExited || outcome.status != 0) {
-      const std::string firstError =
-          outcome.errors.substr(0, outcome.errors.find('\n'));
-      result.instructionsNote =
-          "not counted: the twin under callgrind " +
-          (outcome.end == End::kSignal
-               ? "crashed with " + tools::signalName(outcome.signal)
-               : "ended with status " + std::to_string(outcome.status)) +
-          (firstError.empty() ? "" : ": " + firstError);
-      return;
-    }
-    std::map<std::string, double> dumps = callgrindDumps(counting.folder);
-    // What calling and counting a sort cost, counted on empty sorts made
-    // alike, is not the body's.
-    bool subtracted = false;
-    for (const std::string_view line : tools::wholeLines(outcome.output)) {
-      const auto counted = protocol::readInstructionsLine(line);
-      if (!counted) continue;
-      const auto [N, sorts] = *counted;
-      const auto dump = dumps.find(protocol::instructionsDumpName(N));
-      const auto empty = dumps.find(protocol::emptySortsDumpName(N));
-      if (dump == dumps.end()) continue;
-      const double cost = empty == dumps.end() ? 0 : empty->second;
-      subtracted = subtracted || empty != dumps.end();
-      for (SizeResult& size : result.sizes) {
-        if (size.N != N) continue;
-        size.instructions =
-            std::max(0.0, (dump->second - cost) / static_cast<double>(sorts));
-      }
-    }
-    result.instructionsNote =
-        subtracted ? "counted under callgrind: the body's own, less what "
-                     "calling and counting it cost (counted on as many empty "
-                     "sorts)"
-                   : "counted under callgrind";
-  }
-
-  // The instructions of each callgrind dump in folder, by its name.
-  static std::map<std::string, double> callgrindDumps(const fs::path& folder) {
-    std::map<std::string, double> dumps;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-      if (!entry.path().filename().string().starts_with("callgrind.out")) {
-        continue;
-      }
-      std::string content;
-      if (!tools::readFile(entry.path(), content).empty()) continue;
-      std::string name;
-      std::optional<double> total;
-      for (const std::string_view line : tools::wholeLines(content)) {
-        constexpr std::string_view kTrigger = "desc: Trigger: Client Request: ";
-        constexpr std::string_view kSummary = "summary: ";
-        if (line.starts_with(kTrigger)) {
-          name = line.substr(kTrigger.size());
-        } else if (line.starts_with(kSummary)) {
-          total = std::strtod(std::string(line.substr(kSummary.size())).c_str(),
-                              nullptr);
-        }
-      }
-      if (!name.empty() && total) dumps[name] = *total;
-    }
-    return dumps;
-  }
-
   static void removeFolder(const tools::ProcessRequest& request) {
     std::error_code ignored;
     fs::remove_all(request.folder, ignored);
@@ -563,6 +649,7 @@ class Rounds {
   tools::TempFolder& work_;
   Comparison comparison_;
   int runs_ = 0;  // the rounds of each input
+  uint64_t seed_ = 0;
 };
 
 }  // namespace

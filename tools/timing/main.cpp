@@ -1,14 +1,19 @@
 // A timing twin: the sort body of a sortbench program compiled with
 // primitives that count nothing, measured warm and batched at every size
-// of the sweep (or the sizes asked for), every sorted copy checked outside
-// the clock. Its results go to sortbench-compare in the timing lines of the
-// protocol; under valgrind's callgrind (--instructions) it counts the
+// of the sweep (or the sizes asked for), on inputs drawn from a seed (the
+// one given, or one it picks and says), every result checked outside the
+// clock against a sorted copy of its input. Its results go to
+// sortbench-compare in the timing lines of the protocol; run whole under
+// valgrind's cachegrind with --instructions, once with the body's sorts and
+// once with --sorts=none, the difference of the two counts is the
 // instructions of the sorts alone.
 //
 //   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
-//          [--max-n N] [--input NAME] [--instructions]
+//          [--max-n N] [--input NAME] [--seed S]
+//          [--instructions [--sorts WHOSE]]
 #include <cstdint>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,22 +31,16 @@
 #include "twin_lines.h"
 #include "version_text.h"
 
-#ifdef SORTBENCH_HAVE_CALLGRIND
-#include <valgrind/callgrind.h>
-#else
-// Without valgrind's header the client requests do nothing, as they do
-// outside valgrind.
-#define CALLGRIND_TOGGLE_COLLECT
-#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
-#define RUNNING_ON_VALGRIND 0
-#endif
-
 namespace {
 
 // Under --instructions, each size counts the sorts of about this many
 // values (at least one sort): enough inputs for an average, few enough for
-// callgrind's pace.
+// cachegrind's pace.
 constexpr int64_t kCountedValues = int64_t{1} << 14;
+
+// The values of --sorts, of one length: the body's sorts, or empty ones.
+constexpr std::string_view kBodySorts = "body";
+constexpr std::string_view kNoSorts = "none";
 
 constexpr cli::Option kOptions[] = {
     {"samples", 's', "S", "samples of each size, at most (default 30)"},
@@ -54,93 +53,99 @@ constexpr cli::Option kOptions[] = {
     {"input", 0, "NAME",
      "measure on the named input instead of the\nsweep's random data "
      "(sortbench --inputs lists them)"},
+    {"seed", 0, "S",
+     "draw the inputs from the seed S (0 to 2^64 - 1)\ninstead of one picked "
+     "at random"},
     {"instructions", 0, "",
-     "count the instructions of the sorts under\nvalgrind's callgrind instead "
-     "of timing them"},
+     "make the sorts to be counted under valgrind's\ncachegrind instead of "
+     "timing them"},
+    {"sorts", 0, "WHOSE",
+     "with --instructions: body (the default), or none\nfor an empty sort "
+     "called in place of the body's on\nthe same inputs"},
     cli::kHelp,
     cli::kVersion,
 };
+
+// Whether text is word, every character compared, with no early exit: the
+// two values of --sorts cost the same instructions to read, so that the
+// runs of the two differ in their sorts alone.
+bool sameWord(std::string_view text, std::string_view word) {
+  size_t differ = text.size() ^ word.size();
+  for (size_t i = 0; i < word.size(); ++i) {
+    differ |= static_cast<size_t>(
+        static_cast<unsigned char>(i < text.size() ? text[i] : 0) ^
+        static_cast<unsigned char>(word[i]));
+  }
+  return differ == 0;
+}
 
 void say(const std::string& line) {
   std::cout << line << std::endl;
   tools::flushStandardOutput();
 }
 
-// The inputs of size N of the pattern: for the adversary, its one input
-// against this body.
-timing::Inputs inputsOf(inputs::Pattern pattern, int64_t N) {
+// The inputs of size N of the pattern, drawn from seed: for the
+// adversary, its one input against this body.
+timing::Inputs inputsOf(inputs::Pattern pattern, int64_t N, uint64_t seed) {
   if (pattern == inputs::Pattern::kAdversary) {
     return timing::Inputs(adversaryInput(static_cast<int32_t>(N)), N);
   }
-  return timing::Inputs(pattern, N);
+  return timing::Inputs(pattern, N, seed);
 }
 
-// The sort that --instructions calls to count what calling costs: nothing
-// but the call, made through the same pointer as the body's.
+// A seed from the system's source of randomness.
+uint64_t pickedSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+// The sort that --sorts=none calls in place of the body's: nothing but
+// the call, made through the same pointer.
 [[gnu::noinline]] void emptySort(int32_t* /*a*/, int32_t /*N*/) {
   asm volatile("");
 }
 using SortFunction = void (*)(int32_t*, int32_t);
 
-// Makes calls of call, each on its own copy of size N in work, each
-// between two toggles of callgrind's collection, then a dump named name:
-// the same code for the body's sorts and for the empty ones.
-[[gnu::noinline]] void countCalls(volatile SortFunction& call,
-                                  std::vector<int32_t>& work, int64_t N,
-                                  int64_t calls, const std::string& name) {
-  const auto n = static_cast<int32_t>(N);
-  for (int64_t i = 1; i <= calls; ++i) {
-    CALLGRIND_TOGGLE_COLLECT;
-    call(work.data() + i * N, n);
-    CALLGRIND_TOGGLE_COLLECT;
-  }
-  CALLGRIND_DUMP_STATS_AT(name.c_str());
-}
-
-// Counts, under callgrind, per size: calls of an empty sort, in one dump,
-// then as many sorts of the body, each of an input no earlier sort of the
-// process saw, in another; the difference is the body's alone.
+// Makes, per size, the sorts that cachegrind counts: the inputs, their
+// sorted copies, the calls of sort (the body's, or the empty one) and the
+// check of each result, the same work in both runs but for the calls.
+// Cachegrind counts every instruction of the process from its first to its
+// last: valgrind 3.19 has no cachegrind.h and its cachegrind handles no
+// client request of its own, so nothing the body runs can turn its count
+// off, as CALLGRIND_TOGGLE_COLLECT does callgrind's. The run of empty
+// sorts is subtracted whole.
 int countInstructions(inputs::Pattern pattern,
-                      const std::vector<int64_t>& sizes) {
-  if (RUNNING_ON_VALGRIND == 0) {
-    std::cerr << program::name()
-              << ": --instructions counts under valgrind --tool=callgrind "
-                 "--collect-atstart=no"
-#ifndef SORTBENCH_HAVE_CALLGRIND
-                 ", and this program was built without valgrind's "
-                 "callgrind.h (Debian package valgrind)"
-#endif
-              << "\n";
-    return tools::kBadUsage;
-  }
+                      const std::vector<int64_t>& sizes, uint64_t seed,
+                      bool empty) {
   // Through a pointer the compiler cannot see through, so that the body's
   // calls and the empty ones are made alike.
-  volatile SortFunction call = emptySort;
+  // Chosen by an index rather than a branch, so that the two runs take
+  // the same instructions here.
+  const SortFunction sortsOf[] = {sortBody, emptySort};
+  volatile SortFunction call = sortsOf[static_cast<int>(empty)];
+  say(protocol::seedLine(seed));
   for (const int64_t N : sizes) {
-    timing::Inputs inputs = inputsOf(pattern, N);
+    timing::Inputs inputs = inputsOf(pattern, N, seed);
     const int64_t sorts =
         std::max<int64_t>(1, kCountedValues / std::max<int64_t>(N, 1));
-    // The first sort, of an input of its own, keeps first-call costs out
-    // of the count.
-    std::vector<int32_t> work(static_cast<size_t>((sorts + 1) * N));
-    std::vector<uint64_t> hashes;
-    for (int64_t i = 0; i <= sorts; ++i) {
-      hashes.push_back(inputs.next(work.data() + i * N));
+    std::vector<int32_t> work(static_cast<size_t>(sorts * N));
+    std::vector<int32_t> sorted(work.size());
+    for (int64_t i = 0; i < sorts; ++i) {
+      inputs.next(work.data() + i * N);
+      timing::sortedCopy(work.data() + i * N, sorted.data() + i * N, N);
     }
-    call = sortBody;
-    call(work.data(), static_cast<int32_t>(N));
-    call = emptySort;
-    countCalls(call, work, N, sorts, protocol::emptySortsDumpName(N));
-    call = sortBody;
-    countCalls(call, work, N, sorts, protocol::instructionsDumpName(N));
-    call = emptySort;
+    const auto n = static_cast<int32_t>(N);
+    for (int64_t i = 0; i < sorts; ++i) call(work.data() + i * N, n);
     std::string wrong;
-    for (int64_t i = 0; i <= sorts && wrong.empty(); ++i) {
-      wrong = timing::wrongResult(work.data() + i * N, N,
-                                  hashes[static_cast<size_t>(i)]);
+    for (int64_t i = 0; i < sorts; ++i) {
+      const std::string flaw =
+          timing::wrongResult(work.data() + i * N, sorted.data() + i * N, N);
+      if (wrong.empty()) wrong = flaw;
     }
-    say(wrong.empty() ? protocol::instructionsLine(N, sorts)
-                      : protocol::wrongResultLine(N, wrong));
+    // The empty sorts leave their inputs as they were: only the body's
+    // results are judged.
+    say(wrong.empty() || empty ? protocol::instructionsLine(N, sorts)
+                               : protocol::wrongResultLine(N, wrong));
   }
   return 0;
 }
@@ -149,7 +154,8 @@ int run(int argc, char** argv) {
   const cli::Synopsis synopsis{
       program::name(),
       "[--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N] "
-      "[--max-n N] [--input NAME] [--instructions]"};
+      "[--max-n N] [--input NAME] [--seed S] [--instructions "
+      "[--sorts WHOSE]]"};
   const std::string description =
       (kTimingTwin ? "The timing twin of the sort body "
                    : "The timing driver of the counted sort body ") +
@@ -157,10 +163,11 @@ int run(int argc, char** argv) {
       (kTimingTwin ? ": the same body with primitives that\ncount nothing"
                    : ", for measuring what counting costs") +
       ". For each size it warms up, then times batches of\nsorts, each sort "
-      "of an input the process has not sorted before (made\noutside the "
-      "clock, like the sweep's), each batch long against the clock's\n"
-      "resolution; after each batch it checks every result. It writes a line "
-      "per\nsize for sortbench-compare, which runs it.";
+      "of an input drawn from the seed that the process has not\nsorted "
+      "before (made outside the clock, like the sweep's), each batch long\n"
+      "against the clock's resolution; after each batch it compares every "
+      "result\nwith a sorted copy of its input. It writes a line per size "
+      "for\nsortbench-compare, which runs it.";
   const std::string version = protocol::versionText(
       program::name(), program::kVersion, kSortBodyName, kTimingTwin);
   const tools::Help help{synopsis, description, kOptions,
@@ -177,6 +184,8 @@ int run(int argc, char** argv) {
   }
   timing::Settings settings;
   bool instructions = false;
+  bool empty = false;
+  std::optional<uint64_t> seed;
   tools::SizeChoice choice;
   inputs::Pattern pattern = inputs::Pattern::kRandom;
   for (const auto& [option, value] : parsed->options) {
@@ -191,6 +200,22 @@ int run(int argc, char** argv) {
       if (seconds) settings.sizeSeconds = *seconds;
     } else if (option->name == "instructions") {
       instructions = true;
+    } else if (option->name == "sorts") {
+      const bool none = sameWord(value, kNoSorts);
+      const bool body = sameWord(value, kBodySorts);
+      empty = none;
+      if (static_cast<int>(none) + static_cast<int>(body) == 0) {
+        error = "option '--sorts' takes body or none, not '" +
+                std::string(value) + "'";
+      }
+    } else if (option->name == "seed") {
+      seed = protocol::readSeed(value);
+      if (!seed) {
+        error =
+            "option '--seed' takes a whole number from 0 to "
+            "18446744073709551615, not '" +
+            std::string(value) + "'";
+      }
     } else if (tools::isSizeOption(option->name)) {
       tools::readSizeOption(option->name, value, choice, error);
     } else if (option->name == "input") {
@@ -201,13 +226,18 @@ int run(int argc, char** argv) {
   std::string noSize;
   const auto sizes = tools::chosenSizes(choice, noSize);
   if (!sizes) return cli::usageError(synopsis, noSize);
-  if (instructions) return countInstructions(pattern, *sizes);
+  if (static_cast<int>(empty) > static_cast<int>(instructions)) {
+    return cli::usageError(synopsis, "--sorts=none needs --instructions");
+  }
+  if (!seed) seed = pickedSeed();
+  if (instructions) return countInstructions(pattern, *sizes, *seed, empty);
 
   const double resolution =
       timing::clockResolution(monotonic_clock::nanoseconds);
   say(protocol::timingHeader(resolution * 1e-9));
+  say(protocol::seedLine(*seed));
   for (const int64_t N : *sizes) {
-    timing::Inputs inputs = inputsOf(pattern, N);
+    timing::Inputs inputs = inputsOf(pattern, N, *seed);
     say(protocol::timingLine(
         timing::measureSize(N, inputs, resolution, settings, sortBody,
                             monotonic_clock::nanoseconds)));

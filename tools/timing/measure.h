@@ -1,10 +1,11 @@
 // How a timing twin measures one size: every sort, the warm-up ones
-// included, gets an input that the process has not sorted before (as far
-// as N allows that many), made before the clock starts; warm-up batches
-// find how many sorts to time together; each sample is the time of one
-// batch between one pair of clock readings; and after each batch, outside
-// the clock, every sorted copy is checked against its input, so that no
-// time is reported for sorts that did not happen.
+// included, gets an input drawn from the run's seed that the process has
+// not sorted before (as far as N allows that many, then one of those drawn
+// at random), made before the clock starts; warm-up batches find how many
+// sorts to time together; each sample is the time of one batch between one
+// pair of clock readings; and after each batch, outside the clock, every
+// result is compared element by element with a sorted copy of its input,
+// so that no time is reported for sorts that did not happen.
 #pragma once
 
 #include <algorithm>
@@ -34,8 +35,8 @@ inline constexpr int64_t kBatchValues = int64_t{1} << 22;
 inline constexpr int kFewestSamples = 2;
 // After this many inputs in a row that the process had sorted before, the
 // size holds no more different inputs (at N = 2 there are four; an input
-// of fixed values, such as sorted, has one): the ones it has are taken in
-// turn.
+// of fixed values, such as sorted, has one): one of the ones it has is
+// drawn for each sort.
 inline constexpr int kRepeatsBeforeCycling = 64;
 
 struct Settings {
@@ -43,14 +44,28 @@ struct Settings {
   double sizeSeconds = 0.01;  // enough once its samples took this long
 };
 
-// A hash of the values of a[0..N-1] in any order: the sum of their mixes.
-// A result whose values are not the input's (one lost, one doubled) has
-// another sum but with a chance of 2^-64.
-inline uint64_t valuesHash(const int32_t* a, int64_t N) {
-  uint64_t sum = 0;
-  for (int64_t i = 0; i < N; ++i)
-    sum += splitmix::hash(static_cast<uint32_t>(a[i]));
-  return sum;
+// What is wrong with a[0..N-1], the result of sorting an input whose
+// values in order are sorted[0..N-1]: "not in order", "values changed", or
+// "" when it is right. Every element is compared, with no early exit, so
+// that the check costs the same instructions whatever the result.
+inline std::string wrongResult(const int32_t* a, const int32_t* sorted,
+                               int64_t N) {
+  uint32_t unordered = 0;
+  uint32_t changed = 0;
+  for (int64_t i = 0; i < N; ++i) {
+    changed |= static_cast<uint32_t>(a[i] ^ sorted[i]);
+    if (i > 0) unordered |= static_cast<uint32_t>(a[i - 1] > a[i]);
+  }
+  if (unordered != 0) return "not in order";
+  if (changed != 0) return "values changed";
+  return "";
+}
+
+// Copies the input a[0..N-1] to sorted[0..N-1] and sorts the copy there
+// with std::sort: what a right result must equal.
+inline void sortedCopy(const int32_t* a, int32_t* sorted, int64_t N) {
+  std::copy(a, a + N, sorted);
+  std::sort(sorted, sorted + N);
 }
 
 // A hash of a[0..N-1] in its order, which tells inputs apart.
@@ -62,49 +77,61 @@ inline uint64_t sequenceHash(const int32_t* a, int64_t N) {
   return hash;
 }
 
-// What is wrong with a sorted copy of an input whose values hash to
-// inputValues: "not in order", "values changed", or "" when it is right.
-inline std::string wrongResult(const int32_t* a, int64_t N,
-                               uint64_t inputValues) {
-  if (!std::is_sorted(a, a + N)) return "not in order";
-  if (valuesHash(a, N) != inputValues) return "values changed";
-  return "";
+// The variant that the k-th try of a size takes under key: a bijection of
+// k (murmur3's 32-bit finaliser between two keyed steps), so that no two
+// tries of a size share a variant.
+inline uint32_t variantOf(uint32_t k, uint64_t key) {
+  uint32_t x = k ^ static_cast<uint32_t>(key);
+  x ^= x >> 16;
+  x *= 0x85ebca6bU;
+  x ^= x >> 13;
+  x *= 0xc2b2ae35U;
+  x ^= x >> 16;
+  return x + static_cast<uint32_t>(key >> 32);
 }
 
-// The inputs of one size in one process: variant 1, 2, ... of the pattern
-// (of the same distribution as the sweep's own data, variant 0), each one
-// the process has not sorted before, until the size holds no more; then
-// those it had, in turn. The same sequence in every program, so that
-// their measurements are paired.
+// The inputs of one size in one process, drawn from seed: variants of the
+// pattern (of the same distribution as the sweep's own data, variant 0,
+// which is never among them) that only the seed tells, each one the
+// process has not sorted before, until the size holds no more; then, for
+// every sort, one of those it had drawn at random, so that no cycle of
+// inputs repeats for the branch predictor to learn. The same seed gives
+// the same sequence in every program, so that their measurements are
+// paired.
 class Inputs {
  public:
-  Inputs(inputs::Pattern pattern, int64_t N) : pattern_(pattern), N_(N) {}
+  Inputs(inputs::Pattern pattern, int64_t N, uint64_t seed)
+      : pattern_(pattern),
+        N_(N),
+        key_(splitmix::mix(seed ^ splitmix::hash(static_cast<uint64_t>(N)))),
+        draws_(splitmix::hash(key_)) {}
   // The one input there is (the adversary's against this body).
   Inputs(std::vector<int32_t> only, int64_t N)
-      : only_(std::move(only)), N_(N), cycling_(true) {}
+      : only_(std::move(only)), N_(N), cycling_(true), draws_(0) {}
 
-  // Writes the next input into a[0..N-1]; returns the hash of its values.
-  uint64_t next(int32_t* a) {
+  // Writes the next input into a[0..N-1].
+  void next(int32_t* a) {
     if (!only_.empty() || N_ == 0) {
       std::copy(only_.begin(), only_.end(), a);
       distinct_.assign(1, 0);
-      return valuesHash(a, N_);
+      return;
     }
     for (int repeats = 0; !cycling_; ++repeats) {
       if (repeats == kRepeatsBeforeCycling) {
         cycling_ = true;
         break;
       }
-      const uint32_t variant = ++variant_;
+      const uint32_t variant = variantOf(tries_++, key_);
+      if (variant == 0) continue;
       inputs::generate(pattern_, a, N_, variant);
       if (seen_.insert(sequenceHash(a, N_)).second) {
         distinct_.push_back(variant);
-        return valuesHash(a, N_);
+        return;
       }
     }
-    const uint32_t variant = distinct_[turn_++ % distinct_.size()];
-    inputs::generate(pattern_, a, N_, variant);
-    return valuesHash(a, N_);
+    // A draw in [0, distinct) from the high half of the next number.
+    const uint64_t draw = ((draws_.next() >> 32) * distinct_.size()) >> 32;
+    inputs::generate(pattern_, a, N_, distinct_[draw]);
   }
 
   // The different inputs given so far.
@@ -115,10 +142,11 @@ class Inputs {
   std::vector<int32_t> only_;
   int64_t N_ = 0;
   bool cycling_ = false;
-  uint32_t variant_ = 0;
+  uint64_t key_ = 0;
+  uint32_t tries_ = 0;
   std::unordered_set<uint64_t> seen_;
   std::vector<uint32_t> distinct_;
-  size_t turn_ = 0;
+  splitmix::Generator draws_;
 };
 
 // The batch of sorts of size N that lasts about sampleTime when one sort
@@ -165,23 +193,25 @@ protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
                                  Clock clock) {
   const auto n = static_cast<int32_t>(N);
   std::vector<int32_t> work;
-  std::vector<uint64_t> hashes;
+  std::vector<int32_t> sorted;
   protocol::SizeTiming timing;
   timing.N = N;
   // The nanoseconds that a batch of b sorts of fresh inputs takes, or
-  // none when one of them came back wrong (said in timing).
+  // none when one of them came back wrong (said in timing). The inputs and
+  // their sorted copies are made before the clock starts, the results
+  // checked after it stopped.
   const auto timeBatch = [&](int64_t b) -> std::optional<double> {
     work.resize(static_cast<size_t>(b * N));
-    hashes.resize(static_cast<size_t>(b));
+    sorted.resize(static_cast<size_t>(b * N));
     for (int64_t i = 0; i < b; ++i) {
-      hashes[static_cast<size_t>(i)] = inputs.next(work.data() + i * N);
+      inputs.next(work.data() + i * N);
+      sortedCopy(work.data() + i * N, sorted.data() + i * N, N);
     }
     const int64_t start = clock();
     for (int64_t i = 0; i < b; ++i) sort(work.data() + i * N, n);
     const int64_t end = clock();
     for (int64_t i = 0; i < b; ++i) {
-      timing.wrong =
-          wrongResult(work.data() + i * N, N, hashes[static_cast<size_t>(i)]);
+      timing.wrong = wrongResult(work.data() + i * N, sorted.data() + i * N, N);
       if (!timing.wrong.empty()) return std::nullopt;
     }
     return static_cast<double>(end - start);
