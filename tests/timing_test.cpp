@@ -235,8 +235,8 @@ TEST(TimingTest, ChecksEveryResultElementByElement) {
   };
   for (const Case& c : cases) {
     const auto N = static_cast<int64_t>(c.input.size());
-    std::vector<int32_t> sorted(c.input.size());
-    timing::sortedCopy(c.input.data(), sorted.data(), N);
+    std::vector<int32_t> sorted = c.input;
+    std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(timing::wrongResult(c.result.data(), sorted.data(), N), c.wrong)
         << ::testing::PrintToString(c.result);
   }

@@ -11,6 +11,7 @@
 //   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
 //          [--max-n N] [--input NAME] [--seed S]
 //          [--instructions [--sorts WHOSE]]
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -131,15 +132,16 @@ int countInstructions(inputs::Pattern pattern,
     std::vector<int32_t> work(static_cast<size_t>(sorts * N));
     std::vector<int32_t> sorted(work.size());
     for (int64_t i = 0; i < sorts; ++i) {
-      inputs.next(work.data() + i * N);
-      timing::sortedCopy(work.data() + i * N, sorted.data() + i * N, N);
+      inputs.next(work.data() + i * N, sorted.data() + i * N);
     }
     const auto n = static_cast<int32_t>(N);
     for (int64_t i = 0; i < sorts; ++i) call(work.data() + i * N, n);
     std::string wrong;
     for (int64_t i = 0; i < sorts; ++i) {
+      int32_t* expected = sorted.data() + i * N;
+      std::sort(expected, expected + N);
       const std::string flaw =
-          timing::wrongResult(work.data() + i * N, sorted.data() + i * N, N);
+          timing::wrongResult(work.data() + i * N, expected, N);
       if (wrong.empty()) wrong = flaw;
     }
     // The empty sorts leave their inputs as they were: only the body's

@@ -61,13 +61,6 @@ inline std::string wrongResult(const int32_t* a, const int32_t* sorted,
   return "";
 }
 
-// Copies the input a[0..N-1] to sorted[0..N-1] and sorts the copy there
-// with std::sort: what a right result must equal.
-inline void sortedCopy(const int32_t* a, int32_t* sorted, int64_t N) {
-  std::copy(a, a + N, sorted);
-  std::sort(sorted, sorted + N);
-}
-
 // A hash of a[0..N-1] in its order, which tells inputs apart.
 inline uint64_t sequenceHash(const int32_t* a, int64_t N) {
   uint64_t hash = splitmix::hash(static_cast<uint64_t>(N));
@@ -116,6 +109,22 @@ class Inputs {
       distinct_.assign(1, 0);
       return;
     }
+    generate(a);
+  }
+
+  // Writes the next input into copy[0..N-1], then into a[0..N-1]: the
+  // array to be sorted is the last one written, as warm as without a copy.
+  void next(int32_t* a, int32_t* copy) {
+    next(copy);
+    std::copy(copy, copy + N_, a);
+  }
+
+  // The different inputs given so far.
+  int64_t distinct() const { return static_cast<int64_t>(distinct_.size()); }
+
+ private:
+  // Writes the next input of the pattern into a[0..N-1].
+  void generate(int32_t* a) {
     for (int repeats = 0; !cycling_; ++repeats) {
       if (repeats == kRepeatsBeforeCycling) {
         cycling_ = true;
@@ -134,10 +143,6 @@ class Inputs {
     inputs::generate(pattern_, a, N_, distinct_[draw]);
   }
 
-  // The different inputs given so far.
-  int64_t distinct() const { return static_cast<int64_t>(distinct_.size()); }
-
- private:
   inputs::Pattern pattern_ = inputs::Pattern::kRandom;
   std::vector<int32_t> only_;
   int64_t N_ = 0;
@@ -198,20 +203,21 @@ protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
   timing.N = N;
   // The nanoseconds that a batch of b sorts of fresh inputs takes, or
   // none when one of them came back wrong (said in timing). The inputs and
-  // their sorted copies are made before the clock starts, the results
-  // checked after it stopped.
+  // their copies are made before the clock starts; after it stopped, the
+  // copies are sorted with std::sort and the results compared with them.
   const auto timeBatch = [&](int64_t b) -> std::optional<double> {
     work.resize(static_cast<size_t>(b * N));
     sorted.resize(static_cast<size_t>(b * N));
     for (int64_t i = 0; i < b; ++i) {
-      inputs.next(work.data() + i * N);
-      sortedCopy(work.data() + i * N, sorted.data() + i * N, N);
+      inputs.next(work.data() + i * N, sorted.data() + i * N);
     }
     const int64_t start = clock();
     for (int64_t i = 0; i < b; ++i) sort(work.data() + i * N, n);
     const int64_t end = clock();
     for (int64_t i = 0; i < b; ++i) {
-      timing.wrong = wrongResult(work.data() + i * N, sorted.data() + i * N, N);
+      int32_t* expected = sorted.data() + i * N;
+      std::sort(expected, expected + N);
+      timing.wrong = wrongResult(work.data() + i * N, expected, N);
       if (!timing.wrong.empty()) return std::nullopt;
     }
     return static_cast<double>(end - start);
