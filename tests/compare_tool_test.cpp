@@ -448,7 +448,7 @@ TEST_F(CompareToolTest, TheTwinSortsTheSequenceItsSeedDraws) {
     const size_t n = std::min(a.size(), b.size());
     return std::equal(a.begin(), a.begin() + static_cast<long>(n), b.begin());
   };
-  for (const char* size : {"2", "64"}) {
+  for (const char* size : {"64", "4096"}) {
     const auto [line, first] = sorted({"--seed", "7"}, size);
     const auto [again, second] = sorted({"--seed=7"}, size);
     const auto [other, third] = sorted({"--seed", "8"}, size);
@@ -457,7 +457,8 @@ TEST_F(CompareToolTest, TheTwinSortsTheSequenceItsSeedDraws) {
     EXPECT_EQ(again, line);
     EXPECT_EQ(other, "sortbench timing: seed 8");
     EXPECT_TRUE(picked.starts_with("sortbench timing: seed ")) << picked;
-    ASSERT_GE(std::min({first.size(), second.size(), third.size()}), 20u);
+    // A first sort, then at least two samples.
+    ASSERT_GE(std::min({first.size(), second.size(), third.size()}), 3u);
     EXPECT_TRUE(alike(first, second)) << size;
     EXPECT_FALSE(alike(first, third)) << size;
     EXPECT_FALSE(alike(first, fourth)) << size;

@@ -108,20 +108,21 @@ uint64_t pickedSeed() {
 using SortFunction = void (*)(int32_t*, int32_t);
 
 // Makes, per size, the sorts that cachegrind counts: the inputs, their
-// sorted copies, the calls of sort (the body's, or the empty one) and the
-// check of each result, the same work in both runs but for the calls.
-// Cachegrind counts every instruction of the process from its first to its
-// last: valgrind 3.19 has no cachegrind.h and its cachegrind handles no
-// client request of its own, so nothing the body runs can turn its count
-// off, as CALLGRIND_TOGGLE_COLLECT does callgrind's. The run of empty
-// sorts is subtracted whole.
+// copies, the calls of sort (the body's, or the empty one), the sorted
+// copies and the check of each result, the same work in both runs but for
+// the calls. Cachegrind counts every instruction of the process from its
+// first to its last: valgrind 3.19 has no cachegrind.h and its cachegrind
+// handles no client request of its own, so nothing the body runs can turn
+// its count off, as CALLGRIND_TOGGLE_COLLECT does callgrind's. (The core's
+// VALGRIND_NON_SIMD_CALL, which every tool has, runs a function on the
+// real processor, uncounted: work hidden there is seen only by the
+// timing.) The run of empty sorts is subtracted whole.
 int countInstructions(inputs::Pattern pattern,
                       const std::vector<int64_t>& sizes, uint64_t seed,
                       bool empty) {
   // Through a pointer the compiler cannot see through, so that the body's
-  // calls and the empty ones are made alike.
-  // Chosen by an index rather than a branch, so that the two runs take
-  // the same instructions here.
+  // calls and the empty ones are made alike, chosen by an index rather
+  // than a branch, so that the two runs take the same instructions here.
   const SortFunction sortsOf[] = {sortBody, emptySort};
   volatile SortFunction call = sortsOf[static_cast<int>(empty)];
   say(protocol::seedLine(seed));
@@ -136,14 +137,13 @@ int countInstructions(inputs::Pattern pattern,
     }
     const auto n = static_cast<int32_t>(N);
     for (int64_t i = 0; i < sorts; ++i) call(work.data() + i * N, n);
-    std::string wrong;
+    timing::Flaws flaws;
     for (int64_t i = 0; i < sorts; ++i) {
       int32_t* expected = sorted.data() + i * N;
       std::sort(expected, expected + N);
-      const std::string flaw =
-          timing::wrongResult(work.data() + i * N, expected, N);
-      if (wrong.empty()) wrong = flaw;
+      timing::addFlaws(flaws, work.data() + i * N, expected, N);
     }
+    const std::string wrong = timing::flawText(flaws);
     // The empty sorts leave their inputs as they were: only the body's
     // results are judged.
     say(wrong.empty() || empty ? protocol::instructionsLine(N, sorts)

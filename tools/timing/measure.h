@@ -44,21 +44,42 @@ struct Settings {
   double sizeSeconds = 0.01;  // enough once its samples took this long
 };
 
-// What is wrong with a[0..N-1], the result of sorting an input whose
-// values in order are sorted[0..N-1]: "not in order", "values changed", or
-// "" when it is right. Every element is compared, with no early exit, so
-// that the check costs the same instructions whatever the result.
-inline std::string wrongResult(const int32_t* a, const int32_t* sorted,
-                               int64_t N) {
+// What was found wrong with results: bits set where one was out of order,
+// or held other values than its input.
+struct Flaws {
   uint32_t unordered = 0;
   uint32_t changed = 0;
+};
+
+// Adds what is wrong with a[0..N-1], the result of sorting an input whose
+// values in order are sorted[0..N-1], to flaws. Every element is compared,
+// with no early exit and no branch on the result, so that the check costs
+// the same instructions whatever the result.
+inline void addFlaws(Flaws& flaws, const int32_t* a, const int32_t* sorted,
+                     int64_t N) {
   for (int64_t i = 0; i < N; ++i) {
-    changed |= static_cast<uint32_t>(a[i] ^ sorted[i]);
-    if (i > 0) unordered |= static_cast<uint32_t>(a[i - 1] > a[i]);
+    flaws.changed |= static_cast<uint32_t>(a[i] ^ sorted[i]);
   }
-  if (unordered != 0) return "not in order";
-  if (changed != 0) return "values changed";
+  for (int64_t i = 1; i < N; ++i) {
+    flaws.unordered |= static_cast<uint32_t>(a[i - 1] > a[i]);
+  }
+}
+
+// "not in order", "values changed", or "" when flaws holds nothing.
+inline std::string flawText(const Flaws& flaws) {
+  if (flaws.unordered != 0) return "not in order";
+  if (flaws.changed != 0) return "values changed";
   return "";
+}
+
+// What is wrong with a[0..N-1], the result of sorting an input whose
+// values in order are sorted[0..N-1]: "not in order", "values changed", or
+// "" when it is right.
+inline std::string wrongResult(const int32_t* a, const int32_t* sorted,
+                               int64_t N) {
+  Flaws flaws;
+  addFlaws(flaws, a, sorted, N);
+  return flawText(flaws);
 }
 
 // A hash of a[0..N-1] in its order, which tells inputs apart.
