@@ -754,6 +754,13 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCachegrind) {
       compareTool({program("toggles_callgrind"), "-r", "1", "--instructions",
                    "--max-n", "1024", "--csv", "toggled.csv"});
   ASSERT_EQ(toggled.exitStatus, 0) << toggled.err;
+  // Its client requests are said, as a count they could shorten; the
+  // nops and the slowed body make none.
+  const std::string requests =
+      "the twin's code makes valgrind client requests, with which it can run "
+      "work on the real processor, uncounted (VALGRIND_NON_SIMD_CALL)";
+  EXPECT_NE(toggled.out.find(requests), std::string::npos) << toggled.out;
+  EXPECT_EQ(result.out.find(requests), std::string::npos);
   const auto counted = csvRows(sbtest::readFile(dir() / "toggled.csv"));
   ASSERT_EQ(counted.size(), 11u);
   for (size_t k = 1; k < counted.size(); ++k) {

@@ -539,10 +539,31 @@ class Rounds {
             ? "counted under cachegrind over the whole twin, less a whole "
               "run of as many empty sorts on the same inputs, per sort"
             : "not counted: " + failure;
+    if (makesClientRequests(result.program.twin)) {
+      result.instructionsNote +=
+          "; the twin's code makes valgrind client requests, with which it "
+          "can run work on the real processor, uncounted "
+          "(VALGRIND_NON_SIMD_CALL): the count may be short of its work";
+    }
     if (!below.empty()) {
       result.instructionsNote += "; below the empty sort's cost at " + below +
                                  " (the whole run of empty sorts counted more)";
     }
+  }
+
+  // Whether the executable at path holds the instructions that start a
+  // valgrind client request on amd64 (four rotations of rdi that leave it
+  // as it was). No client request stops cachegrind's count, but one runs a
+  // function uncounted; code written at run time, or in a library loaded,
+  // is not seen here.
+  static bool makesClientRequests(const std::string& path) {
+    static constexpr char kPreamble[] =
+        "\x48\xc1\xc7\x03\x48\xc1\xc7\x0d"
+        "\x48\xc1\xc7\x3d\x48\xc1\xc7\x33";
+    std::string content;
+    if (!tools::readFile(path, content).empty()) return false;
+    return content.find(std::string_view(kPreamble, sizeof kPreamble - 1)) !=
+           std::string::npos;
   }
 
   // The instructions that cachegrind's output file at path counts (its
