@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "analysis.h"
+#include "cache.h"
 #include "command_line.h"
 #include "files.h"
 #include "gnuplot.h"
@@ -50,6 +51,10 @@ constexpr cli::Option kOptions[] = {
      "at N = 32"},
     {"output", 'o', "CHART.png",
      "also draw a chart (needs gnuplot, Debian\ngnuplot-nox)"},
+    {"cache", 0, "FOLDER",
+     "keep the counted runs and verdicts in FOLDER\n(default "
+     "$XDG_CACHE_HOME/sortbench or\n~/.cache/sortbench)"},
+    {"no-cache", 0, "", "run every counted run and verdict, and keep\nnone"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -67,7 +72,8 @@ const tools::Help kHelp{
     "groups), and the ratio to the first program with its\n95% interval "
     "from the paired rounds, marked ~ where a signed-rank test,\ncorrected "
     "(Holm) for every test of the table, finds no significant difference;\n"
-    "a summary of them comes first.",
+    "a summary of them comes first. The counted runs and verdicts of\n"
+    "unchanged programs are kept from one comparison to the next.",
     kOptions,
     "A program's timing twin is timing/<name> beside it (in a build folder)\n"
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
@@ -91,6 +97,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
   tools::SizeChoice sizeChoice;
+  std::string cacheFolder;
+  bool noCache = false;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
     if (option->letter == 'r') {
@@ -145,10 +153,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       options.html = value;
     } else if (option->letter == 'o') {
       options.chart = value;
+    } else if (option->name == "cache") {
+      if (value.empty()) error = "option '--cache' needs a folder";
+      cacheFolder = value;
+    } else if (option->name == "no-cache") {
+      noCache = true;
     }
     if (!error.empty()) return cli::usageError(kSynopsis, error);
   }
   options.programs = parsed->operands;
+  options.cache = noCache               ? ""
+                  : cacheFolder.empty() ? defaultCacheFolder()
+                                        : cacheFolder;
   if (options.programs.empty()) {
     return cli::usageError(kSynopsis, "no program given");
   }

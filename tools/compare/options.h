@@ -21,6 +21,9 @@ struct Options {
   std::string chart;          // "" for no chart
   std::string json;           // "" for no JSON (Google Benchmark's format)
   std::string html;           // "" for no HTML page
+  // Where counted runs and verdicts are kept between comparisons; "" for
+  // nowhere (--no-cache).
+  std::string cache;
   // The inputs to compare on, by name: the sweep's own by default.
   std::vector<std::string> inputs{"random"};
   // The sizes compared: the sweep's, or those of --sizes, from --min-n to
