@@ -170,8 +170,8 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
               hasLine(result.out, "- too close to call the fastest: "))
       << result.out;
   EXPECT_TRUE(hasLine(result.out,
-                      "- with 3 rounds no difference can be told real: the "
-                      "table's tests need -r 11"));
+                      "- with 3 rounds no one size's difference can be told "
+                      "real: the table's tests need -r 11"));
   EXPECT_TRUE(hasLine(result.out,
                       "- sortbench-sorted_wrongly failed: out of order at "
                       "every N from 16 up; its verdict (compares, order, "

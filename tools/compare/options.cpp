@@ -25,7 +25,8 @@ const cli::Synopsis kSynopsis{kTool, "PROGRAM... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"runs", 'r', "RUNS",
      "rounds of timing processes of each twin\n(default: as many as fit in "
-     "about 45 s, from\nthe fewest the table's tests need to 6 more)"},
+     "about 30 s, from\nthe fewest the pooled tests need to 6 more\nthan "
+     "the table's tests need)"},
     {"samples", 's', "SAMPLES",
      "samples of each size in each process, at\nthe most (default 30)"},
     {"size-time", 0, "SECONDS",
@@ -228,13 +229,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-int fewestRuns(size_t programs, size_t sizes) {
+int fewestRuns(size_t programs, size_t /*sizes*/) {
   // Two rounds at the least: one says nothing of the spread.
-  return std::max(2, roundsNeeded(programs, sizes));
+  return std::max(2, roundsNeededPooled(programs));
 }
 
 int mostRuns(size_t programs, size_t sizes) {
-  return fewestRuns(programs, sizes) + kMostSpareRounds;
+  return std::max(fewestRuns(programs, sizes), roundsNeeded(programs, sizes)) +
+         kMostSpareRounds;
 }
 
 }  // namespace compare

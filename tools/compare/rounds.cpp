@@ -189,7 +189,7 @@ class Rounds {
           char text[240];
           std::snprintf(text, sizeof text,
                         "%s: a round took %.1f s: the %d rounds that the "
-                        "table's tests need take about %.0f s, beyond the "
+                        "pooled tests need take about %.0f s, beyond the "
                         "%.0f s aimed at (-r sets the rounds)\n",
                         kTool, all, fewest, all * fewest, kRoundsSeconds);
           std::fputs(text, stderr);

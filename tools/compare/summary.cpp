@@ -245,8 +245,8 @@ class Summary {
     }
     if (!tested && !text.empty()) {
       text += "- with " + std::to_string(results_[0].timingRuns) +
-              " rounds no difference can be told real: the table's tests "
-              "need -r " +
+              " rounds no one size's difference can be told real: the "
+              "table's tests need -r " +
               std::to_string(roundsNeeded(results_.size(), sizes_.size())) +
               "\n";
     }
