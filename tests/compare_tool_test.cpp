@@ -899,6 +899,54 @@ TEST_F(CompareToolTest, KeepsCountedRunsAndVerdictsOfUnchangedPrograms) {
   EXPECT_TRUE(fs::is_directory(dir() / "other cache"));
 }
 
+// Any name a file can have is a program's name: a line feed in it is
+// shown as \n on every line that names it, and markup in it is escaped in
+// the markdown as the page escapes it, never written raw.
+TEST_F(CompareToolTest, TakesAnyFileNameAndShowsItOnOneLine) {
+  struct Case {
+    std::string name;
+    std::string shown;  // in the markdown's header cells
+    std::string onErrors;
+    bool escapedOnErrors;
+  };
+  const Case cases[] = {
+      {"heap\nsort", "heap\\nsort", "heap\\nsort", true},
+      {"tab\tand\rreturn", "tab\\tand\\rreturn", "tab\\tand\\rreturn", true},
+      {"<img onerror=alert(1)>", "&lt;img onerror=alert(1)&gt;",
+       "<img onerror=alert(1)>", false},
+      {"a|b & c", "a\\|b &amp; c", "a|b & c", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir() / "named";
+    fs::remove_all(folder);
+    for (const char* helper : {"timing", "verdict"}) {
+      fs::create_directories(folder / helper);
+      fs::create_symlink(kCompared / helper / "sortbench-insertion_sort",
+                         folder / helper / c.name);
+    }
+    fs::create_symlink(kCompared / "sortbench-insertion_sort", folder / c.name);
+    const sbtest::RunResult result =
+        compareOnWorkClock({(folder / c.name).string(), "--max-n", "4", "-r",
+                            "1", "--csv", "out.csv", "--no-cache"},
+                           kSlowWork);
+    ASSERT_EQ(result.exitStatus, 0) << c.shown << ": " << result.err;
+    EXPECT_TRUE(hasLine(result.out, "| N | " + c.shown + " |"))
+        << c.shown << ": " << result.out;
+    EXPECT_EQ(result.out.find(c.name), std::string::npos) << c.shown;
+    // Standard error is no markdown: there only control characters are
+    // escaped.
+    EXPECT_EQ(result.err.find(c.name) == std::string::npos, c.escapedOnErrors)
+        << c.shown << ": " << result.err;
+    EXPECT_TRUE(
+        hasLine(result.err, "sortbench-compare: " + c.onErrors + ": verdict: "))
+        << c.shown << ": " << result.err;
+    // The CSV's rows: a header and one per size, the name on each.
+    EXPECT_EQ(sbtest::splitLines(sbtest::readFile(dir() / "out.csv")).size(),
+              3u)
+        << c.shown;
+  }
+}
+
 // Ctrl-C in the middle of a run: the run is stopped and every temporary
 // file removed.
 TEST_F(CompareToolTest, LeavesNoTemporaryFolderWhenInterrupted) {
