@@ -103,6 +103,23 @@ TEST(CompareSummaryTest, CallsNoWinnerTheTableCannotTellApart) {
             "- no program failed a check\n");
 }
 
+// With fewer rounds than one pooled test needs, the pooled figure stands
+// alone, and the line says how many rounds its test needs.
+TEST(CompareSummaryTest, SaysWhenThePooledTestHasTooFewRounds) {
+  std::vector<compare::ProgramResult> results{programAt("base", 1, 1),
+                                              programAt("quick", 1.5, 0.7)};
+  for (compare::ProgramResult& result : results) {
+    result.timingRuns = 5;
+    for (compare::SizeResult& size : result.sizes) size.rounds.resize(5);
+  }
+  const std::string lines =
+      compare::summaryLines(results, compare::analyse(results));
+  EXPECT_TRUE(lines.starts_with(
+      "- quick against base: 0.700× (0.700–0.700) over N = 64, too few "
+      "rounds for its test (-r 6)\n"))
+      << lines;
+}
+
 TEST(CompareSummaryTest, NamesStretchesOfSizes) {
   EXPECT_EQ(compare::sizesRange(kSizes, 0, 5), "every N");
   EXPECT_EQ(compare::sizesRange(kSizes, 0, 2), "every N up to 8");
