@@ -73,8 +73,12 @@ const tools::Help kHelp{
     "groups), and the ratio to the first program with its\n95% interval "
     "from the paired rounds, marked ~ where a signed-rank test,\ncorrected "
     "(Holm) for every test of the table, finds no significant difference;\n"
-    "a summary of them comes first. The counted runs and verdicts of\n"
-    "unchanged programs are kept from one comparison to the next.",
+    "a summary of them comes first. It opens with each program against the\n"
+    "first pooled over the sizes from 64 up: the geometric mean of the "
+    "ratios,\n"
+    "its bootstrap interval over the rounds and one test per pair (Holm over\n"
+    "the pairs). The counted runs and verdicts of unchanged programs are kept\n"
+    "from one comparison to the next.",
     kOptions,
     "A program's timing twin is timing/<name> beside it (in a build folder)\n"
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
