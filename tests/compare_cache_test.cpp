@@ -100,7 +100,7 @@ TEST(CompareCacheTest, KeysChangeWithWhatTheRunDependsOn) {
       {"a changed program",
        [&] {
          std::ofstream(program) << "One";
-         const auto changed = key();
+         auto changed = key();
          std::ofstream(program) << "one";
          return changed;
        }},
@@ -108,14 +108,14 @@ TEST(CompareCacheTest, KeysChangeWithWhatTheRunDependsOn) {
        [&] {
          fs::create_directory(dir.path() / "runner");
          std::ofstream(dir.path() / "runner" / "run") << "x";
-         const auto changed = key();
+         auto changed = key();
          fs::remove_all(dir.path() / "runner");
          return changed;
        }},
       {"the verdict's work clock",
        [&] {
          setenv("SORTBENCH_VERDICT_WORK_CLOCK", "1e-9", 1);
-         const auto changed = key();
+         auto changed = key();
          unsetenv("SORTBENCH_VERDICT_WORK_CLOCK");
          return changed;
        }},

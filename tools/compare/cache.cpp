@@ -201,13 +201,13 @@ std::optional<KeptRun> readKeptRunText(const std::string& key,
   run.outcome.end = static_cast<tools::ProcessOutcome::End>(*end);
   run.outcome.status = static_cast<int>(*status);
   run.outcome.signal = static_cast<int>(*signal);
-  const auto output = bytesField(text, at, "output");
-  const auto errors = output ? bytesField(text, at, "errors") : std::nullopt;
-  const auto data = errors ? bytesField(text, at, "data") : std::nullopt;
+  auto output = bytesField(text, at, "output");
+  auto errors = output ? bytesField(text, at, "errors") : std::nullopt;
+  auto data = errors ? bytesField(text, at, "data") : std::nullopt;
   if (!data || !*output || !*errors) return std::nullopt;
   run.outcome.output = std::move(**output);
   run.outcome.errors = std::move(**errors);
-  run.dataFile = *data;
+  run.dataFile = std::move(*data);
   if (text.compare(at, std::string::npos,
                    "check " + checkOf(std::string_view(text).substr(0, at)) +
                        "\n") != 0) {
