@@ -919,10 +919,10 @@ TEST_F(CompareToolTest, TakesAnyFileNameAndShowsItOnOneLine) {
   for (const Case& c : cases) {
     const fs::path folder = dir() / "named";
     fs::remove_all(folder);
-    for (const char* helper : {"timing", "verdict"}) {
-      fs::create_directories(folder / helper);
-      fs::create_symlink(kCompared / helper / "sortbench-insertion_sort",
-                         folder / helper / c.name);
+    for (const char* beside : {"timing", "verdict"}) {
+      fs::create_directories(folder / beside);
+      fs::create_symlink(kCompared / beside / "sortbench-insertion_sort",
+                         folder / beside / c.name);
     }
     fs::create_symlink(kCompared / "sortbench-insertion_sort", folder / c.name);
     const sbtest::RunResult result =
