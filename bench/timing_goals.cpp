@@ -36,7 +36,9 @@ constexpr int kCompares = 3;
 
 constexpr double kReferenceGoal = 1.25;
 constexpr double kTwinGoal = 1.02;
-constexpr double kCompareSecondsGoal = 60;
+constexpr double kCompareSecondsGoal = 45;
+// A second comparison of the same programs, their verdicts kept.
+constexpr double kKeptSecondsGoal = 30;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "timing_goals: %s\n", what.c_str());
@@ -100,23 +102,31 @@ std::vector<std::pair<int64_t, double>> referenceNanoseconds(
 }
 
 // The CSV that a comparison of programs with default settings writes, its
-// rows split at commas, and its wall time.
+// rows split at commas, its wall time, and its report. Nothing is kept
+// from an earlier comparison unless cache names a folder to keep it in.
 struct Compared {
   std::vector<std::vector<std::string>> rows;
   double seconds = 0;
   std::string lastLine;
+  std::string report;
 };
 Compared compare(const std::string& tool,
                  const std::vector<std::string>& programs,
-                 tools::TempFolder& scratch) {
+                 tools::TempFolder& scratch, const std::string& cache = "") {
   std::vector<std::string> args = programs;
   const fs::path csv = scratch.path() / "compare.csv";
   args.insert(args.end(), {"--csv", csv.string()});
+  if (cache.empty()) {
+    args.emplace_back("--no-cache");
+  } else {
+    args.insert(args.end(), {"--cache", cache});
+  }
   const tools::ProcessOutcome outcome = run(tool, args, scratch);
   Compared compared;
   compared.seconds = outcome.wallSeconds;
   const std::string& out = outcome.output;
   compared.lastLine = out.substr(out.rfind('\n', out.size() - 2) + 1);
+  compared.report = out;
   std::string text;
   if (!tools::readFile(csv, text).empty()) fail("no CSV from " + tool);
   for (size_t at = text.find('\n') + 1; at < text.size();) {
@@ -144,6 +154,21 @@ int significantSizes(const Compared& compared, size_t index, int64_t from) {
     const std::vector<std::string>& row =
         compared.rows[index * sweep::kPasses + k];
     if (std::stoll(row[kN]) >= from && row[kSignificant] == "yes") ++count;
+  }
+  return count;
+}
+
+// The pairs whose one pooled test the summary calls significant.
+int significantPairs(const Compared& compared) {
+  int count = 0;
+  for (size_t at = 0; at < compared.report.size();) {
+    size_t end = compared.report.find('\n', at);
+    if (end == std::string::npos) end = compared.report.size();
+    const std::string_view line(compared.report.data() + at, end - at);
+    if (line.starts_with("- ") && line.find(" up, significant") != line.npos) {
+      ++count;
+    }
+    at = end + 1;
   }
   return count;
 }
@@ -220,13 +245,14 @@ int main(int argc, char** argv) {
   int falseAlarms = 0;
   for (int c = 0; c < kSameProgramCompares; ++c) {
     const Compared compared = compare(tool, {same, same, same}, scratch);
-    const int significant =
-        significantSizes(compared, 1, 0) + significantSizes(compared, 2, 0);
+    const int significant = significantSizes(compared, 1, 0) +
+                            significantSizes(compared, 2, 0) +
+                            significantPairs(compared);
     falseAlarms += significant > 0 ? 1 : 0;
   }
   row("std_sort given three times, " + std::to_string(kSameProgramCompares) +
           " comparisons with default settings: comparisons with any size "
-          "marked significant",
+          "or pooled ratio marked significant",
       std::to_string(falseAlarms) + " of " +
           std::to_string(kSameProgramCompares),
       "", "", "≤ 1 of 20", falseAlarms <= 1 ? "met" : "**missed**");
@@ -255,6 +281,23 @@ int main(int argc, char** argv) {
           " comparisons: sizes N ≥ 64 significant",
       bench::spreadText(bench::spreadOf(ten64), "%.0f") + " of 15", "", "",
       "15 of 15", bench::verdict(bench::spreadOf(ten64), 15, false));
+  // The heap sort with a little more work against the heap sort alone: its
+  // one pooled test.
+  int threeFound = 0;
+  for (int c = 0; c < kCompares; ++c) {
+    const Compared compared =
+        compare(tool,
+                {(build / "sortbench-heap_sort").string(),
+                 (slower / "sortbench-heap_sort_plus3").string()},
+                scratch);
+    threeFound += significantPairs(compared) > 0 ? 1 : 0;
+  }
+  row("heap sort with a little more work against the heap sort, default "
+      "settings, " +
+          std::to_string(kCompares) +
+          " comparisons: pooled ratio over N ≥ 64 significant",
+      std::to_string(threeFound) + " of " + std::to_string(kCompares), "", "",
+      "≥ 2 of 3", threeFound >= 2 ? "met" : "**missed**");
   row("heap sort with a little more work (its time ratio at N = 65536: " +
           bench::spreadText(bench::spreadOf(threeRatio), "%.3f") +
           "×), default settings, " + std::to_string(kCompares) +
@@ -303,12 +346,26 @@ int main(int argc, char** argv) {
       ownCost.push_back(compared.seconds / runSeconds);
     }
   }
+  // The same comparisons again, the verdicts and counted runs kept from
+  // the first of them.
+  const std::string kept = (scratch.path() / "kept").string();
+  compare(tool, programs, scratch, kept);
+  std::vector<double> keptSeconds;
+  for (int c = 0; c < kCompares; ++c) {
+    keptSeconds.push_back(compare(tool, programs, scratch, kept).seconds);
+  }
   const bench::Spread wall = bench::spreadOf(seconds);
   row("sortbench-compare on the " + std::to_string(examples.size()) +
           " examples with default settings (" + std::to_string(kCompares) +
           " comparisons): wall time",
-      bench::spreadText(wall, "%.1f") + " s", "", "", "≤ 60 s",
+      bench::spreadText(wall, "%.1f") + " s", "", "", "≤ 45 s",
       bench::verdict(wall, kCompareSecondsGoal));
+  const bench::Spread keptWall = bench::spreadOf(keptSeconds);
+  row("the same, each a second comparison whose counted runs and verdicts "
+      "were kept (" +
+          std::to_string(kCompares) + " comparisons): wall time",
+      bench::spreadText(keptWall, "%.1f") + " s", "", "", "≤ 30 s",
+      bench::verdict(keptWall, kKeptSecondsGoal));
   row("the same comparisons: cells marked unstable (samples spread within "
       "processes) and cells marked two states (rounds that disagree beyond "
       "that spread), per comparison",

@@ -10,10 +10,13 @@ std::string versionText(std::string_view program, std::string_view version,
 }
 
 std::optional<SortBody> readSortBody(std::string_view text) {
-  const size_t firstEnd = text.find('\n');
-  if (firstEnd == std::string_view::npos) return std::nullopt;
-  std::string_view second = text.substr(firstEnd + 1);
-  second = second.substr(0, second.find('\n'));
+  // The body's line is the last: the program's name before it may hold a
+  // line feed of its own.
+  if (!text.ends_with('\n')) return std::nullopt;
+  text.remove_suffix(1);
+  const size_t lastStart = text.rfind('\n');
+  if (lastStart == std::string_view::npos) return std::nullopt;
+  std::string_view second = text.substr(lastStart + 1);
   if (!second.starts_with(kSortBodyLabel)) return std::nullopt;
   second.remove_prefix(kSortBodyLabel.size());
   SortBody body;

@@ -42,12 +42,18 @@ TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
   const std::vector<compare::ProgramAnalysis> analysis =
       compare::analyse(results);
   EXPECT_EQ(compare::summaryLines(results, analysis),
+            "- quick against base: 0.700× (0.700–0.700) over N = 64, "
+            "significant\n"
+            "- merge against base: 0.900× (0.900–0.900) over N = 64, "
+            "significant\n"
             "- fastest: base at every N up to 8; quick at every N from 16 up "
             "(0.7× base)\n"
-            "- quick against base: 1.5× (slower) at every N up to 8; 0.7× "
-            "(faster) at every N from 16 up\n"
-            "- merge against base: 1.2× (slower) at every N up to 8; 0.9× "
-            "(faster) at every N from 16 up\n"
+            "- quick against base: 1.5× (slower) at every N up to 8, 1.500× "
+            "(1.500–1.500) pooled; 0.7× (faster) at every N from 16 up, "
+            "0.700× (0.700–0.700) pooled\n"
+            "- merge against base: 1.2× (slower) at every N up to 8, 1.200× "
+            "(1.200–1.200) pooled; 0.9× (faster) at every N from 16 up, "
+            "0.900× (0.900–0.900) pooled\n"
             "- quick overtakes merge from N = 16\n"
             "- quick failed: its verdict (order)\n"
             "- merge is a reference (moves not counted)\n");
@@ -62,8 +68,11 @@ TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
     }
   }
   EXPECT_EQ(compare::summaryLines(same, compare::analyse(same)),
+            "- again against base: 1.000× (0.999–1.001) over N = 64, not told "
+            "apart\n"
             "- too close to call the fastest: base and again at every N\n"
-            "- again against base: not told apart at every N (~1×)\n"
+            "- again against base: not told apart at every N (~1×, 1.000× "
+            "(0.999–1.001) pooled)\n"
             "- no program failed a check\n");
 }
 
@@ -83,10 +92,32 @@ TEST(CompareSummaryTest, CallsNoWinnerTheTableCannotTellApart) {
   const compare::RatioSummary& ratio = *analysis[1][0].ratio;
   ASSERT_GT(ratio.low, 1);
   ASSERT_FALSE(ratio.significant());
+  // The one pooled test, corrected over the one pair, finds what the
+  // table's tests, corrected over its six sizes, do not.
   EXPECT_EQ(compare::summaryLines(results, analysis),
+            "- again against base: 1.002× (1.002–1.010) over N = 64, "
+            "significant\n"
             "- too close to call the fastest: base and again at every N\n"
-            "- again against base: not told apart at every N (~1×)\n"
+            "- again against base: not told apart at every N (~1×, 1.002× "
+            "(1.002–1.010) pooled)\n"
             "- no program failed a check\n");
+}
+
+// With fewer rounds than one pooled test needs, the pooled figure stands
+// alone, and the line says how many rounds its test needs.
+TEST(CompareSummaryTest, SaysWhenThePooledTestHasTooFewRounds) {
+  std::vector<compare::ProgramResult> results{programAt("base", 1, 1),
+                                              programAt("quick", 1.5, 0.7)};
+  for (compare::ProgramResult& result : results) {
+    result.timingRuns = 5;
+    for (compare::SizeResult& size : result.sizes) size.rounds.resize(5);
+  }
+  const std::string lines =
+      compare::summaryLines(results, compare::analyse(results));
+  EXPECT_TRUE(lines.starts_with(
+      "- quick against base: 0.700× (0.700–0.700) over N = 64, too few "
+      "rounds for its test (-r 6)\n"))
+      << lines;
 }
 
 TEST(CompareSummaryTest, NamesStretchesOfSizes) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "gnuplot.h"
@@ -169,8 +170,8 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
               hasLine(result.out, "- too close to call the fastest: "))
       << result.out;
   EXPECT_TRUE(hasLine(result.out,
-                      "- with 3 rounds no difference can be told real: the "
-                      "table's tests need -r 11"));
+                      "- with 3 rounds no one size's difference can be told "
+                      "real: the table's tests need -r 11"));
   EXPECT_TRUE(hasLine(result.out,
                       "- sortbench-sorted_wrongly failed: out of order at "
                       "every N from 16 up; its verdict (compares, order, "
@@ -822,6 +823,196 @@ TEST_F(CompareToolTest, TakesTheSameProgramTwice) {
   EXPECT_TRUE(hasLine(result.out,
                       "| N | sortbench-counted_only | sortbench-counted_only "
                       "(2) |"));
+}
+
+// The counted runs and verdicts kept between comparisons: a program of its
+// own in the test's folder whose counted program and verdict write a line
+// to a file each time they run (beside the real ones, which they run). A
+// second comparison of the same files with the same options runs neither,
+// and shows the same counts, checks and verdicts; a changed program, a
+// changed option, --no-cache and a corrupt or unreadable entry run them
+// again, without a word of it.
+TEST_F(CompareToolTest, KeepsCountedRunsAndVerdictsOfUnchangedPrograms) {
+  const fs::path kept = dir() / "kept";
+  const std::string name = "sortbench-insertion_sort";
+  for (const char* folder : {"timing", "verdict"}) {
+    fs::create_directories(kept / folder);
+  }
+  fs::create_symlink(kCompared / "timing" / name, kept / "timing" / name);
+  const auto writeScript = [&](const fs::path& script, const fs::path& real,
+                               const std::string& count,
+                               const std::string& extra) {
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "case \"$1\" in --version) ;; *) echo run >> '"
+                          << (dir() / count).string() << "' ;; esac\n"
+                          << extra << "exec '" << real.string() << "' \"$@\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+  };
+  const fs::path counted = kept / name;
+  writeScript(counted, kCompared / name, "counted.runs", "");
+  writeScript(kept / "verdict" / name, kCompared / "verdict" / name,
+              "verdict.runs", "");
+  const auto runsOf = [&](const std::string& count) {
+    return sbtest::splitLines(sbtest::readFile(dir() / count)).size();
+  };
+  const fs::path cache = cacheHome() / "sortbench";
+  const std::vector<std::string> base{counted.string(), "--max-n", "64", "-r",
+                                      "2"};
+  const auto compareWith = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return compareOnWorkClock(args, kSlowWork);
+  };
+  // What a comparison says beside its times: its counts, checks and
+  // verdicts, in the table's columns before the time.
+  const auto untimed = [](const std::string& report) {
+    std::string cells;
+    for (const std::string& line : sbtest::splitLines(report)) {
+      if (line.starts_with("| ") && line.find(" ok") != std::string::npos) {
+        cells += line.substr(0, line.find(" ok") + 3) + "\n";
+      }
+    }
+    return cells;
+  };
+  const auto corrupt = [&](const std::function<void(const fs::path&)>& how) {
+    for (const auto& entry : fs::directory_iterator(cache)) how(entry.path());
+  };
+
+  const sbtest::RunResult first = compareWith({});
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  ASSERT_EQ(runsOf("counted.runs"), 1u);
+  ASSERT_EQ(runsOf("verdict.runs"), 1u);
+  ASSERT_FALSE(untimed(first.out).empty()) << first.out;
+  EXPECT_EQ(first.out.find("kept from an earlier"), std::string::npos);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> more;  // options beside the base ones
+    std::function<void()> before;   // what changes before it runs
+    size_t countedRuns;             // counted runs after it, in all
+    size_t verdictRuns;
+  };
+  const Case cases[] = {
+      {"unchanged", {}, [] {}, 1, 1},
+      {"unchanged again", {}, [] {}, 1, 1},
+      {"a changed option", {"--time-limit", "100"}, [] {}, 2, 2},
+      {"that option again", {"--time-limit", "100"}, [] {}, 2, 2},
+      {"--no-cache", {"--no-cache"}, [] {}, 3, 3},
+      {"a changed verdict",
+       {},
+       [&] {
+         writeScript(kept / "verdict" / name, kCompared / "verdict" / name,
+                     "verdict.runs", "# changed\n");
+       },
+       4,
+       4},
+      {"corrupt entries",
+       {},
+       [&] {
+         corrupt([](const fs::path& entry) {
+           std::string text = sbtest::readFile(entry);
+           text[text.size() / 2] ^= 1;
+           std::ofstream(entry) << text;
+         });
+       },
+       5,
+       5},
+      {"truncated entries",
+       {},
+       [&] {
+         corrupt([](const fs::path& entry) {
+           const std::string text = sbtest::readFile(entry);
+           std::ofstream(entry) << text.substr(0, text.size() - 2);
+         });
+       },
+       6,
+       6},
+      {"kept again after them", {}, [] {}, 6, 6},
+      {"entries that cannot be read",
+       {},
+       [&] {
+         corrupt([](const fs::path& entry) {
+           fs::remove(entry);
+           fs::create_directory(entry);
+         });
+       },
+       7,
+       7},
+      {"another cache folder",
+       {"--cache", (dir() / "other cache").string()},
+       [] {},
+       8,
+       8},
+      {"that folder again",
+       {"--cache", (dir() / "other cache").string()},
+       [] {},
+       8,
+       8},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    const sbtest::RunResult again = compareWith(c.more);
+    ASSERT_EQ(again.exitStatus, 0) << c.what << ": " << again.err;
+    EXPECT_EQ(runsOf("counted.runs"), c.countedRuns) << c.what;
+    EXPECT_EQ(runsOf("verdict.runs"), c.verdictRuns) << c.what;
+    EXPECT_EQ(untimed(again.out), untimed(first.out)) << c.what;
+    // Said when nothing ran but the rounds.
+    const size_t before = &c == cases ? 1 : (&c - 1)->countedRuns;
+    EXPECT_EQ(again.out.find("2 counted runs and verdicts were kept from an "
+                             "earlier one") != std::string::npos,
+              c.countedRuns == before)
+        << c.what << ": " << again.out;
+    EXPECT_EQ(again.err.find("cache"), std::string::npos) << c.what;
+  }
+  EXPECT_TRUE(fs::is_directory(dir() / "other cache"));
+}
+
+// Any name a file can have is a program's name: a line feed in it is
+// shown as \n on every line that names it, and markup in it is escaped in
+// the markdown as the page escapes it, never written raw.
+TEST_F(CompareToolTest, TakesAnyFileNameAndShowsItOnOneLine) {
+  struct Case {
+    std::string name;
+    std::string shown;  // in the markdown's header cells
+    std::string onErrors;
+    bool escapedOnErrors;
+  };
+  const Case cases[] = {
+      {"heap\nsort", "heap\\nsort", "heap\\nsort", true},
+      {"tab\tand\rreturn", "tab\\tand\\rreturn", "tab\\tand\\rreturn", true},
+      {"<img onerror=alert(1)>", "&lt;img onerror=alert(1)&gt;",
+       "<img onerror=alert(1)>", false},
+      {"a|b & c", "a\\|b &amp; c", "a|b & c", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir() / "named";
+    fs::remove_all(folder);
+    for (const char* beside : {"timing", "verdict"}) {
+      fs::create_directories(folder / beside);
+      fs::create_symlink(kCompared / beside / "sortbench-insertion_sort",
+                         folder / beside / c.name);
+    }
+    fs::create_symlink(kCompared / "sortbench-insertion_sort", folder / c.name);
+    const sbtest::RunResult result =
+        compareOnWorkClock({(folder / c.name).string(), "--max-n", "4", "-r",
+                            "1", "--csv", "out.csv", "--no-cache"},
+                           kSlowWork);
+    ASSERT_EQ(result.exitStatus, 0) << c.shown << ": " << result.err;
+    EXPECT_TRUE(hasLine(result.out, "| N | " + c.shown + " |"))
+        << c.shown << ": " << result.out;
+    EXPECT_EQ(result.out.find(c.name), std::string::npos) << c.shown;
+    // Standard error is no markdown: there only control characters are
+    // escaped.
+    EXPECT_EQ(result.err.find(c.name) == std::string::npos, c.escapedOnErrors)
+        << c.shown << ": " << result.err;
+    EXPECT_TRUE(
+        hasLine(result.err, "sortbench-compare: " + c.onErrors + ": verdict: "))
+        << c.shown << ": " << result.err;
+    // The CSV's rows: a header and one per size, the name on each.
+    EXPECT_EQ(sbtest::splitLines(sbtest::readFile(dir() / "out.csv")).size(),
+              3u)
+        << c.shown;
+  }
 }
 
 // Ctrl-C in the middle of a run: the run is stopped and every temporary

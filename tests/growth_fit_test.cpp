@@ -163,7 +163,7 @@ TEST(GrowthFitTest, DescribesZerosNoiseAndTooFewSizes) {
   EXPECT_EQ(tools::describeSeries("time", n, tiny, 1e-6, "under a us"),
             "time      under a us");
   EXPECT_EQ(tools::describeSeries("copies", n, mostlyZero, 0, "-"),
-            "copies    too few sizes to fit (2)");
+            "copies    too few sizes to fit (2 of N >= 16; 4 needed)");
 }
 
 TEST(GrowthFitTest, LeavesZerosAndSmallValuesOutOfTheFit) {

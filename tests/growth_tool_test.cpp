@@ -221,6 +221,36 @@ TEST_F(GrowthToolTest, ReadsARunOfSizesOfItsOwn) {
   }
 }
 
+// A class is fitted on four sizes of at least N = 16, never fewer: on the
+// smallest sizes the heapsort's compares would read N^3. Fewer are said,
+// and the run is still read whole.
+TEST_F(GrowthToolTest, FitsNoClassOnFewerThanFourSizesFromSixteen) {
+  struct Case {
+    const char* sizes;
+    const char* compares;  // how the line of compares starts
+  };
+  const Case cases[] = {
+      {"0,1,2,3,4", "compares  too few sizes to fit (0 of N >= 16; 4 needed)"},
+      {"2,4,8,16,32,64",
+       "compares  too few sizes to fit (3 of N >= 16; 4 needed)"},
+      {"8,16,32,64,128", "compares  ~ "},
+  };
+  for (const Case& c : cases) {
+    const sbtest::TempDir run;
+    const sbtest::RunResult sized = sbtest::runIn(
+        run.path(), SORTBENCH_HEAP_SORT_PROGRAM, {"--sizes", c.sizes});
+    ASSERT_EQ(sized.exitStatus, 0) << sized.err;
+    write("data.csv", sbtest::readFile(run.path() / "data.csv"));
+    write("report.txt", sized.out);
+    const sbtest::RunResult result = growthTool({"data.csv", "report.txt"});
+    EXPECT_EQ(result.exitStatus, 0) << c.sizes << ": " << result.err;
+    EXPECT_TRUE(result.out.starts_with(c.compares))
+        << c.sizes << ": " << result.out;
+    EXPECT_EQ(result.out.find("N^3"), std::string::npos) << c.sizes;
+    EXPECT_TRUE(sbtest::splitLines(result.out).size() >= 4) << result.out;
+  }
+}
+
 // The empty body's run: every order check failed, which is said before the
 // fits, and no primitive was called.
 TEST_F(GrowthToolTest, SaysWhenTheSortFailedItsChecks) {

@@ -54,7 +54,8 @@ TEST(InstallTest, InstallsProgramsAndDocumentationThatWorkFromAnyFolder) {
   // work clock), whatever the machine's speed.
   sbtest::RunOptions options;
   options.program = bin / "sortbench-compare";
-  options.args = {(bin / "sortbench-heap_sort").string(), "-r", "1"};
+  options.args = {(bin / "sortbench-heap_sort").string(), "-r", "1",
+                  "--no-cache"};
   options.workDir = elsewhere.path();
   options.environment = {"SORTBENCH_VERDICT_WORK_CLOCK=1e-12"};
   const sbtest::RunResult compared = sbtest::runProgram(options);

@@ -80,7 +80,7 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   // The installed compare tool finds the twin beside the program, and its
   // verdict.
   counted.program = prefix.path() / "bin" / "sortbench-compare";
-  counted.args = {(build / "my_sort").string(), "-r", "1"};
+  counted.args = {(build / "my_sort").string(), "-r", "1", "--no-cache"};
   const sbtest::RunResult compared = sbtest::runProgram(counted);
   EXPECT_EQ(compared.exitStatus, 0) << compared.err;
   EXPECT_NE(compared.out.find("| N | my_sort |"), std::string::npos)

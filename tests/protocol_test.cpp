@@ -26,9 +26,18 @@ TEST(ProtocolTest, KnowsAProgramAndItsTwinByTheirVersion) {
   ASSERT_TRUE(twin);
   EXPECT_EQ(twin->body, "examples/heap_sort.cpp");
   EXPECT_TRUE(twin->timingTwin);
+  // Any file name is a program's, a line feed in it too.
+  for (const char* name : {"heap\nsort", "\n", "a\nsort body: b\n"}) {
+    const auto named = protocol::readSortBody(
+        protocol::versionText(name, "1.2.0", "examples/heap_sort.cpp", true));
+    ASSERT_TRUE(named) << name;
+    EXPECT_EQ(named->body, "examples/heap_sort.cpp") << name;
+    EXPECT_TRUE(named->timingTwin) << name;
+  }
   for (const char* other :
        {"", "echo\n", "prog 1.0\n", "prog 1.0\nsort body: \n",
-        "prog 1.0\nbody: x.cpp\n"}) {
+        "prog 1.0\nbody: x.cpp\n", "prog 1.0\nsort body: x.cpp",
+        "prog 1.0\nsort body: x.cpp\nmore\n"}) {
     EXPECT_FALSE(protocol::readSortBody(other)) << other;
   }
 }

@@ -174,6 +174,7 @@ RunResult ToolFolders::run(const std::filesystem::path& program,
   options.args = std::move(args);
   options.workDir = dir();
   options.environment.push_back("TMPDIR=" + tmp().string());
+  options.environment.push_back("XDG_CACHE_HOME=" + cacheHome().string());
   return runProgram(options);
 }
 

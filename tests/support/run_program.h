@@ -61,13 +61,15 @@ RunResult runIn(const std::filesystem::path& dir,
 
 // A tool run as a user runs it: in a working folder of its own, with a
 // temporary folder (TMPDIR) of its own, so that what it leaves behind in
-// either can be seen.
+// either can be seen, and a cache home (XDG_CACHE_HOME) of its own, which
+// no other test shares.
 class ToolFolders {
  public:
   RunResult run(const std::filesystem::path& program,
                 std::vector<std::string> args, RunOptions options = {}) const;
   const std::filesystem::path& dir() const { return dir_.path(); }
   const std::filesystem::path& tmp() const { return tmp_.path(); }
+  const std::filesystem::path& cacheHome() const { return cache_.path(); }
   // Whether the tool left anything in its temporary folder but the names
   // given (a browser's profile, say).
   bool temporaryFilesLeft(const std::vector<std::string>& besides = {}) const;
@@ -75,6 +77,7 @@ class ToolFolders {
  private:
   TempDir dir_;
   TempDir tmp_;
+  TempDir cache_;
 };
 
 // The whole content of a file; empty when it cannot be read.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "splitmix.h"
 #include "statistics.h"
 
 namespace compare {
@@ -13,6 +15,8 @@ namespace {
 // that an interval is the same in every run of the same samples.
 constexpr int kResamples = 2000;
 constexpr uint64_t kSeed = 0x736f7274696d65;  // "sortime"
+// The pooled ratio's bootstrap, seeded by the stretch it pools.
+constexpr uint64_t kPooledSeed = 0x706f6f6c6564;  // "pooled"
 
 // The two states: each side holds at least this many rounds and this
 // share of them; the gap is at least this ratio, and this many times the
@@ -49,18 +53,39 @@ std::optional<TimeSummary> timeOf(const SizeResult& size, int64_t N) {
   return time;
 }
 
+// The log ratio of round r of two sizes, when the round measured both.
+std::optional<double> logRatioOf(const SizeResult& program,
+                                 const SizeResult& other, size_t r) {
+  if (r >= program.rounds.size() || r >= other.rounds.size() ||
+      !program.rounds[r] || !other.rounds[r]) {
+    return std::nullopt;
+  }
+  const double ours = tools::median(*program.rounds[r]);
+  const double theirs = tools::median(*other.rounds[r]);
+  if (!(ours > 0 && theirs > 0)) return std::nullopt;
+  return std::log(ours / theirs);
+}
+
 // The log ratios of the rounds that measured both sizes.
 std::vector<double> logRatios(const SizeResult& program,
                               const SizeResult& other) {
   std::vector<double> logs;
   for (size_t r = 0; r < program.rounds.size() && r < other.rounds.size();
        ++r) {
-    if (!program.rounds[r] || !other.rounds[r]) continue;
-    const double ours = tools::median(*program.rounds[r]);
-    const double theirs = tools::median(*other.rounds[r]);
-    if (ours > 0 && theirs > 0) logs.push_back(std::log(ours / theirs));
+    if (const auto log = logRatioOf(program, other, r)) logs.push_back(*log);
   }
   return logs;
+}
+
+// The Hodges-Lehmann estimate of the centre of d, alone: the median of its
+// Walsh averages. Assumes d is not empty.
+double walshMedian(std::span<const double> d) {
+  std::vector<double> walsh;
+  walsh.reserve(d.size() * (d.size() + 1) / 2);
+  for (size_t i = 0; i < d.size(); ++i) {
+    for (size_t j = i; j < d.size(); ++j) walsh.push_back((d[i] + d[j]) / 2);
+  }
+  return tools::median(walsh);
 }
 
 }  // namespace
@@ -113,6 +138,99 @@ std::optional<RatioSummary> pairedRatio(const SizeResult& program,
   ratio.adjusted = ratio.p;
   ratio.pairs = static_cast<int>(logs.size());
   return ratio;
+}
+
+std::optional<PooledRatio> pooledRatio(const ProgramResult& program,
+                                       const ProgramResult& other, size_t first,
+                                       size_t last) {
+  // The sizes both reached, and every size's log ratios.
+  std::vector<size_t> pooled;
+  double sumOfLogs = 0;
+  for (size_t k = first;
+       k <= last && k < program.sizes.size() && k < other.sizes.size(); ++k) {
+    const std::vector<double> logs =
+        logRatios(program.sizes[k], other.sizes[k]);
+    if (logs.empty()) continue;
+    pooled.push_back(k);
+    sumOfLogs += walshMedian(logs);
+  }
+  if (pooled.empty()) return std::nullopt;
+  // Each round that measured every pooled size of both: its log ratio per
+  // size, and their mean.
+  std::vector<std::vector<double>> rounds;
+  std::vector<double> means;
+  const size_t roundsRun = std::max(program.sizes[pooled[0]].rounds.size(),
+                                    other.sizes[pooled[0]].rounds.size());
+  for (size_t r = 0; r < roundsRun; ++r) {
+    std::vector<double> logs;
+    for (const size_t k : pooled) {
+      const auto log = logRatioOf(program.sizes[k], other.sizes[k], r);
+      if (!log) break;
+      logs.push_back(*log);
+    }
+    if (logs.size() != pooled.size()) continue;
+    double sum = 0;
+    for (const double log : logs) sum += log;
+    means.push_back(sum / static_cast<double>(logs.size()));
+    rounds.push_back(std::move(logs));
+  }
+  if (rounds.empty()) return std::nullopt;
+  const auto sizes = static_cast<double>(pooled.size());
+  PooledRatio ratio;
+  ratio.ratio = std::exp(sumOfLogs / sizes);
+  ratio.p = tools::signedRank(means).p;
+  ratio.adjusted = ratio.p;
+  ratio.rounds = static_cast<int>(rounds.size());
+  ratio.first = pooled.front();
+  ratio.last = pooled.back();
+  // The bootstrap: as many rounds drawn as there are, with replacement, and
+  // the same estimate of what they drew.
+  splitmix::Generator draw(kPooledSeed ^
+                           splitmix::hash(ratio.first * 4096 + ratio.last));
+  std::vector<double> estimates;
+  std::vector<double> column(rounds.size());
+  estimates.reserve(kResamples);
+  std::vector<size_t> drawn(rounds.size());
+  for (int b = 0; b < kResamples; ++b) {
+    for (size_t& r : drawn) r = draw.next() % rounds.size();
+    double sum = 0;
+    for (size_t s = 0; s < pooled.size(); ++s) {
+      for (size_t i = 0; i < drawn.size(); ++i) column[i] = rounds[drawn[i]][s];
+      sum += walshMedian(column);
+    }
+    estimates.push_back(sum / sizes);
+  }
+  ratio.low = std::exp(tools::quantile(estimates, (1 - kConfidence) / 2));
+  ratio.high = std::exp(tools::quantile(estimates, (1 + kConfidence) / 2));
+  return ratio;
+}
+
+std::vector<std::optional<PooledRatio>> pooledAgainstFirst(
+    const std::vector<ProgramResult>& results) {
+  std::vector<std::optional<PooledRatio>> pooled(results.size());
+  if (results.size() < 2) return pooled;
+  const std::vector<SizeResult>& sizes = results[0].sizes;
+  if (sizes.empty()) return pooled;
+  size_t from = 0;
+  while (from + 1 < sizes.size() && sizes[from].N < kPooledFrom) ++from;
+  if (sizes[from].N < kPooledFrom) from = 0;
+  std::vector<double> pValues;
+  for (size_t p = 1; p < results.size(); ++p) {
+    pooled[p] = pooledRatio(results[p], results[0], from, sizes.size() - 1);
+    pValues.push_back(pooled[p] ? pooled[p]->p : 1.0);
+  }
+  // Every pair counts, also one that has no pooled ratio.
+  const std::vector<double> adjusted = tools::holm(pValues);
+  for (size_t p = 1; p < results.size(); ++p) {
+    if (pooled[p]) pooled[p]->adjusted = adjusted[p - 1];
+  }
+  return pooled;
+}
+
+int roundsNeededPooled(size_t programs) {
+  if (programs < 2) return 1;
+  return static_cast<int>(
+      tools::pairsNeeded(kAlpha / static_cast<double>(programs - 1)));
 }
 
 int testsOfTable(size_t programs, size_t sizes) {

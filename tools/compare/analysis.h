@@ -70,6 +70,45 @@ struct RatioSummary {
 std::optional<RatioSummary> pairedRatio(const SizeResult& program,
                                         const SizeResult& other);
 
+// A program's time against the first program's over a stretch of sizes,
+// pooled: the geometric mean of the sizes' paired ratios, a bootstrap
+// interval of it over the rounds, and one test of the rounds' mean log
+// ratio over those sizes, far stronger than the sizes' tests one by one.
+struct PooledRatio {
+  double ratio = 1;  // the geometric mean of the sizes' ratios
+  double low = 1;    // its 95% percentile interval, rounds resampled
+  double high = 1;
+  double p = 1;         // the two-sided signed-rank test of the rounds
+  double adjusted = 1;  // p after Holm's correction over the pairs
+  int rounds = 0;       // that measured every size pooled, both programs
+  size_t first = 0;     // the indexes of the first and last size pooled
+  size_t last = 0;
+
+  bool significant() const { return adjusted <= kAlpha; }
+};
+
+// The pair's pooled ratio over the sizes of indexes first..last (inclusive)
+// that both programs reached, from the rounds that measured each of them
+// for both (its p not adjusted); none without such a size and round. The
+// interval is the same in every run of the same rounds.
+std::optional<PooledRatio> pooledRatio(const ProgramResult& program,
+                                       const ProgramResult& other, size_t first,
+                                       size_t last);
+
+// The pair's pooled ratio speaks of the sizes from this one up, where a
+// sort takes long enough to be timed well (of every size when none is as
+// large).
+inline constexpr int64_t kPooledFrom = 64;
+
+// Each program against the first, pooled over the sizes from kPooledFrom
+// up, the tests corrected over the pairs alone; none for the first.
+std::vector<std::optional<PooledRatio>> pooledAgainstFirst(
+    const std::vector<ProgramResult>& results);
+
+// The fewest rounds with which a pooled test of this many programs can be
+// significant after the correction over the pairs.
+int roundsNeededPooled(size_t programs);
+
 struct SizeAnalysis {
   std::optional<TimeSummary> time;
   // For the first program 1 (and no test) where it has a time.

@@ -80,10 +80,16 @@ int run(int argc, char** argv) {
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
           .count();
-  char summary[160];
+  char summary[200];
   std::snprintf(summary, sizeof summary,
-                "%d runs took %.2f s of the %.2f s this comparison took.\n",
-                comparison->runs, comparison->runSeconds, took);
+                "%d runs took %.2f s of the %.2f s this comparison took%s.\n",
+                comparison->runs, comparison->runSeconds, took,
+                comparison->kept == 0
+                    ? ""
+                    : ("; " + std::to_string(comparison->kept) +
+                       " counted runs and verdicts were kept from an earlier "
+                       "one")
+                          .c_str());
   const std::vector<compare::AnalysedInput> inputs =
       compare::analyseInputs(comparison->inputs);
   const std::vector<compare::ReportBlock> blocks =

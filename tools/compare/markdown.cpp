@@ -4,11 +4,33 @@ namespace compare {
 
 namespace {
 
+// text as markdown shows it, and as the page escapes it: & < > as
+// entities, so that no label or note starts markup ("<img onerror=...>").
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 // Appends a program's label as a table's header cell, " <label> |": a |
 // in the label would end the cell.
 void appendHeaderCell(std::string& text, const std::string& label) {
   text += ' ';
-  for (const char c : label) {
+  for (const char c : escaped(label)) {
     if (c == '|') text += '\\';
     text += c;
   }
@@ -23,13 +45,15 @@ std::string markdownOf(const std::vector<ReportBlock>& blocks) {
     switch (block.kind) {
       case ReportBlock::Kind::kHeading:
         text.append(static_cast<size_t>(block.level), '#');
-        text += " " + block.text + "\n\n";
+        text += " " + escaped(block.text) + "\n\n";
         break;
       case ReportBlock::Kind::kParagraph:
-        text += block.text + "\n\n";
+        text += escaped(block.text) + "\n\n";
         break;
       case ReportBlock::Kind::kItems:
-        for (const std::string& line : block.lines) text += "- " + line + "\n";
+        for (const std::string& line : block.lines) {
+          text += "- " + escaped(line) + "\n";
+        }
         text += "\n";
         break;
       case ReportBlock::Kind::kFits:
@@ -51,7 +75,9 @@ std::string markdownOf(const std::vector<ReportBlock>& blocks) {
         text += "\n";
         for (const std::vector<std::string>& row : table.rows) {
           text += "|";
-          for (const std::string& cell : row) text += " " + cell + " |";
+          for (const std::string& cell : row) {
+            text += " " + escaped(cell) + " |";
+          }
           text += "\n";
         }
         text += "\n";

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "analysis.h"
+#include "cache.h"
 #include "command_line.h"
 #include "files.h"
 #include "gnuplot.h"
@@ -24,7 +25,8 @@ const cli::Synopsis kSynopsis{kTool, "PROGRAM... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"runs", 'r', "RUNS",
      "rounds of timing processes of each twin\n(default: as many as fit in "
-     "about 45 s, from\nthe fewest the table's tests need to 6 more)"},
+     "about 30 s, from\nthe fewest the pooled tests need to 6 more\nthan "
+     "the table's tests need)"},
     {"samples", 's', "SAMPLES",
      "samples of each size in each process, at\nthe most (default 30)"},
     {"size-time", 0, "SECONDS",
@@ -50,6 +52,10 @@ constexpr cli::Option kOptions[] = {
      "at N = 32"},
     {"output", 'o', "CHART.png",
      "also draw a chart (needs gnuplot, Debian\ngnuplot-nox)"},
+    {"cache", 0, "FOLDER",
+     "keep the counted runs and verdicts in FOLDER\n(default "
+     "$XDG_CACHE_HOME/sortbench or\n~/.cache/sortbench)"},
+    {"no-cache", 0, "", "run every counted run and verdict, and keep\nnone"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -67,7 +73,12 @@ const tools::Help kHelp{
     "groups), and the ratio to the first program with its\n95% interval "
     "from the paired rounds, marked ~ where a signed-rank test,\ncorrected "
     "(Holm) for every test of the table, finds no significant difference;\n"
-    "a summary of them comes first.",
+    "a summary of them comes first. It opens with each program against the\n"
+    "first pooled over the sizes from 64 up: the geometric mean of the "
+    "ratios,\n"
+    "its bootstrap interval over the rounds and one test per pair (Holm over\n"
+    "the pairs). The counted runs and verdicts of unchanged programs are kept\n"
+    "from one comparison to the next.",
     kOptions,
     "A program's timing twin is timing/<name> beside it (in a build folder)\n"
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
@@ -91,6 +102,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       tools::readCommandLine(argc, argv, kHelp, program::kVersion);
   if (!parsed) return parsed.error();
   tools::SizeChoice sizeChoice;
+  std::string cacheFolder;
+  bool noCache = false;
   for (const auto& [option, value] : parsed->options) {
     std::string error;
     if (option->letter == 'r') {
@@ -145,10 +158,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       options.html = value;
     } else if (option->letter == 'o') {
       options.chart = value;
+    } else if (option->name == "cache") {
+      if (value.empty()) error = "option '--cache' needs a folder";
+      cacheFolder = value;
+    } else if (option->name == "no-cache") {
+      noCache = true;
     }
     if (!error.empty()) return cli::usageError(kSynopsis, error);
   }
   options.programs = parsed->operands;
+  options.cache = noCache               ? ""
+                  : cacheFolder.empty() ? defaultCacheFolder()
+                                        : cacheFolder;
   if (options.programs.empty()) {
     return cli::usageError(kSynopsis, "no program given");
   }
@@ -212,13 +233,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-int fewestRuns(size_t programs, size_t sizes) {
+int fewestRuns(size_t programs, size_t /*sizes*/) {
   // Two rounds at the least: one says nothing of the spread.
-  return std::max(2, roundsNeeded(programs, sizes));
+  return std::max(2, roundsNeededPooled(programs));
 }
 
 int mostRuns(size_t programs, size_t sizes) {
-  return fewestRuns(programs, sizes) + kMostSpareRounds;
+  return std::max(fewestRuns(programs, sizes), roundsNeeded(programs, sizes)) +
+         kMostSpareRounds;
 }
 
 }  // namespace compare

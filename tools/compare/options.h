@@ -21,6 +21,9 @@ struct Options {
   std::string chart;          // "" for no chart
   std::string json;           // "" for no JSON (Google Benchmark's format)
   std::string html;           // "" for no HTML page
+  // Where counted runs and verdicts are kept between comparisons; "" for
+  // nowhere (--no-cache).
+  std::string cache;
   // The inputs to compare on, by name: the sweep's own by default.
   std::vector<std::string> inputs{"random"};
   // The sizes compared: the sweep's, or those of --sizes, from --min-n to
@@ -29,11 +32,12 @@ struct Options {
 };
 
 // Without -r, the rounds are chosen after the first: as many as fit in
-// about kRoundsSeconds, from the fewest with which one of the table's tests
-// can be significant (fewestRuns) to a few more (mostRuns). When even the
-// fewest do not fit, the tests win over the time, and the tool says how
-// long the rounds will take.
-inline constexpr double kRoundsSeconds = 45;
+// about kRoundsSeconds, from the fewest with which a pair's pooled test can
+// be significant (fewestRuns) to a few more than the table's tests of each
+// size need (mostRuns). When even the fewest do not fit, the tests win over
+// the time, and the tool says how long the rounds will take. The counted
+// runs and verdicts come after them, unless they were kept.
+inline constexpr double kRoundsSeconds = 30;
 int fewestRuns(size_t programs, size_t sizes);
 int mostRuns(size_t programs, size_t sizes);
 

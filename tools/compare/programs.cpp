@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 
 #include "helper_folders.h"
@@ -54,18 +55,18 @@ tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
     program.path = tools::findProgram(name);
     if (program.path.empty()) {
       return tools::Unexpected{
-          badProgram("cannot run " + name + ": no such program")};
+          badProgram("cannot run " + shownName(name) + ": no such program")};
     }
     const std::optional<protocol::SortBody> body =
         sortBodyOf(program.path, work);
     if (!body) {
       return tools::Unexpected{badProgram(
-          name +
+          shownName(name) +
           " is not a sortbench program (its --version names no sort body)")};
     }
     if (body->timingTwin) {
       return tools::Unexpected{
-          badProgram(name +
+          badProgram(shownName(name) +
                      " is a timing twin: name the counted program, and the "
                      "tool finds its twin")};
     }
@@ -87,13 +88,14 @@ tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
       }
     }
     if (program.twin.empty()) {
-      return tools::Unexpected{badProgram(
-          "no timing twin of " + name + " (looked for " +
-          (file.parent_path() / protocol::kTwinFolder / file.filename())
-              .string() +
-          " and ../" + std::string(protocol::kInstalledHelpers) + "/" +
-          std::string(protocol::kTwinFolder) + "/" + file.filename().string() +
-          " beside it)")};
+      return tools::Unexpected{
+          badProgram("no timing twin of " + shownName(name) + " (looked for " +
+                     shownName((file.parent_path() / protocol::kTwinFolder /
+                                file.filename())
+                                   .string()) +
+                     " and ../" + std::string(protocol::kInstalledHelpers) +
+                     "/" + std::string(protocol::kTwinFolder) + "/" +
+                     shownName(file.filename().string()) + " beside it)")};
     }
     programs.push_back(program);
   }
@@ -110,13 +112,13 @@ void labelPrograms(std::vector<Program>& programs) {
     const Program& program = programs[p];
     switch (levels[p]) {
       case kFileName:
-        return fs::path(program.path).filename().string();
+        return shownName(fs::path(program.path).filename().string());
       case kBodyStem:
-        return fs::path(program.body).stem().string();
+        return shownName(fs::path(program.body).stem().string());
       case kBodyPath:
         break;
     }
-    return program.body;
+    return shownName(program.body);
   };
   // Every program under a label that programs of other bodies share says
   // more, until no label is shared by other bodies or the labels say all
@@ -156,6 +158,27 @@ void labelPrograms(std::vector<Program>& programs) {
     given.push_back(label);
     programs[p].label = label;
   }
+}
+
+std::string shownName(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::optional<tools::Failure> checkOutputs(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expected.h"
@@ -26,6 +27,11 @@ tools::Expected<std::vector<Program>, tools::Failure> findPrograms(
 // file stems, then by their bodies' paths; the same body given again gets
 // " (2)", " (3)" and so on, never another program's label.
 void labelPrograms(std::vector<Program>& programs);
+
+// A file name as every output shows it, on one line: a line feed as \n, a
+// tab as \t, a carriage return as \r and every other control character
+// as \xNN; the rest as it is.
+std::string shownName(std::string_view name);
 
 // Fails with kBadUsage when an output of options would replace a program,
 // its twin or its verdict, by any path to it.

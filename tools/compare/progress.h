@@ -21,6 +21,7 @@ class Progress {
   void clear() const;
   // The runs in all, when they are known better than at the start.
   void setTotal(int totalRuns) { total_ = totalRuns; }
+  int total() const { return total_; }
 
  private:
   double now() const;

@@ -8,6 +8,7 @@
 
 #include "analysis.h"
 #include "growth_fit.h"
+#include "programs.h"
 #include "summary.h"
 
 namespace compare {
@@ -133,8 +134,8 @@ void programSection(std::vector<ReportBlock>& blocks,
                     const ProgramResult& result,
                     const ProgramAnalysis& analysis) {
   blocks.push_back(heading(3, result.program.label));
-  std::string text = "- program: " + result.program.given + ", sort body " +
-                     result.program.body + "\n";
+  std::string text = "- program: " + shownName(result.program.given) +
+                     ", sort body " + result.program.body + "\n";
   text += "- runs: " + std::to_string(result.timingRuns) +
           " of the timing twin, " + std::to_string(result.countedRuns) +
           " of the counted program\n";

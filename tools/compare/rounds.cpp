@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "cache.h"
 #include "process.h"
 #include "program.h"
 #include "progress.h"
@@ -207,7 +208,7 @@ class Rounds {
           char text[240];
           std::snprintf(text, sizeof text,
                         "%s: a round took %.1f s: the %d rounds that the "
-                        "table's tests need take about %.0f s, beyond the "
+                        "pooled tests need take about %.0f s, beyond the "
                         "%.0f s aimed at (-r sets the rounds)\n",
                         kTool, all, fewest, all * fewest, kRoundsSeconds);
           std::fputs(text, stderr);
@@ -395,29 +396,73 @@ class Rounds {
         }
       }
     }
+    // The counted runs and verdicts kept from an earlier comparison of the
+    // same files and arguments are not run again.
+    std::vector<std::string> keys(jobs.size());
+    std::vector<std::optional<KeptRun>> kept(jobs.size());
+    std::vector<tools::ProcessRequest> toRun;
+    std::vector<size_t> ran;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (jobs[i].kind != Job::kInstructions && !options_.cache.empty()) {
+        const Program& program = jobs[i].result->program;
+        std::vector<std::string> arguments = requests[i].args;
+        arguments.push_back("limit " + secondsText(requests[i].timeLimit));
+        if (const auto key = runKey(
+                jobs[i].kind == Job::kCounted ? "counted" : "verdict",
+                {program.path, program.twin, program.verdict}, arguments)) {
+          keys[i] = *key;
+          kept[i] = readKeptRun(options_.cache, *key);
+        }
+      }
+      if (kept[i]) {
+        ++comparison_.kept;
+      } else {
+        ran.push_back(i);
+        toRun.push_back(requests[i]);
+      }
+    }
+    progress.setTotal(progress.total() - comparison_.kept);
     const auto jobsAtOnce =
         static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    const std::vector<tools::ProcessOutcome> outcomes = tools::runProcesses(
-        requests, jobsAtOnce,
-        [&](size_t i, const tools::ProcessOutcome& outcome) {
-          progress.finished(whats[i], outcome.wallSeconds);
+    const std::vector<tools::ProcessOutcome> ranOutcomes = tools::runProcesses(
+        toRun, jobsAtOnce, [&](size_t i, const tools::ProcessOutcome& outcome) {
+          progress.finished(whats[ran[i]], outcome.wallSeconds);
         });
+    std::vector<tools::ProcessOutcome> outcomes(jobs.size());
+    for (size_t i = 0; i < ran.size(); ++i) outcomes[ran[i]] = ranOutcomes[i];
     std::optional<tools::Failure> failure;
     std::map<std::pair<ProgramResult*, int64_t>, CountedSize> counted;
     for (size_t i = 0; i < jobs.size(); ++i) {
-      if (!failure) failure = problem(requests[i], outcomes[i]);
+      if (kept[i]) outcomes[i] = kept[i]->outcome;
+      if (!failure && !kept[i]) failure = problem(requests[i], outcomes[i]);
       if (!failure) {
+        const tools::ProcessOutcome& outcome = outcomes[i];
         switch (jobs[i].kind) {
-          case Job::kCounted:
-            failure = addCounted(*jobs[i].result, requests[i], outcomes[i]);
+          case Job::kCounted: {
+            const auto data =
+                kept[i]
+                    ? tools::Expected<std::optional<std::string>, std::string>(
+                          kept[i]->dataFile)
+                    : dataFileOf(requests[i].folder);
+            failure =
+                addCounted(*jobs[i].result, requests[i].program, outcome, data);
+            // A whole run is kept for the next comparison.
+            if (!failure && !kept[i] && !keys[i].empty() && data &&
+                outcome.end == End::kExited && outcome.status == 0) {
+              keepRun(options_.cache, keys[i], {outcome, *data});
+            }
             break;
+          }
           case Job::kVerdict:
-            addVerdictRuns(*jobs[i].result, outcomes[i]);
+            addVerdictRuns(*jobs[i].result, outcome);
+            if (!kept[i] && !keys[i].empty() && outcome.end == End::kExited) {
+              keepRun(options_.cache, keys[i], {outcome, std::nullopt});
+            }
             break;
           case Job::kInstructions: {
             CountedSize& size = counted[{jobs[i].result, jobs[i].N}];
             (jobs[i].empty ? size.empty : size.sorts) =
-                countedRun(requests[i], outcomes[i], jobs[i].N);
+                countedRun(requests[i], outcome, jobs[i].N);
             break;
           }
         }
@@ -582,10 +627,30 @@ class Rounds {
     return std::nullopt;
   }
 
-  // The counted program's run: its counts and checks.
+
+  // The data file a counted run left in folder: none when it wrote none,
+  // or why it cannot be read.
+  static tools::Expected<std::optional<std::string>, std::string> dataFileOf(
+      const fs::path& folder) {
+    const fs::path dataFile = folder / sweep::kDataFileName;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(dataFile, ec))) {
+      return std::optional<std::string>{};
+    }
+    std::string data;
+    if (std::string why = tools::readFile(dataFile, data); !why.empty()) {
+      return tools::Unexpected{"its data.csv cannot be read: " + why};
+    }
+    return std::optional<std::string>{std::move(data)};
+  }
+
+  // The counted program's run: its counts and checks, from its outcome and
+  // the data file it wrote.
   std::optional<tools::Failure> addCounted(
-      ProgramResult& result, const tools::ProcessRequest& counted,
-      const tools::ProcessOutcome& outcome) {
+      ProgramResult& result, const std::string& program,
+      const tools::ProcessOutcome& outcome,
+      const tools::Expected<std::optional<std::string>, std::string>&
+          dataFile) {
     const bool whole = outcome.end == End::kExited && outcome.status == 0;
     // An output it could not write (a full disk, a file size limit) ends
     // the comparison with the program's own words, the system's reason
@@ -597,15 +662,14 @@ class Rounds {
                                                   " lost its output: " + *lost};
       }
     }
-    const fs::path dataFile = counted.folder / sweep::kDataFileName;
     std::string data;
     std::string error;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(dataFile, ec))) {
+    if (!dataFile) {
+      error = dataFile.error();
+    } else if (!*dataFile) {
       if (whole) error = "it wrote no data.csv";
-    } else if (std::string why = tools::readFile(dataFile, data);
-               !why.empty()) {
-      error = "its data.csv cannot be read: " + why;
+    } else {
+      data = **dataFile;
     }
     tools::Run run;
     if (error.empty()) {
@@ -629,7 +693,7 @@ class Rounds {
     if (!error.empty()) {
       return tools::Failure{
           tools::kBadUsage,
-          counted.program + " did not write a sortbench sweep: " + error};
+          program + " did not write a sortbench sweep: " + error};
     }
     if (!whole) result.endings.push_back(ending(outcome, run.passes.size()));
     addCountedRun(result, run);

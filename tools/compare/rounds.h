@@ -17,6 +17,7 @@ struct Comparison {
   std::vector<InputResults> inputs;  // in the order asked for
   int runs = 0;                      // the runs made
   double runSeconds = 0;             // their wall time in all
+  int kept = 0;  // counted runs and verdicts kept from an earlier comparison
 };
 
 // Runs the programs as options say, in new folders of work. Fails with

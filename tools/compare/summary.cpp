@@ -39,6 +39,19 @@ std::vector<Stretch> stretches(const std::vector<int>& kinds) {
   return runs;
 }
 
+// "1.031× (1.018–1.044)": a pooled ratio and its interval to a thousandth,
+// as the interval is narrow (in three digits from 10 up).
+std::string pooledText(const PooledRatio& ratio) {
+  const auto digits = [](double value) {
+    if (value >= 10) return threeDigits(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return std::string(text);
+  };
+  return digits(ratio.ratio) + "× (" + digits(ratio.low) + "–" +
+         digits(ratio.high) + ")";
+}
+
 class Summary {
  public:
   Summary(const std::vector<ProgramResult>& results,
@@ -49,8 +62,9 @@ class Summary {
 
   std::string lines() const {
     std::string text;
-    for (const std::string& line : {fastest(), againstTheFirst(), overtakes(),
-                                    checks(), references(), notReached()}) {
+    for (const std::string& line :
+         {pooled(), fastest(), againstTheFirst(), overtakes(), checks(),
+          references(), notReached()}) {
       text += line;
     }
     return text;
@@ -79,6 +93,37 @@ class Summary {
   bool testable() const {
     return results_[0].timingRuns >=
            roundsNeeded(results_.size(), sizes_.size());
+  }
+
+  // Each program against the first over the sizes from kPooledFrom up, in
+  // one ratio and one test: whether it is faster or slower overall.
+  std::string pooled() const {
+    std::string text;
+    const std::vector<std::optional<PooledRatio>> ratios =
+        pooledAgainstFirst(results_);
+    const int needed = roundsNeededPooled(results_.size());
+    for (size_t p = 1; p < results_.size(); ++p) {
+      if (!ratios[p]) continue;
+      const PooledRatio& r = *ratios[p];
+      text += "- " + label(p) + " against " + label(0) + ": " + pooledText(r) +
+              " over " + range(r.first, r.last) + ", " +
+              (results_[0].timingRuns < needed
+                   ? "too few rounds for its test (-r " +
+                         std::to_string(needed) + ")"
+               : r.significant() ? "significant"
+                                 : "not told apart") +
+              "\n";
+    }
+    return text;
+  }
+
+  // ", 1.031× (1.018–1.044) pooled": program p against the first over a
+  // stretch of sizes, when it holds more than one.
+  std::string pooledOver(size_t p, const Stretch& s) const {
+    if (s.first == s.last) return "";
+    const auto r = pooledRatio(results_[p], results_[0], s.first, s.last);
+    if (!r || r->first == r->last) return "";
+    return ", " + pooledText(*r) + " pooled";
   }
 
   // Where each program is fastest, and where the fastest two cannot be
@@ -187,11 +232,11 @@ class Summary {
         const std::string where = " at " + range(s.first, s.last);
         if (s.kind == kSame) {
           parts.push_back("not told apart" + where + " (~" +
-                          ratioRange(ratios) + ")");
+                          ratioRange(ratios) + pooledOver(p, s) + ")");
         } else {
           parts.push_back(ratioRange(ratios) +
                           (s.kind == kFaster ? " (faster)" : " (slower)") +
-                          where);
+                          where + pooledOver(p, s));
         }
       }
       if (parts.empty()) continue;
@@ -200,8 +245,8 @@ class Summary {
     }
     if (!tested && !text.empty()) {
       text += "- with " + std::to_string(results_[0].timingRuns) +
-              " rounds no difference can be told real: the table's tests "
-              "need -r " +
+              " rounds no one size's difference can be told real: the "
+              "table's tests need -r " +
               std::to_string(roundsNeeded(results_.size(), sizes_.size())) +
               "\n";
     }

@@ -13,10 +13,20 @@ constexpr std::array<Growth, 5> kClasses{Growth::kLogN, Growth::kN,
                                          Growth::kNLogN, Growth::kNSquared,
                                          Growth::kNCubed};
 
-// A fit needs at least this many sizes to tell the classes apart, and the
-// slope at least kMinSlopePoints of them.
-constexpr size_t kMinPoints = 3;
+// A fit needs at least this many sizes (of at least kMinFittedN) to tell
+// the classes apart, and the slope at least kMinSlopePoints of them.
+constexpr size_t kMinPoints = 4;
 constexpr size_t kMinSlopePoints = 4;
+
+// Below this size the lower-order terms of a sort's work outweigh its
+// growth (N^3 fits 0, 1, 2, 3, 4 well): a fit needs kMinPoints sizes of at
+// least this one.
+constexpr double kMinFittedN = 16;
+
+// Whether size n, with value y, counts towards those kMinPoints.
+bool fittable(double n, double y, double minValue) {
+  return n >= kMinFittedN && y != 0 && y >= minValue;
+}
 
 // Two classes whose errors differ by less than this factor cannot be told
 // apart.
@@ -162,29 +172,39 @@ std::optional<GrowthFit> fitSeries(std::span<const double> n,
                                    std::span<const double> y, double minValue) {
   std::vector<double> fitN;
   std::vector<double> fitY;
+  size_t large = 0;
   for (size_t i = 0; i < n.size(); ++i) {
     if (y[i] != 0 && y[i] >= minValue) {
       fitN.push_back(n[i]);
       fitY.push_back(y[i]);
+      large += fittable(n[i], y[i], minValue) ? 1U : 0U;
     }
   }
-  if (fitN.size() < kMinPoints) return std::nullopt;
+  if (large < kMinPoints) return std::nullopt;
   return fitBest(fitN, fitY);
 }
 
 std::string describeSeries(std::string_view name, std::span<const double> n,
                            std::span<const double> y, double minValue,
                            std::string_view emptyReason) {
+  size_t valued = 0;
   size_t fitted = 0;
-  for (const double v : y) fitted += v != 0 && v >= minValue ? 1 : 0;
+  for (size_t i = 0; i < n.size(); ++i) {
+    valued += y[i] != 0 && y[i] >= minValue ? 1U : 0U;
+    fitted += fittable(n[i], y[i], minValue) ? 1U : 0U;
+  }
   char label[16];
   std::snprintf(label, sizeof label, "%-9.*s", static_cast<int>(name.size()),
                 name.data());
   const std::string line = label;
-  if (fitted == 0) return line + " " + std::string(emptyReason);
+  if (valued == 0) return line + " " + std::string(emptyReason);
   const std::optional<GrowthFit> fit = fitSeries(n, y, minValue);
   if (!fit) {
-    return line + " too few sizes to fit (" + std::to_string(fitted) + ")";
+    char few[96];
+    std::snprintf(few, sizeof few,
+                  " too few sizes to fit (%zu of N >= %.0f; %zu needed)",
+                  fitted, kMinFittedN, kMinPoints);
+    return line + few;
   }
   char slope[32] = "";
   if (fit->slope) std::snprintf(slope, sizeof slope, "slope %.2f", *fit->slope);

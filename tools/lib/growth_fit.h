@@ -53,7 +53,7 @@ GrowthFit fitBest(std::span<const double> n, std::span<const double> y);
 std::string fitText(const GrowthFit& fit);
 
 // The fit of y over the sizes whose value is at least minValue and not 0;
-// none when fewer than three sizes are left.
+// none when fewer than four of them are sizes of at least N = 16.
 std::optional<GrowthFit> fitSeries(std::span<const double> n,
                                    std::span<const double> y, double minValue);
 
