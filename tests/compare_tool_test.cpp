@@ -498,6 +498,14 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
        "does not exist\n"},
       {{program("counted_only"), "-o", "."},
        "sortbench-compare: . is a folder\n"},
+      {{program("counted_only"), "-o", "chart.jpg"},
+       "sortbench-compare: -o takes a chart file ending in .png or .svg, not "
+       "'chart.jpg'\n" +
+           usage},
+      {{program("counted_only"), "-o", "chart"},
+       "sortbench-compare: -o takes a chart file ending in .png or .svg, not "
+       "'chart'\n" +
+           usage},
   };
   for (const Case& c : cases) {
     const sbtest::RunResult result = compareTool(c.args);
@@ -543,8 +551,9 @@ TEST_F(CompareToolTest, RefusesOutputsThatWouldReplaceAnInput) {
       {{counted, "--csv", counted},
        "sortbench-compare: the CSV file " + counted +
            " would overwrite the program " + counted + "\n"},
-      {{counted, "-o", kCompared.string() + "/./timing/sortbench-counted_only"},
-       "sortbench-compare: the chart " + kCompared.string() +
+      {{counted, "--json",
+        kCompared.string() + "/./timing/sortbench-counted_only"},
+       "sortbench-compare: the JSON file " + kCompared.string() +
            "/./timing/sortbench-counted_only would overwrite the timing twin " +
            twin + "\n"},
       {{counted, "--csv=" + verdict},
@@ -717,7 +726,7 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
   const sbtest::RunResult result = compareOnWorkClock(
       {program("insertion_sort"), program("counted_only"), "-r", "1", "--max-n",
        "4096", "--inputs", "random,sorted,reversed", "--csv", "out.csv", "-o",
-       "grid.png"},
+       "grid.svg"},
       kSlowWork);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "## Every program on every input"));
@@ -742,7 +751,11 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
       EXPECT_EQ(row[2], std::to_string(N * (N - 1) / 2));
     }
   }
-  EXPECT_EQ(tools::checkPng(sbtest::readFile(dir() / "grid.png")), "");
+  // A chart named .svg is an SVG document, never a PNG under that name.
+  const std::string svg = sbtest::readFile(dir() / "grid.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n\n")) << svg.substr(svg.size() - 40);
   EXPECT_FALSE(temporaryFilesLeft());
 }
 

@@ -4,7 +4,7 @@
 // the times and whether the differences in time are real.
 //
 //   sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS]
-//                     [--csv FILE] [--json FILE] [-o CHART.png]
+//                     [--csv FILE] [--json FILE] [-o CHART.png|.svg]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -34,9 +34,15 @@ int writeHtml(const compare::Options& options,
               const std::string& footer, tools::TempFolder& work) {
   const std::vector<compare::Trace> traces =
       compare::traceRuns(programs, options.inputs, options.timeLimit, work);
-  compare::HtmlChart chart;
-  chart.problem = tools::drawSvg(compare::chartScript(inputs),
-                                 compare::chartData(inputs), chart.svg);
+  tools::PageCharts chart;
+  const std::string data = compare::chartData(inputs);
+  chart.problem = tools::drawSvg(
+      compare::chartScript(inputs, tools::ChartShape::kPage), data, chart.page);
+  if (chart.problem.empty()) {
+    chart.problem =
+        tools::drawSvg(compare::chartScript(inputs, tools::ChartShape::kPhone),
+                       data, chart.phone);
+  }
   if (tools::interrupted()) {
     std::cerr << kTool << ": interrupted, no HTML page written\n";
     return tools::kStopped;

@@ -48,8 +48,9 @@ constexpr cli::Option kOptions[] = {
     {"html", 0, "FILE",
      "also write one HTML page: the report, the\nchart, and each sort played "
      "at N = 32"},
-    {"output", 'o', "CHART.png",
-     "also draw a chart (needs gnuplot, Debian\ngnuplot-nox)"},
+    {"output", 'o', "CHART",
+     "also draw a chart, CHART.png or CHART.svg\n(needs gnuplot, Debian "
+     "gnuplot-nox)"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -185,6 +186,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         !problem.empty()) {
       std::cerr << kTool << ": " << *output << " " << problem << "\n";
       return tools::kBadUsage;
+    }
+  }
+  if (!options.chart.empty()) {
+    if (const std::string problem =
+            tools::chartNameProblem("-o", options.chart);
+        !problem.empty()) {
+      return cli::usageError(kSynopsis, problem);
     }
   }
   if (!options.chart.empty() && tools::findProgram("gnuplot").empty()) {
