@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "gnuplot.h"
@@ -781,6 +782,43 @@ TEST_F(CompareToolTest, LeavesNoTemporaryFolderWhenInterrupted) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.ends_with("sortbench-compare: interrupted\n"))
       << result.err;
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// Ctrl-C once a round has ended: the report of the rounds that finished,
+// marked, on standard output, and the same mark last on standard error;
+// no other output, status 130, no temporary file left. However many
+// rounds end before the signal lands, the mark names them.
+TEST_F(CompareToolTest, ReportsTheFinishedRoundsWhenInterrupted) {
+  sbtest::RunOptions options;
+  options.signal = SIGINT;
+  options.signalAfterError = "sortbench-compare: timing round 1 of 1000: ";
+  const sbtest::RunResult result =
+      compareTool({program("counted_only"), program("counted_only"), "--sizes",
+                   "8,64", "-r", "1000", "--csv", "out.csv"},
+                  options);
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  std::smatch mark;
+  ASSERT_TRUE(std::regex_search(
+      result.out, mark,
+      std::regex("^# sortbench-compare\n\n\\*\\*(interrupted after ([0-9]+) of "
+                 "1000 rounds(, before the counted runs and the verdicts "
+                 "ended)?)\\*\\*: the tables show those rounds alone; no "
+                 "other output was written\\.\n\n## Summary\n")))
+      << result.out;
+  const int finished = std::stoi(mark[2].str());
+  EXPECT_GE(finished, 1);
+  EXPECT_EQ(mark[3].matched, finished == 1000) << mark[1];
+  EXPECT_TRUE(
+      result.err.ends_with("sortbench-compare: " + mark[1].str() + "\n"))
+      << result.err;
+  // The times of those rounds, a row per size.
+  EXPECT_TRUE(hasLine(result.out, "## Times")) << result.out;
+  for (const std::string row : {"| 8 | ", "| 64 | "}) {
+    EXPECT_NE(result.out.find("\n" + row), std::string::npos) << row;
+  }
+  EXPECT_NE(result.out.find("runs took"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir() / "out.csv"));
   EXPECT_FALSE(temporaryFilesLeft());
 }
 

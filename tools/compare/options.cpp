@@ -74,7 +74,8 @@ const tools::Help kHelp{
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
     "there is one, is verdict/<name> in the same places.\n"
     "Exit status: 0; 1 when an output could not be written; 2 for bad usage\n"
-    "or a program that is not a sortbench program; 130 when interrupted.\n\n"
+    "or a program that is not a sortbench program; 130 when interrupted\n"
+    "(after the report of the timing rounds that had finished, if any).\n\n"
     "More: README.md in the source tree, installed in share/doc/sortbench.\n"};
 
 // The most -r and -s take.
