@@ -493,7 +493,8 @@ TEST_F(PlayerPageTest, DrawsAHeldValueWhileItIsHeld) {
     // The traces without a held value have no place for one.
     EXPECT_EQ(players["equal"].rows.count("held"), 0u);
   }
-  // Copied back, it is lit as the copy's source; after that it is gone.
+  // Copied back, it is lit as the copy's source; after that it is gone,
+  // as it is at the end of any sort.
   const PlayerDom back = playedTo(7)["held"];
   EXPECT_TRUE(back.heldShown);
   EXPECT_EQ(lit(back, "src"), (std::vector<std::string>{"held 0"}));
@@ -513,6 +514,11 @@ TEST_F(PlayerPageTest, MarksAWrongResult) {
             "done, wrong: not in order: a[1] = 4 &gt; a[2] = 1: 2 4 1 3");
   EXPECT_NE(players["wrong"].attributes.find("data-sorted=\"no\""),
             std::string::npos);
+  // Its marks stand alone: the last swap's are not drawn over them.
+  EXPECT_EQ(lit(players["wrong"], "swp"), std::vector<std::string>{});
+  EXPECT_EQ(lit(playedTo(2)["equal"], "swp"), std::vector<std::string>{});
+  EXPECT_EQ(lit(playedTo(1)["equal"], "swp"),
+            (std::vector<std::string>{"array 2", "array 3"}));
   EXPECT_EQ(lit(players["held"], "bad"), std::vector<std::string>{});
   EXPECT_EQ(lit(players["extremes"], "bad"), std::vector<std::string>{});
   // Before its end a sort is not judged.

@@ -49,7 +49,7 @@ svg.chart { display: block; max-width: none; border: 1px solid var(--line); }
 .row.store { height: 3.5rem; }
 .row-name { font-size: 0.75rem; color: var(--muted); }
 .held { flex: 0 0 1.6rem; display: flex; flex-direction: column; align-items: stretch; }
-.held .row { width: 100%; }
+.held .row { width: 100%; border-left: 1px dashed var(--line); padding-left: 2px; }
 .held .row-name { text-align: center; }
 .held.off { visibility: hidden; }
 .bar { flex: 1 1 0; min-width: 2px; background: var(--bar); }
@@ -179,8 +179,8 @@ constexpr std::string_view kScript = R"js(
     addRow(line, "array", n, "row");
     if (holds) {
       heldBox = el("div", "held off");
-      addRow(heldBox, "held", 1, "row");
       heldBox.appendChild(el("div", "row-name", "held"));
+      addRow(heldBox, "held", 1, "row");
       line.appendChild(heldBox);
     }
     stores.forEach(function (s) {
@@ -271,19 +271,21 @@ constexpr std::string_view kScript = R"js(
         (changed ? (first ? "; " : ", but ") + "its values are not the ones it started with" : "");
       return { marks: marks, text: text };
     }
+    // At the end nothing is held, and a wrong result's marks stand alone.
     function draw() {
       var end = state.at === ops.length, wrong = end ? wrongEnd() : null;
+      var heldNow = end ? null : state.held;
       Object.keys(rows).forEach(function (name) {
         rows[name].forEach(function (b, i) {
-          var x = name === "held" ? state.held : state.values[name][i];
+          var x = name === "held" ? heldNow : state.values[name][i];
           var none = x === null || x === undefined;
           b.className = none ? "bar empty" : "bar";
           b.style.height = none ? "" : height(x) + "%";
           b.title = name + (name === "held" ? "" : " " + i) + ": " + (none ? "empty" : x);
         });
       });
-      if (heldBox) heldBox.className = state.held === null ? "held off" : "held";
-      state.marks.concat(wrong ? wrong.marks : []).forEach(function (m) {
+      if (heldBox) heldBox.className = heldNow === null ? "held off" : "held";
+      (wrong ? wrong.marks : state.marks).forEach(function (m) {
         var b = rows[m[0]] && rows[m[0]][m[1]];
         if (b) b.classList.add(m[2]);
       });
