@@ -58,7 +58,8 @@ svg.chart { display: block; max-width: none; border: 1px solid var(--line); }
 .bar.swp { background: var(--swp); }
 .bar.cpy { background: var(--cpy); }
 .bar.src { background: var(--src); }
-.bar.bad { background: var(--bad); }
+.bar.bad, .sq.bad { background: repeating-linear-gradient(135deg, var(--bad) 0 3px,
+  #fff 3px 5px); box-shadow: inset 0 0 0 1px var(--bad); }
 .controls { display: flex; flex-wrap: wrap; gap: 0.4rem; align-items: center; }
 .controls button { font: inherit; padding: 0.3rem 0.7rem; min-width: 3.2rem; }
 .counts { font-variant-numeric: tabular-nums; margin: 0.3rem 0; }
@@ -398,6 +399,25 @@ constexpr std::string_view kScript = R"js(
 })();
 )js";
 
+// The player's legend: each square with its label, never apart. Out of
+// order is striped, told apart from swapped also without colour.
+std::string legend() {
+  std::string keys;
+  for (const auto& [mark, label] : {std::pair{"cmp", "compared"},
+                                    {"swp", "swapped"},
+                                    {"cpy", "copied to"},
+                                    {"src", "copied from"},
+                                    {"bad", "out of order at the end"}}) {
+    const std::string square =
+        std::string_view(mark) == "bad"
+            ? "<span class=\"sq bad\">"
+            : std::string("<span class=\"sq\" style=\"background:var(--") +
+                  mark + ")\">";
+    keys += "<span class=\"key\">" + square + "</span>" + label + "</span> ";
+  }
+  return keys;
+}
+
 }  // namespace
 
 std::string htmlText(std::string_view text) {
@@ -536,21 +556,7 @@ std::string playerElement(std::string_view traceId, std::string_view caption) {
          "<label>speed <input type=\"range\" min=\"1\" max=\"7\" "
          "value=\"3\"></label></div>\n"
          "<p class=\"legend note\">" +
-         [] {
-           std::string keys;
-           for (const auto& [colour, label] :
-                {std::pair{"cmp", "compared"},
-                 {"swp", "swapped"},
-                 {"cpy", "copied to"},
-                 {"src", "copied from"},
-                 {"bad", "out of order at the end"}}) {
-             keys += std::string(
-                         "<span class=\"key\"><span class=\"sq\" "
-                         "style=\"background:var(--") +
-                     colour + ")\"></span>" + label + "</span> ";
-           }
-           return keys;
-         }() +
+         legend() +
          "</p>\n<p class=\"note scale\">Bar heights show each value's rank "
          "among the sort's values, not its size.</p>\n</div>\n";
 }
