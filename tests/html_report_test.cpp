@@ -201,9 +201,10 @@ void expectHeadingsInOrder(const std::string& page) {
 
 // The page at each width draws its charts' text at least 10 CSS pixels
 // high, as the page itself measured it (font size times the chart's
-// scale), and does not scroll sideways.
+// scale), keeps each of the players' legend keys (5 each) on one line,
+// and does not scroll sideways.
 void expectReadableCharts(const Browser& browser, const fs::path& page,
-                          const fs::path& profile) {
+                          const fs::path& profile, int players) {
   for (const std::string size : {"1400,2000", "500,2000"}) {
     const std::string dom = browser.dom(page, "#test", profile, size);
     const std::vector<std::string> least =
@@ -215,6 +216,10 @@ void expectReadableCharts(const Browser& browser, const fs::path& page,
     EXPECT_GT(std::stoi(texts[0]), 20) << size;
     EXPECT_GE(std::stod(least[0]), 10.0) << size;
     EXPECT_NE(dom.find("data-overflow=\"no\""), std::string::npos) << size;
+    EXPECT_NE(dom.find("data-legend-keys=\"" + std::to_string(5 * players) +
+                       "\" data-legend-keys-split=\"0\""),
+              std::string::npos)
+        << size << ": " << matches(dom, "(<body[^>]*>)").at(0);
   }
 }
 
@@ -268,7 +273,7 @@ TEST_F(HtmlReportTest, ComparePageRendersTablesChartAndPlayers) {
         << title;
   }
   expectHeadingsInOrder(page);
-  expectReadableCharts(browser, dir() / "r.html", profile());
+  expectReadableCharts(browser, dir() / "r.html", profile(), 2);
 
   const std::string dom =
       browser.dom(dir() / "r.html", "#test", profile(), "1280,2000");
@@ -690,7 +695,7 @@ TEST_F(HtmlReportTest, GrowthPageHoldsTheFitsAndTheChart) {
   EXPECT_EQ(count(dom, "<svg"), 2u);
   EXPECT_NE(dom.find("Growth fits"), std::string::npos);
   expectHeadingsInOrder(dom);
-  expectReadableCharts(browser, dir() / "g.html", profile());
+  expectReadableCharts(browser, dir() / "g.html", profile(), 0);
 }
 
 }  // namespace

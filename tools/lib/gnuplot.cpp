@@ -85,8 +85,13 @@ std::string runGnuplot(const std::string& script, const std::string& arg1,
 
 }  // namespace
 
+// The house font's size, and a page's: gnuplot draws exponents at 0.8 of
+// it, 10.4 pixels at 13.
+constexpr int kFileFontSize = 11;
+constexpr int kPageFontSize = 13;
+
 int chartFontSize(ChartShape shape) {
-  return shape == ChartShape::kFile ? 11 : 13;
+  return shape == ChartShape::kFile ? kFileFontSize : kPageFontSize;
 }
 
 std::string chartPreamble(int width, int height, ChartShape shape) {

@@ -78,7 +78,8 @@ svg.chart { display: block; max-width: none; border: 1px solid var(--line); }
 // the arrows step, Home and End go to either end. With #test in the
 // address every player plays to the end at once (with #test&at=K, to
 // operation K) and writes what it ended with into its data- attributes,
-// and the page writes the smallest size of the text of the charts shown.
+// and the page writes the smallest size of the text of the charts shown
+// and how many legend keys a line break splits.
 constexpr std::string_view kScript = R"js(
 (function () {
   "use strict";
@@ -368,6 +369,13 @@ constexpr std::string_view kScript = R"js(
     document.body.dataset.chartTexts = String(texts);
     document.body.dataset.chartTextPx = texts ? least.toFixed(2) : "";
   }
+  // How many legend keys there are, and how many a line break splits.
+  function legendKeys() {
+    var keys = document.querySelectorAll(".legend .key"), split = 0;
+    Array.prototype.forEach.call(keys, function (k) { if (k.getClientRects().length > 1) split++; });
+    document.body.dataset.legendKeys = String(keys.length);
+    document.body.dataset.legendKeysSplit = String(split);
+  }
   var hash = location.hash.slice(1);
   var testing = /(^|[#&])test\b/.test(hash);
   var stepTo = /(^|&)at=([0-9]+)/.exec(hash);
@@ -392,7 +400,7 @@ constexpr std::string_view kScript = R"js(
   document.body.dataset.players = String(players.length);
   document.body.dataset.played = String(done);
   document.body.dataset.unplayable = String(failed);
-  if (testing) chartText();
+  if (testing) { chartText(); legendKeys(); }
   var page = document.documentElement;
   document.body.dataset.overflow = page.scrollWidth > page.clientWidth + 1 ? "yes" : "no";
   document.body.dataset.ready = "yes";
