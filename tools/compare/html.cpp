@@ -187,8 +187,11 @@ std::string htmlReport(const std::vector<ReportBlock>& blocks,
   html += "<h2 id=\"players\">Each sort played at N = " +
           std::to_string(kTraceSize) +
           "</h2>\n<p class=\"note\">Every compare, swap and copy of the "
-          "counted program, in order. Space plays and pauses, the arrow keys "
-          "step, Home and End go to either end.</p>\n";
+          "counted program, in order. A compare names two values, not their "
+          "places: among equal values the player lights those nearest to "
+          "where the sort last worked. A value the sort holds in a local is "
+          "drawn beside the array while it holds it. Space plays and pauses, "
+          "the arrow keys step, Home and End go to either end.</p>\n";
   std::string data;
   std::string section;
   for (size_t k = 0; k < traces.size(); ++k) {

@@ -23,7 +23,7 @@ body { margin: 0 auto; max-width: 72rem; padding: 1rem; color: var(--ink);
   Arial, sans-serif; line-height: 1.45; background: #fff; }
 h1 { font-size: 1.6rem; margin: 0.2rem 0 0.6rem; }
 h2 { font-size: 1.45rem; margin-top: 2rem; border-bottom: 2px solid var(--line); }
-h3 { font-size: 1.25rem; margin-top: 1.8rem; border-bottom: 1px solid var(--line); }
+h3 { font-size: 1.1rem; margin-top: 1.8rem; border-bottom: 1px solid var(--line); }
 h4 { font-size: 1.02rem; margin: 1.2rem 0 0.4rem; }
 .player h4 { margin: 0.2rem 0; }
 ul { padding-left: 1.3rem; }
