@@ -427,6 +427,16 @@ class PlayerPageTest : public HtmlReportTest {
         {"extremes",
          R"({"initial": [-2147483648, -2147483647, -1, 0, 5, 2147483647], "operations": [
 {"op": "compare", "x": 0, "y": 5, "result": -1}]})"},
+        // Swaps in a buffer, then across it and the array, as the trace
+        // names them; the end is in order but for a lost 6.
+        {"buffer",
+         R"({"initial": [5, 6], "operations": [
+{"op": "copy", "from": "array", "i": 0, "to": "buffer 1", "j": 0, "value": 5},
+{"op": "copy", "from": "array", "i": 1, "to": "buffer 1", "j": 1, "value": 6},
+{"op": "swap", "i": 0, "j": 1, "in": "buffer 1"},
+{"op": "copy", "from": "buffer 1", "i": 0, "to": "array", "j": 0, "value": 6},
+{"op": "copy", "from": "buffer 1", "i": 1, "to": "array", "j": 1, "value": 5},
+{"op": "swap", "i": 1, "j": 0, "i_in": "buffer 1", "j_in": "array"}]})"},
     };
     std::string page = tools::pageStart("players");
     for (const auto& [id, json] : traces) {
@@ -444,7 +454,7 @@ class PlayerPageTest : public HtmlReportTest {
     const std::string dom =
         browser.dom(dir() / "players.html", "#test&at=" + std::to_string(at),
                     profile(), size);
-    EXPECT_NE(dom.find("data-played=\"4\""), std::string::npos) << dom;
+    EXPECT_NE(dom.find("data-played=\"5\""), std::string::npos) << dom;
     return playersOf(dom);
   }
 };
@@ -528,6 +538,33 @@ TEST_F(PlayerPageTest, MarksAWrongResult) {
   EXPECT_EQ(lit(players["extremes"], "bad"), std::vector<std::string>{});
   // Before its end a sort is not judged.
   EXPECT_EQ(lit(playedTo(1)["wrong"], "bad"), std::vector<std::string>{});
+}
+
+// A swap outside the array swaps there, and lights the two places it
+// names; one across the buffer and the array (the last) leaves 5 5, a
+// result in order whose values changed, which is said to be wrong.
+TEST_F(PlayerPageTest, SwapsWhereTheTraceSays) {
+  struct Case {
+    int at;
+    std::vector<std::string> swapped;
+    std::string op;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3, {"buffer 1 0", "buffer 1 1"}, "swap buffer 1 0 and buffer 1 1"},
+           {6,
+            {},
+            "done, wrong: in order, but its values are not the ones it "
+            "started with: 5 5"},
+       }) {
+    std::map<std::string, PlayerDom> players = playedTo(c.at);
+    const PlayerDom& buffer = players["buffer"];
+    EXPECT_EQ(lit(buffer, "swp"), c.swapped) << c.at;
+    EXPECT_EQ(buffer.op, c.op) << c.at;
+  }
+  // The array kept its order through the swap in the buffer: 5 below 6.
+  const std::vector<Bar> array = playedTo(3)["buffer"].rows["array"];
+  ASSERT_EQ(array.size(), 2u);
+  EXPECT_LT(array[0].height, array[1].height);
 }
 
 // Every value of INT32_MIN to INT32_MAX has a bar that shows, higher for a

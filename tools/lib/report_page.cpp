@@ -91,6 +91,11 @@ constexpr std::string_view kScript = R"js(
     return e;
   }
   function isInt(v) { return typeof v === "number" && Math.floor(v) === v; }
+  // The memories of a swap's two elements: the array unless it names
+  // another ("in" for both, "i_in" and "j_in" for each).
+  function swapped(o) {
+    return [o.i_in || o["in"] || "array", o.j_in || o["in"] || "array"];
+  }
   function check(t) {
     if (!t || typeof t !== "object") return "not a JSON object";
     if (!Array.isArray(t.initial) || !t.initial.every(isInt)) return "no initial array";
@@ -101,7 +106,11 @@ constexpr std::string_view kScript = R"js(
       if (!o || typeof o !== "object") return bad;
       if (o.op === "compare") { if (!isInt(o.x) || !isInt(o.y)) return bad; }
       else if (o.op === "swap") {
-        if (!isInt(o.i) || !isInt(o.j) || o.i < 0 || o.j < 0 || o.i >= n || o.j >= n) return bad;
+        var m = swapped(o);
+        if (!isInt(o.i) || !isInt(o.j) || o.i < 0 || o.j < 0 || o.i > 1000000 ||
+            o.j > 1000000 || typeof m[0] !== "string" || typeof m[1] !== "string" ||
+            m[0] === "value" || m[1] === "value" ||
+            (m[0] === "array" && o.i >= n) || (m[1] === "array" && o.j >= n)) return bad;
       } else if (o.op === "copy") {
         if (typeof o.from !== "string" || typeof o.to !== "string" || !isInt(o.value) ||
             !isInt(o.j) || o.j < 0 || o.j > 1000000 || (o.to === "array" && o.j >= n) ||
@@ -124,11 +133,17 @@ constexpr std::string_view kScript = R"js(
   // from the first operation since its last copy back that shows it held
   // (a compare of it, or a copy over its place in the array) to that copy.
   function heldValues(initial, ops) {
-    var a = initial.slice(), over = [], held = new Array(ops.length).fill(null);
+    var mem = { array: initial.slice() }, over = [], held = new Array(ops.length).fill(null);
+    function at(name) { if (!(name in mem)) mem[name] = []; return mem[name]; }
     ops.forEach(function (o, k) {
       over.push(undefined);
-      if (o.op === "swap") { var t = a[o.i]; a[o.i] = a[o.j]; a[o.j] = t; }
-      else if (o.op === "copy" && o.to === "array") { over[k] = a[o.j]; a[o.j] = o.value; }
+      if (o.op === "swap") {
+        var m = swapped(o), x = at(m[0]), y = at(m[1]), t = x[o.i];
+        x[o.i] = y[o.j]; y[o.j] = t;
+      } else if (o.op === "copy" && o.to !== "value") {
+        if (o.to === "array") over[k] = mem.array[o.j];
+        at(o.to)[o.j] = o.value;
+      }
     });
     var from = 0;
     ops.forEach(function (o, k) {
@@ -148,8 +163,9 @@ constexpr std::string_view kScript = R"js(
     var self = this, n = trace.initial.length, ops = trace.operations;
     var stores = [], sizes = {};
     ops.forEach(function (o) {
-      if (o.op !== "copy") return;
-      [[o.from, o.i], [o.to, o.j]].forEach(function (s) {
+      if (o.op === "compare") return;
+      var m = o.op === "swap" ? swapped(o) : [o.from, o.to];
+      [[m[0], o.i], [m[1], o.j]].forEach(function (s) {
         if (s[0] === "array" || s[0] === "value") return;
         if (!(s[0] in sizes)) { sizes[s[0]] = 0; stores.push(s[0]); }
         if (isInt(s[1]) && s[1] >= 0) sizes[s[0]] = Math.max(sizes[s[0]], s[1] + 1);
@@ -231,8 +247,9 @@ constexpr std::string_view kScript = R"js(
         if (p) state.marks.push([p[0], p[1], "cmp"]);
         if (q) state.marks.push([q[0], q[1], "cmp"]);
       } else if (o.op === "swap") {
-        var a = v.array, t = a[o.i]; a[o.i] = a[o.j]; a[o.j] = t;
-        state.marks = [["array", o.i, "swp"], ["array", o.j, "swp"]];
+        var m = swapped(o), x = v[m[0]], y = v[m[1]], t = x[o.i];
+        x[o.i] = y[o.j]; y[o.j] = t;
+        state.marks = [[m[0], o.i, "swp"], [m[1], o.j, "swp"]];
       } else {
         state.marks = [[o.to, o.j, "cpy"]];
         if (o.from === "value") state.marks.push(["held", 0, "src"]);
@@ -253,7 +270,11 @@ constexpr std::string_view kScript = R"js(
         var p = state.places || [];
         return "compare " + o.x + where(p[0]) + " with " + o.y + where(p[1]);
       }
-      if (o.op === "swap") return "swap positions " + o.i + " and " + o.j;
+      if (o.op === "swap") {
+        var m = swapped(o);
+        if (m[0] === "array" && m[1] === "array") return "swap positions " + o.i + " and " + o.j;
+        return "swap " + m[0] + " " + o.i + " and " + m[1] + " " + o.j;
+      }
       return "copy " + o.value + " from " + (o.from === "value" ? "the held value" : o.from + " " + o.i) +
              " to " + o.to + " " + o.j;
     }
