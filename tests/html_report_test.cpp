@@ -629,6 +629,14 @@ TEST(ScriptJson, EscapesWhatCouldEndTheBlock) {
   EXPECT_EQ(tools::inlineSvg("<?xml?><svg><script>x</script></svg>"), "");
   EXPECT_EQ(tools::inlineSvg("<?xml?>\n<svg width=\"1\"></svg>"),
             "<svg class=\"chart\" role=\"img\" width=\"1\"></svg>");
+  // The second chart of a page names its ids, and refers to them, apart
+  // from the first's; an attribute that merely ends in id is left alone.
+  EXPECT_EQ(tools::inlineSvg("<svg><g id='a'/><use xlink:href='#a'/><path "
+                             "fill=\"url(#g)\" id=\"g\" grid='x'/></svg>",
+                             "phone-"),
+            "<svg class=\"chart\" role=\"img\"><g id='phone-a'/><use "
+            "xlink:href='#phone-a'/><path fill=\"url(#phone-g)\" "
+            "id=\"phone-g\" grid='x'/></svg>");
 }
 
 // A page that would replace a program, a folder, or another output is
