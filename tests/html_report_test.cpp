@@ -132,22 +132,23 @@ std::map<std::string, PlayerDom> playersOf(const std::string& dom) {
   }
   for (size_t k = 0; k < starts.size(); ++k) {
     const size_t end = k + 1 < starts.size() ? starts[k + 1].first : dom.size();
-    const std::string part = dom.substr(starts[k].first, end - starts[k].first);
+    const std::string segment =
+        dom.substr(starts[k].first, end - starts[k].first);
     std::smatch id;
     if (!std::regex_search(starts[k].second, id, trace)) continue;
     PlayerDom& found = players[id[1].str()];
     found.attributes = starts[k].second;
     std::smatch op;
-    if (std::regex_search(part, op,
+    if (std::regex_search(segment, op,
                           std::regex("<p class=\"op[^\"]*\">([^<]*)</p>"))) {
       found.op = op[1].str();
     }
-    found.heldShown = part.find("<div class=\"held\">") != std::string::npos;
-    for (auto r = std::sregex_iterator(part.begin(), part.end(), row);
+    found.heldShown = segment.find("<div class=\"held\">") != std::string::npos;
+    for (auto r = std::sregex_iterator(segment.begin(), segment.end(), row);
          r != std::sregex_iterator(); ++r) {
       const size_t from = static_cast<size_t>(r->position() + r->length());
       const std::string rest =
-          part.substr(from, part.find("</div></", from) - from + 6);
+          segment.substr(from, segment.find("</div></", from) - from + 6);
       std::vector<Bar>& bars = found.rows[(*r)[1].str()];
       for (auto b = std::sregex_iterator(rest.begin(), rest.end(), bar);
            b != std::sregex_iterator(); ++b) {
