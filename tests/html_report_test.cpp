@@ -428,6 +428,12 @@ class PlayerPageTest : public HtmlReportTest {
         {"extremes",
          R"({"initial": [-2147483648, -2147483647, -1, 0, 5, 2147483647], "operations": [
 {"op": "compare", "x": 0, "y": 5, "result": -1}]})"},
+        // A value copied into a held place and back.
+        {"explicit",
+         R"({"initial": [2, 1], "operations": [
+{"op": "copy", "from": "array", "i": 1, "to": "value", "j": 0, "value": 1},
+{"op": "copy", "from": "array", "i": 0, "to": "array", "j": 1, "value": 2},
+{"op": "copy", "from": "value", "to": "array", "j": 0, "value": 1}]})"},
         // Swaps in a buffer, then across it and the array, as the trace
         // names them; the end is in order but for a lost 6.
         {"buffer",
@@ -455,7 +461,7 @@ class PlayerPageTest : public HtmlReportTest {
     const std::string dom =
         browser.dom(dir() / "players.html", "#test&at=" + std::to_string(at),
                     profile(), size);
-    EXPECT_NE(dom.find("data-played=\"5\""), std::string::npos) << dom;
+    EXPECT_NE(dom.find("data-played=\"6\""), std::string::npos) << dom;
     return playersOf(dom);
   }
 };
@@ -508,6 +514,23 @@ TEST_F(PlayerPageTest, DrawsAHeldValueWhileItIsHeld) {
     }
     // The traces without a held value have no place for one.
     EXPECT_EQ(players["equal"].rows.count("held"), 0u);
+  }
+  // A value copied to a held place is held from that copy on.
+  struct Explicit {
+    int at;
+    bool shown;
+    std::vector<std::string> copiedTo;
+    std::string op;
+  };
+  for (const Explicit& c : std::vector<Explicit>{
+           {1, true, {"held 0"}, "copy 1 from array 1 to a held value"},
+           {2, true, {"array 1"}, "copy 2 from array 0 to array 1"},
+           {3, false, {"array 0"}, "done: 1 2"},
+       }) {
+    const PlayerDom explicitly = playedTo(c.at)["explicit"];
+    EXPECT_EQ(explicitly.heldShown, c.shown) << c.at;
+    EXPECT_EQ(lit(explicitly, "cpy"), c.copiedTo) << c.at;
+    EXPECT_EQ(explicitly.op, c.op) << c.at;
   }
   // Copied back, it is lit as the copy's source; after that it is gone,
   // as it is at the end of any sort.

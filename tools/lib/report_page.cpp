@@ -114,7 +114,6 @@ constexpr std::string_view kScript = R"js(
       } else if (o.op === "copy") {
         if (typeof o.from !== "string" || typeof o.to !== "string" || !isInt(o.value) ||
             !isInt(o.j) || o.j < 0 || o.j > 1000000 || (o.to === "array" && o.j >= n) ||
-            o.to === "value" ||
             (o.from === "array" && (!isInt(o.i) || o.i < 0 || o.i >= n))) return bad;
       } else return bad;
     }
@@ -130,8 +129,9 @@ constexpr std::string_view kScript = R"js(
   }
   // For each operation, the value held outside the array and the buffers
   // after it, or null: a value the sort copies from such a place is held
-  // from the first operation since its last copy back that shows it held
-  // (a compare of it, or a copy over its place in the array) to that copy.
+  // from its copy there, if the trace has one, else from the first
+  // operation since the last copy back that shows it held (a compare of
+  // it, or a copy over its place in the array), to its copy back.
   function heldValues(initial, ops) {
     var mem = { array: initial.slice() }, over = [], held = new Array(ops.length).fill(null);
     function at(name) { if (!(name in mem)) mem[name] = []; return mem[name]; }
@@ -145,17 +145,20 @@ constexpr std::string_view kScript = R"js(
         at(o.to)[o.j] = o.value;
       }
     });
-    var from = 0;
+    var from = 0, copied = null;
     ops.forEach(function (o, k) {
+      if (o.op === "copy" && o.to === "value") copied = k;
       if (o.op !== "copy" || o.from !== "value") return;
       var start = k;
-      for (var t = from; t < k; t++) {
+      for (var t = copied === null ? from : k; t < k; t++) {
         var p = ops[t];
         if ((p.op === "compare" && (p.x === o.value || p.y === o.value)) ||
             (p.op === "copy" && p.to === "array" && over[t] === o.value)) { start = t; break; }
       }
+      if (copied !== null) start = copied;
       for (t = start; t <= k; t++) held[t] = o.value;
       from = k + 1;
+      copied = null;
     });
     return held;
   }
@@ -251,10 +254,10 @@ constexpr std::string_view kScript = R"js(
         x[o.i] = y[o.j]; y[o.j] = t;
         state.marks = [[m[0], o.i, "swp"], [m[1], o.j, "swp"]];
       } else {
-        state.marks = [[o.to, o.j, "cpy"]];
+        state.marks = [o.to === "value" ? ["held", 0, "cpy"] : [o.to, o.j, "cpy"]];
         if (o.from === "value") state.marks.push(["held", 0, "src"]);
         else if (o.from in v && isInt(o.i) && o.i >= 0 && o.i < v[o.from].length) state.marks.push([o.from, o.i, "src"]);
-        v[o.to][o.j] = o.value;
+        if (o.to in v) v[o.to][o.j] = o.value;
       }
       state.recent = state.marks.filter(function (m) { return m[0] !== "held"; })
         .concat(state.recent).slice(0, 6);
@@ -276,7 +279,7 @@ constexpr std::string_view kScript = R"js(
         return "swap " + m[0] + " " + o.i + " and " + m[1] + " " + o.j;
       }
       return "copy " + o.value + " from " + (o.from === "value" ? "the held value" : o.from + " " + o.i) +
-             " to " + o.to + " " + o.j;
+             " to " + (o.to === "value" ? "a held value" : o.to + " " + o.j);
     }
     // The places where the final array is out of order, and what is wrong.
     function wrongEnd() {
