@@ -212,6 +212,57 @@ TEST(CompareChartTest, InputsGridHasAPanelOfEveryKindForEveryInput) {
   }
 }
 
+// A page's charts: as wide as its column, or on a phone one panel above
+// the other, one key for them all and no right margin for one, both in
+// the page's larger font; a file's chart as before.
+TEST(CompareChartTest, PageAndPhoneChartsFitTheirWidths) {
+  struct Case {
+    tools::ChartShape shape;
+    size_t inputs;
+    std::string size;    // of the terminal, with its font
+    std::string layout;  // of the panels
+    bool oneKey;         // in the first panel only
+    bool rightMargin;    // room for a key beside the panels
+  };
+  for (const Case& c : std::vector<Case>{
+           {tools::ChartShape::kFile, 1,
+            "size 1200,1680 enhanced font \"sans,11\"", "layout 4,1", false,
+            true},
+           {tools::ChartShape::kFile, 2,
+            "size 1500,720 enhanced font \"sans,11\"", "layout 2,3", true,
+            false},
+           {tools::ChartShape::kPage, 1,
+            "size 1100,1600 enhanced font \"sans,13\"", "layout 4,1", false,
+            true},
+           {tools::ChartShape::kPage, 2,
+            "size 1100,680 enhanced font \"sans,13\"", "layout 2,3", true,
+            false},
+           {tools::ChartShape::kPhone, 1,
+            "size 460,1600 enhanced font \"sans,13\"", "layout 4,1", true,
+            false},
+           {tools::ChartShape::kPhone, 2,
+            "size 460,2400 enhanced font \"sans,13\"", "layout 6,1", true,
+            false},
+       }) {
+    std::vector<compare::InputResults> all;
+    for (size_t i = 0; i < c.inputs; ++i) {
+      all.push_back({"input" + std::to_string(i),
+                     kSizes,
+                     {programAt("base", 1), programAt("other", 1.5)}});
+    }
+    const std::string script =
+        compare::chartScript(compare::analyseInputs(all), c.shape);
+    const std::string what = c.size + ", " + std::to_string(c.inputs);
+    EXPECT_EQ(linesWith(script, c.size).size(), 2u) << what << "\n" << script;
+    EXPECT_EQ(linesWith(script, "set multiplot " + c.layout).size(), 1u)
+        << what;
+    EXPECT_EQ(linesWith(script, "unset key").size(), c.oneKey ? 1u : 0u)
+        << what;
+    EXPECT_EQ(linesWith(script, "set rmargin").size(), c.rightMargin ? 1u : 0u)
+        << what;
+  }
+}
+
 TEST(CompareChartTest, DrawsAWholeSvg) {
   if (tools::findProgram("gnuplot").empty()) {
     GTEST_SKIP() << "gnuplot is not on PATH";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "gnuplot.h"
@@ -544,6 +545,14 @@ TEST_F(CompareToolTest, AnswersUsageErrorsHelpAndVersion) {
        "does not exist\n"},
       {{program("counted_only"), "-o", "."},
        "sortbench-compare: . is a folder\n"},
+      {{program("counted_only"), "-o", "chart.jpg"},
+       "sortbench-compare: -o takes a chart file ending in .png or .svg, not "
+       "'chart.jpg'\n" +
+           usage},
+      {{program("counted_only"), "-o", "chart"},
+       "sortbench-compare: -o takes a chart file ending in .png or .svg, not "
+       "'chart'\n" +
+           usage},
   };
   for (const Case& c : cases) {
     const sbtest::RunResult result = compareTool(c.args);
@@ -589,8 +598,9 @@ TEST_F(CompareToolTest, RefusesOutputsThatWouldReplaceAnInput) {
       {{counted, "--csv", counted},
        "sortbench-compare: the CSV file " + counted +
            " would overwrite the program " + counted + "\n"},
-      {{counted, "-o", kCompared.string() + "/./timing/sortbench-counted_only"},
-       "sortbench-compare: the chart " + kCompared.string() +
+      {{counted, "--json",
+        kCompared.string() + "/./timing/sortbench-counted_only"},
+       "sortbench-compare: the JSON file " + kCompared.string() +
            "/./timing/sortbench-counted_only would overwrite the timing twin " +
            twin + "\n"},
       {{counted, "--csv=" + verdict},
@@ -786,7 +796,7 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
   const sbtest::RunResult result = compareOnWorkClock(
       {program("insertion_sort"), program("counted_only"), "-r", "1", "--max-n",
        "4096", "--inputs", "random,sorted,reversed", "--csv", "out.csv", "-o",
-       "grid.png"},
+       "grid.svg"},
       kSlowWork);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "## Every program on every input"));
@@ -811,7 +821,11 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
       EXPECT_EQ(row[2], std::to_string(N * (N - 1) / 2));
     }
   }
-  EXPECT_EQ(tools::checkPng(sbtest::readFile(dir() / "grid.png")), "");
+  // A chart named .svg is an SVG document, never a PNG under that name.
+  const std::string svg = sbtest::readFile(dir() / "grid.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_TRUE(svg.ends_with("</svg>\n\n")) << svg.substr(svg.size() - 40);
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
@@ -1027,6 +1041,43 @@ TEST_F(CompareToolTest, LeavesNoTemporaryFolderWhenInterrupted) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.ends_with("sortbench-compare: interrupted\n"))
       << result.err;
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// Ctrl-C once a round has ended: the report of the rounds that finished,
+// marked, on standard output, and the same mark last on standard error;
+// no other output, status 130, no temporary file left. However many
+// rounds end before the signal lands, the mark names them.
+TEST_F(CompareToolTest, ReportsTheFinishedRoundsWhenInterrupted) {
+  sbtest::RunOptions options;
+  options.signal = SIGINT;
+  options.signalAfterError = "sortbench-compare: timing round 1 of 1000: ";
+  const sbtest::RunResult result =
+      compareTool({program("counted_only"), program("counted_only"), "--sizes",
+                   "8,64", "-r", "1000", "--csv", "out.csv"},
+                  options);
+  EXPECT_EQ(result.exitStatus, 130) << result.err;
+  std::smatch mark;
+  ASSERT_TRUE(std::regex_search(
+      result.out, mark,
+      std::regex("^# sortbench-compare\n\n\\*\\*(interrupted after ([0-9]+) of "
+                 "1000 rounds(, before the counted runs and the verdicts "
+                 "ended)?)\\*\\*: the tables show those rounds alone; no "
+                 "other output was written\\.\n\n## Summary\n")))
+      << result.out;
+  const int finished = std::stoi(mark[2].str());
+  EXPECT_GE(finished, 1);
+  EXPECT_EQ(mark[3].matched, finished == 1000) << mark[1];
+  EXPECT_TRUE(
+      result.err.ends_with("sortbench-compare: " + mark[1].str() + "\n"))
+      << result.err;
+  // The times of those rounds, a row per size.
+  EXPECT_TRUE(hasLine(result.out, "## Times")) << result.out;
+  for (const std::string row : {"| 8 | ", "| 64 | "}) {
+    EXPECT_NE(result.out.find("\n" + row), std::string::npos) << row;
+  }
+  EXPECT_NE(result.out.find("runs took"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir() / "out.csv"));
   EXPECT_FALSE(temporaryFilesLeft());
 }
 

@@ -272,6 +272,26 @@ TEST_F(GrowthToolTest, SaysWhenTheSortFailedItsChecks) {
             (std::pair<uint32_t, uint32_t>{1200, 900}));
 }
 
+// A chart named .svg (in either case) is an SVG document of the same
+// size as the PNG would be, never a PNG under that name.
+TEST_F(GrowthToolTest, DrawsTheChartInTheFormatOfItsName) {
+  write("data.csv", heap().data);
+  for (const std::string name : {"chart.svg", "CHART.SVG"}) {
+    const sbtest::RunResult result = growthTool({"data.csv", "-o", name});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("\nchart: " + name + "\n"), std::string::npos)
+        << result.out;
+    const std::string svg = sbtest::readFile(dir() / name);
+    EXPECT_FALSE(svg.starts_with("\x89PNG")) << name;
+    EXPECT_NE(tools::checkPng(svg), "") << name;
+    EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("width=\"1200\" height=\"900\""), std::string::npos)
+        << svg.substr(0, 400);
+    EXPECT_TRUE(svg.ends_with("</svg>\n\n")) << svg.substr(svg.size() - 40);
+  }
+}
+
 // A run stopped with Ctrl-C while sorting N = 65536: both files end after
 // the whole pass of N = 32768.
 TEST_F(GrowthToolTest, ReadsARunThatEndedEarly) {
@@ -405,6 +425,20 @@ TEST_F(GrowthToolTest, FailsCleanlyWhateverGoesWrong) {
        "sortbench-growth: no chart drawn: gnuplot was ended by SIGXFSZ (File "
        "size limit exceeded)\n",
        withFileSizeLimit(40000)},
+      {"chart of a kind not drawn",
+       nullptr,
+       {"data.csv", "-o", "chart.jpg"},
+       2,
+       "sortbench-growth: -o takes a chart file ending in .png or .svg, not "
+       "'chart.jpg'\n" +
+           kUsage},
+      {"chart without an extension",
+       nullptr,
+       {"data.csv", "-o", "chart"},
+       2,
+       "sortbench-growth: -o takes a chart file ending in .png or .svg, not "
+       "'chart'\n" +
+           kUsage},
       {"chart folder missing, refused before any fit",
        nullptr,
        {"data.csv", "-o", "no/such.png"},

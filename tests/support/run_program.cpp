@@ -136,6 +136,14 @@ RunResult runProgram(const RunOptions& options) {
   bool signalled = options.signal == 0;
   const auto untilSignal = [&]() -> int {
     if (signalled) return -1;
+    if (!options.signalAfterError.empty()) {
+      if (result.err.find(options.signalAfterError) == std::string::npos) {
+        return -1;
+      }
+      kill(pid, options.signal);
+      signalled = true;
+      return -1;
+    }
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();

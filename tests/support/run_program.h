@@ -39,9 +39,12 @@ struct RunOptions {
   bool emptyPath = false;     // run with a PATH that names no folder
   // Variables set in the program's environment, as "NAME=value".
   std::vector<std::string> environment;
-  // A signal sent to the program this long after it started (0: none).
+  // A signal sent to the program this long after it started (0: none),
+  // or, when signalAfterError is not empty, as soon as its standard error
+  // holds that text.
   int signal = 0;
   int signalAfterMilliseconds = 0;
+  std::string signalAfterError;
 };
 
 struct RunResult {

@@ -21,6 +21,11 @@ constexpr int kPanelHeight = 420;
 constexpr int kGridWidth = 1500;
 constexpr int kGridPanelHeight = 360;
 
+// On a page, panels are this high; on a phone, each with its key below.
+constexpr int kPagePanelHeight = 400;
+constexpr int kPageGridPanelHeight = 340;
+constexpr int kPhonePanelHeight = 400;
+
 // The ratio axis reaches this factor beyond the ratios and their bars.
 constexpr double kRatioMargin = 1.15;
 
@@ -361,8 +366,18 @@ std::string panel(const Kind& kind, const AnalysedInput& in, size_t first,
 
 std::string quotedTitle(const std::string& text) { return "\"" + text + "\""; }
 
-std::string chartOf(const std::vector<AnalysedInput>& inputs) {
+std::string chartOf(const std::vector<AnalysedInput>& inputs,
+                    tools::ChartShape shape) {
   const bool grid = inputs.size() > 1;
+  const bool phone = shape == tools::ChartShape::kPhone;
+  const bool file = shape == tools::ChartShape::kFile;
+  const int width = file    ? (grid ? kGridWidth : kChartWidth)
+                    : phone ? tools::kPhoneChartWidth
+                            : tools::kPageChartWidth;
+  const int panelHeight = file    ? (grid ? kGridPanelHeight : kPanelHeight)
+                          : phone ? kPhonePanelHeight
+                          : grid  ? kPageGridPanelHeight
+                                  : kPagePanelHeight;
   std::vector<Kind> shown;
   for (Kind& kind : kinds(grid)) {
     if (std::any_of(inputs.begin(), inputs.end(), [&](const AnalysedInput& in) {
@@ -375,38 +390,54 @@ std::string chartOf(const std::vector<AnalysedInput>& inputs) {
   std::ostringstream script;
   if (shown.empty()) {
     // Nothing measured: one panel that says so.
-    script << tools::chartPreamble(kChartWidth, kPanelHeight)
+    script << tools::chartPreamble(width, panelHeight, shape)
            << "set title \"sortbench-compare: nothing was measured\"\n"
-           << xAxis(first, 4) << "set yrange [0:1]\nunset key\n"
+           << xAxis(first, phone ? 16 : 4) << "set yrange [0:1]\nunset key\n"
            << "plot NaN notitle\n";
     return script.str();
   }
-  const size_t rows = grid ? inputs.size() : shown.size();
-  const size_t columns = grid ? shown.size() : 1;
-  script << tools::chartPreamble(grid ? kGridWidth : kChartWidth,
-                                 static_cast<int>(rows) *
-                                     (grid ? kGridPanelHeight : kPanelHeight))
+  // On a phone every panel is a row of its own, each input's after the
+  // other's.
+  const size_t rows = phone  ? inputs.size() * shown.size()
+                      : grid ? inputs.size()
+                             : shown.size();
+  const size_t columns = grid && !phone ? shown.size() : 1;
+  script << tools::chartPreamble(width, static_cast<int>(rows) * panelHeight,
+                                 shape)
          << "set multiplot layout " << rows << "," << columns
-         << (grid ? " title \"sortbench-compare: each input in a row\"\n"
-                  : " title \"sortbench-compare\"\n")
-         << xAxis(first, grid ? 8 : 4) << "set grid\n"
+         << (grid && !phone
+                 ? " title \"sortbench-compare: each input in a row\"\n"
+                 : " title \"sortbench-compare\"\n")
+         << xAxis(first, phone  ? 16
+                         : grid ? 8
+                                : 4)
+         << "set grid\n"
          << (grid ? "set xlabel \"N\"\n" : "set xlabel \"N (array size)\"\n");
-  if (grid) {
+  if (phone) {
+    // One key above the first panel, as wide as the panels: no room
+    // beside them; every panel draws the programs alike.
+    script << "set key outside top center horizontal box\n";
+  } else if (grid) {
     // One key, in the first panel, holds every program; growth climbs from
     // the lower left, so its upper left corner hides the least.
-    script << "set key inside left top Left reverse opaque box font \",8\"\n";
+    script << "set key inside left top Left reverse opaque box font \","
+           << (file ? 8 : 10) << "\"\n";
   } else {
     script << "set key outside right top box\nset rmargin 34\n";
   }
   const size_t programs = first.size();
   for (size_t i = 0; i < inputs.size(); ++i) {
     for (const Kind& kind : shown) {
+      // A phone's panel has room for the short name of its kind only.
       const std::string title =
           grid ? tools::chartLabel(inputs[i].input->input + ": " + kind.name) +
                      " noenhanced"
-               : quotedTitle(kind.title);
+          : phone ? quotedTitle(kind.name)
+                  : quotedTitle(kind.title);
       script << panel(kind, inputs[i], i * programs, title);
-      if (grid && i == 0 && &kind == &shown.front()) script << "unset key\n";
+      if ((grid || phone) && i == 0 && &kind == &shown.front()) {
+        script << "unset key\n";
+      }
     }
   }
   script << "unset multiplot\n";
@@ -415,8 +446,9 @@ std::string chartOf(const std::vector<AnalysedInput>& inputs) {
 
 }  // namespace
 
-std::string chartScript(const std::vector<AnalysedInput>& inputs) {
-  return chartOf(inputs);
+std::string chartScript(const std::vector<AnalysedInput>& inputs,
+                        tools::ChartShape shape) {
+  return chartOf(inputs, shape);
 }
 
 std::string chartData(const std::vector<AnalysedInput>& inputs) {

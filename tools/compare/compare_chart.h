@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "gnuplot.h"
 
 namespace compare {
 
@@ -15,7 +16,12 @@ namespace compare {
 // several inputs, a grid of a row per input with a panel of each kind:
 // compares per N log2 N, so that an input that makes a program quadratic
 // stands out, the times and the ratios.
-std::string chartScript(const std::vector<AnalysedInput>& inputs);
+// A chart for a page (shape kPage or kPhone) is as wide as
+// tools::kPageChartWidth or tools::kPhoneChartWidth; on a phone its panels
+// are one above the other, their key below each, also with several
+// inputs.
+std::string chartScript(const std::vector<AnalysedInput>& inputs,
+                        tools::ChartShape shape = tools::ChartShape::kFile);
 std::string chartData(const std::vector<AnalysedInput>& inputs);
 
 }  // namespace compare

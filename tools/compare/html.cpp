@@ -81,13 +81,21 @@ std::string tableHtml(const ReportTable& table) {
 }
 
 std::string blocksHtml(const std::vector<ReportBlock>& blocks) {
+  // The page's title is its h1; the blocks' first level is h2 when it is
+  // not theirs too (one input), and no heading is more than one level
+  // below the one before it.
+  const bool topLevel =
+      std::any_of(blocks.begin(), blocks.end(), [](const ReportBlock& b) {
+        return b.kind == ReportBlock::Kind::kHeading && b.level == 1;
+      });
+  int last = 1;
   std::string html;
   for (const ReportBlock& block : blocks) {
     switch (block.kind) {
       case ReportBlock::Kind::kHeading: {
-        // The page's title is its h1.
+        last = std::clamp(block.level + (topLevel ? 1 : 0), 2, last + 1);
         std::string tag = "h";
-        tag += std::to_string(block.level + 1);
+        tag += std::to_string(last);
         html += "<" + tag + ">" + htmlText(block.text) + "</" + tag + ">\n";
         break;
       }
@@ -162,7 +170,8 @@ std::vector<Trace> traceRuns(const std::vector<Program>& programs,
 
 std::string htmlReport(const std::vector<ReportBlock>& blocks,
                        const std::vector<std::string>& labels,
-                       const HtmlChart& chart, const std::vector<Trace>& traces,
+                       const tools::PageCharts& chart,
+                       const std::vector<Trace>& traces,
                        const std::string& footer) {
   std::string html = tools::pageStart("sortbench-compare");
   html += "<h1>sortbench-compare</h1>\n<p class=\"note\">";
@@ -174,21 +183,15 @@ std::string htmlReport(const std::vector<ReportBlock>& blocks,
       "</p>\n<nav><a href=\"#chart\">chart</a> · <a href=\"#players\">each "
       "sort played</a></nav>\n";
   html += blocksHtml(blocks);
-  html += "<h2 id=\"chart\">Chart</h2>\n";
-  const std::string svg = tools::inlineSvg(chart.svg);
-  if (!svg.empty()) {
-    html += "<figure>" + svg + "</figure>\n";
-  } else {
-    html += "<p class=\"note\">No chart: " +
-            htmlText(chart.problem.empty() ? "gnuplot drew no SVG document"
-                                           : chart.problem) +
-            ".</p>\n";
-  }
+  html += "<h2 id=\"chart\">Chart</h2>\n" + tools::chartFigures(chart);
   html += "<h2 id=\"players\">Each sort played at N = " +
           std::to_string(kTraceSize) +
           "</h2>\n<p class=\"note\">Every compare, swap and copy of the "
-          "counted program, in order. Space plays and pauses, the arrow keys "
-          "step, Home and End go to either end.</p>\n";
+          "counted program, in order. A compare names two values, not their "
+          "places: among equal values the player lights those nearest to "
+          "where the sort last worked. A value the sort holds in a local is "
+          "drawn beside the array while it holds it. Space plays and pauses, "
+          "the arrow keys step, Home and End go to either end.</p>\n";
   std::string data;
   std::string section;
   for (size_t k = 0; k < traces.size(); ++k) {

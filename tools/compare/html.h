@@ -8,6 +8,7 @@
 
 #include "files.h"
 #include "report_blocks.h"
+#include "report_page.h"
 #include "results.h"
 
 namespace compare {
@@ -34,15 +35,12 @@ std::vector<Trace> traceRuns(const std::vector<Program>& programs,
                              const std::vector<std::string>& inputs,
                              double timeLimit, tools::TempFolder& work);
 
-struct HtmlChart {
-  std::string svg;      // the SVG document, when drawn
-  std::string problem;  // else why not
-};
-
-// The page: the blocks, the chart, the players, then footer.
+// The page: the blocks, the chart, the players, then footer. Its
+// headings go down one level at a time from its h1.
 std::string htmlReport(const std::vector<ReportBlock>& blocks,
                        const std::vector<std::string>& labels,
-                       const HtmlChart& chart, const std::vector<Trace>& traces,
+                       const tools::PageCharts& chart,
+                       const std::vector<Trace>& traces,
                        const std::string& footer);
 
 }  // namespace compare

@@ -4,7 +4,7 @@
 // the times and whether the differences in time are real.
 //
 //   sortbench-compare PROGRAM... [-r RUNS] [--time-limit SECONDS]
-//                     [--csv FILE] [--json FILE] [-o CHART.png]
+//                     [--csv FILE] [--json FILE] [-o CHART.png|.svg]
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -34,9 +34,15 @@ int writeHtml(const compare::Options& options,
               const std::string& footer, tools::TempFolder& work) {
   const std::vector<compare::Trace> traces =
       compare::traceRuns(programs, options.inputs, options.timeLimit, work);
-  compare::HtmlChart chart;
-  chart.problem = tools::drawSvg(compare::chartScript(inputs),
-                                 compare::chartData(inputs), chart.svg);
+  tools::PageCharts chart;
+  const std::string data = compare::chartData(inputs);
+  chart.problem = tools::drawSvg(
+      compare::chartScript(inputs, tools::ChartShape::kPage), data, chart.page);
+  if (chart.problem.empty()) {
+    chart.problem =
+        tools::drawSvg(compare::chartScript(inputs, tools::ChartShape::kPhone),
+                       data, chart.phone);
+  }
   if (tools::interrupted()) {
     std::cerr << kTool << ": interrupted, no HTML page written\n";
     return tools::kStopped;
@@ -77,6 +83,11 @@ int run(int argc, char** argv) {
   }
   const auto comparison = compare::runRounds(*programs, options, work);
   if (!comparison) return tools::report(kTool, comparison.error());
+  const std::optional<compare::Comparison::Interruption>& stopped =
+      comparison->interrupted;
+  if (stopped && stopped->finished == 0) {
+    return tools::report(kTool, {tools::kStopped, "interrupted"});
+  }
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
           .count();
@@ -94,9 +105,24 @@ int run(int argc, char** argv) {
       compare::analyseInputs(comparison->inputs);
   const std::vector<compare::ReportBlock> blocks =
       compare::reportBlocks(inputs, options.samples);
+  // Interrupted after some rounds: their report, marked, and nothing
+  // else; what ran after the rounds had not ended.
+  std::string mark;
+  if (stopped) {
+    mark = "interrupted after " + std::to_string(stopped->finished) + " of " +
+           std::to_string(stopped->planned) + " rounds";
+    if (stopped->finished == stopped->planned) {
+      mark += ", before the counted runs and the verdicts ended";
+    }
+  }
   std::cout << "# sortbench-compare\n\n"
+            << (stopped ? "**" + mark +
+                              "**: the tables show those rounds alone; no "
+                              "other output was written.\n\n"
+                        : "")
             << compare::markdownOf(blocks) << summary;
   tools::flushStandardOutput();
+  if (stopped) return tools::report(kTool, {tools::kStopped, mark});
 
   int status = 0;
   if (!options.csv.empty()) {

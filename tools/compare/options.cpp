@@ -50,8 +50,9 @@ constexpr cli::Option kOptions[] = {
     {"html", 0, "FILE",
      "also write one HTML page: the report, the\nchart, and each sort played "
      "at N = 32"},
-    {"output", 'o', "CHART.png",
-     "also draw a chart (needs gnuplot, Debian\ngnuplot-nox)"},
+    {"output", 'o', "CHART",
+     "also draw a chart, CHART.png or CHART.svg\n(needs gnuplot, Debian "
+     "gnuplot-nox)"},
     {"cache", 0, "FOLDER",
      "keep the counted runs and verdicts in FOLDER\n(default "
      "$XDG_CACHE_HOME/sortbench or\n~/.cache/sortbench)"},
@@ -84,7 +85,8 @@ const tools::Help kHelp{
     "or ../libexec/sortbench/timing/<name> (installed); its verdict, where\n"
     "there is one, is verdict/<name> in the same places.\n"
     "Exit status: 0; 1 when an output could not be written; 2 for bad usage\n"
-    "or a program that is not a sortbench program; 130 when interrupted.\n\n"
+    "or a program that is not a sortbench program; 130 when interrupted\n"
+    "(after the report of the timing rounds that had finished, if any).\n\n"
     "More: README.md in the source tree, installed in share/doc/sortbench.\n"};
 
 // The most -r and -s take.
@@ -206,6 +208,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         !problem.empty()) {
       std::cerr << kTool << ": " << *output << " " << problem << "\n";
       return tools::kBadUsage;
+    }
+  }
+  if (!options.chart.empty()) {
+    if (const std::string problem =
+            tools::chartNameProblem("-o", options.chart);
+        !problem.empty()) {
+      return cli::usageError(kSynopsis, problem);
     }
   }
   if (!options.chart.empty() && tools::findProgram("gnuplot").empty()) {

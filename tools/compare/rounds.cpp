@@ -144,11 +144,20 @@ class Rounds {
                 ? options_.runs
                 : fewestRuns(static_cast<size_t>(programs), sizes());
     Progress progress(inputs * runs_ + untimed);
-    for (InputResults& input : comparison_.inputs) {
-      if (auto failure = runRoundsOf(input, progress)) return failure;
-    }
-    if (auto failure = runUntimed(progress)) return failure;
+    const auto runAll = [&]() -> std::optional<tools::Failure> {
+      for (InputResults& input : comparison_.inputs) {
+        if (auto failure = runRoundsOf(input, progress)) return failure;
+      }
+      return runUntimed(progress);
+    };
+    const std::optional<tools::Failure> failure = runAll();
     progress.clear();
+    if (failure && failure->status != tools::kStopped) return failure;
+    // Interrupted, the comparison is what had finished.
+    if (failure) {
+      comparison_.interrupted = Comparison::Interruption{
+          finishedRounds_, static_cast<int>(comparison_.inputs.size()) * runs_};
+    }
     for (InputResults& input : comparison_.inputs) {
       for (ProgramResult& result : input.results) explainNotReached(result);
     }
@@ -185,6 +194,10 @@ class Rounds {
           const auto reached = runTwin(results[p], input.input, round, k);
           if (!reached) {
             progress.clear();
+            // The rounds that finished stand; this one is dropped.
+            if (reached.error().status == tools::kStopped) {
+              keepRounds(results, round);
+            }
             return reached.error();
           }
           // A size that a process did not finish ends the larger ones.
@@ -192,6 +205,7 @@ class Rounds {
         }
       }
       progress.finished(what, comparison_.runSeconds - before);
+      ++finishedRounds_;
       // Without -r: as many rounds as fit, judged by the first; never
       // fewer than the tests need, which is said when they take longer.
       if (round == 0 && options_.runs == 0 &&
@@ -221,6 +235,19 @@ class Rounds {
     return std::nullopt;
   }
 
+  // Leaves the results with their first rounds alone, as if that many
+  // were all they had.
+  static void keepRounds(std::vector<ProgramResult>& results, int rounds) {
+    for (ProgramResult& result : results) {
+      result.timingRuns = rounds;
+      for (SizeResult& size : result.sizes) {
+        if (size.rounds.size() > static_cast<size_t>(rounds)) {
+          size.rounds.resize(static_cast<size_t>(rounds));
+        }
+      }
+    }
+  }
+
   // Why a size no run reached has no value.
   void explainNotReached(ProgramResult& result) const {
     const auto endedBy = [&](const char* start) {
@@ -231,8 +258,9 @@ class Rounds {
     result.notReached =
         endedBy("stopped at the time limit")
             ? "not reached in " + secondsText(options_.timeLimit) + " s"
-        : endedBy("crashed") ? "not reached: crashed"
-                             : "not reached";
+        : endedBy("crashed")      ? "not reached: crashed"
+        : comparison_.interrupted ? "not reached: interrupted"
+                                  : "not reached";
   }
 
   tools::ProcessRequest request(const std::string& path,
@@ -733,7 +761,8 @@ class Rounds {
   const Options& options_;
   tools::TempFolder& work_;
   Comparison comparison_;
-  int runs_ = 0;  // the rounds of each input
+  int runs_ = 0;            // the rounds of each input
+  int finishedRounds_ = 0;  // over every input
   uint64_t seed_ = 0;
 };
 

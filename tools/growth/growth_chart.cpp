@@ -33,6 +33,10 @@ struct Series {
 // Titles are broken into lines of at most this many characters, about
 // what fits across the chart in its font.
 constexpr size_t kTitleLineLength = 90;
+constexpr size_t kPhoneTitleLineLength = 50;
+
+// On a phone each panel is this high, its key below it.
+constexpr int kPhonePanelHeight = 600;
 
 // The chart's plots end this far across it (as a fraction of its width),
 // leaving the legend room on their right; both panels share it so that
@@ -101,13 +105,13 @@ std::string sizeText(double n) {
   return number(n);
 }
 
-// text broken into lines of at most kTitleLineLength characters, at a space
-// (which is dropped) or after a comma; a longer word is cut.
-std::vector<std::string> wrap(std::string_view text) {
+// text broken into lines of at most length characters, at a space (which
+// is dropped) or after a comma; a longer word is cut.
+std::vector<std::string> wrap(std::string_view text, size_t length) {
   std::vector<std::string> lines;
-  while (text.size() > kTitleLineLength) {
-    size_t cut = kTitleLineLength;
-    for (size_t i = kTitleLineLength; i > 0; --i) {
+  while (text.size() > length) {
+    size_t cut = length;
+    for (size_t i = length; i > 0; --i) {
       if (text[i] == ' ' || text[i - 1] == ',') {
         cut = i;
         break;
@@ -146,9 +150,12 @@ std::string quoted(std::string_view line, bool markup) {
 // The lines of a chart's title, each quoted().
 class Title {
  public:
+  explicit Title(size_t lineLength = kTitleLineLength)
+      : lineLength_(lineLength) {}
+
   // Adds text, wrapped; with markup it may hold enhanced-text markup.
   Title& add(std::string_view text, bool markup) {
-    for (const std::string& line : wrap(text)) {
+    for (const std::string& line : wrap(text, lineLength_)) {
       lines_.push_back(quoted(line, markup));
     }
     return *this;
@@ -165,13 +172,15 @@ class Title {
   }
 
  private:
+  size_t lineLength_;
   std::vector<std::string> lines_;
 };
 
 // The N axis: the powers of two of the sweep (or of its first sizes) as
 // 2^k, any other sizes on a decimal log scale from just below the first to
-// just above the last, so that the data fill the panel.
-std::string xAxis(const Run& run) {
+// just above the last, so that the data fill the panel; the powers of two
+// a factor step apart.
+std::string xAxis(const Run& run, int step) {
   bool sweep = true;
   for (size_t k = 0; k < run.passes.size(); ++k) {
     sweep = sweep && run.passes[k].N == int64_t{2} << k;
@@ -179,8 +188,8 @@ std::string xAxis(const Run& run) {
   const double last = static_cast<double>(run.passes.back().N);
   if (sweep) {
     return "set logscale x 2\nset xrange [1.6:" + number(1.25 * last) +
-           "]\nset xtics 2, 2, " + std::to_string(run.passes.back().N) +
-           "\nset format x \"2^{%L}\"\n";
+           "]\nset xtics 2, " + std::to_string(step) + ", " +
+           std::to_string(run.passes.back().N) + "\nset format x \"2^{%L}\"\n";
   }
   const double first = std::max(1.0, static_cast<double>(run.passes.front().N));
   return "set logscale x 10\nset xrange [" + number(first / 1.25) + ":" +
@@ -275,7 +284,9 @@ std::string chartData(const Run& run) {
 }
 
 std::string chartScript(const Run& run, const std::string& note,
-                        std::string_view sort) {
+                        std::string_view sort, tools::ChartShape shape) {
+  const bool phone = shape == tools::ChartShape::kPhone;
+  const size_t lineLength = phone ? kPhoneTitleLineLength : kTitleLineLength;
   std::vector<Series> counts;
   if (!allZero(run, kCompares)) {
     counts.push_back({kCompares, "compares", "#0072B2", 7});
@@ -292,7 +303,7 @@ std::string chartScript(const Run& run, const std::string& note,
       run.passes.size() == static_cast<size_t>(sweep::kPasses)
           ? "N = 2^{20}"
           : "N = " + std::to_string(run.passes.back().N);
-  Title heading;
+  Title heading(lineLength);
   heading
       .add("sortbench: growth of " + std::string(sort) + " with N on the " +
                run.input + " input (log-log)",
@@ -300,13 +311,25 @@ std::string chartScript(const Run& run, const std::string& note,
       .add(note, false);
 
   std::ostringstream script;
-  script << tools::chartPreamble(kChartWidth, chartHeight(panels)) << xAxis(run)
-         << "set logscale y 10\n"
+  const int width = shape == tools::ChartShape::kFile ? kChartWidth
+                    : phone                           ? tools::kPhoneChartWidth
+                                                      : tools::kPageChartWidth;
+  script << tools::chartPreamble(
+                width, phone ? panels * kPhonePanelHeight : chartHeight(panels),
+                shape)
+         << xAxis(run, phone ? 8 : 2) << "set logscale y 10\n"
          << "set format y \"10^{%L}\"\n"
-         << "set grid\n"
-         << "set key outside right top vertical Left reverse box\n"
-         << "set rmargin at screen " << number(kPlotRight) << "\n"
-         << "set xlabel \"N (array size)\"\n";
+         << "set grid\n";
+  if (phone) {
+    // No room beside the plots: each key below its panel, where the N
+    // axis's label would be (the title names N).
+    script << "set key outside bottom center vertical Left reverse box\n"
+           << "unset xlabel\n";
+  } else {
+    script << "set key outside right top vertical Left reverse box\n"
+           << "set rmargin at screen " << number(kPlotRight) << "\n"
+           << "set xlabel \"N (array size)\"\n";
+  }
   if (panels > 1) {
     script << "set multiplot layout " << panels << ",1 title "
            << heading.expression() << "\n";
@@ -323,7 +346,7 @@ std::string chartScript(const Run& run, const std::string& note,
       high > 0 ? std::pair{low / 10, high * 10}
                : std::pair{countScale * 1e-7, countScale * 10};
   // Alone, the counts panel carries the heading above its own title.
-  Title title = panels > 1 ? Title() : heading;
+  Title title = panels > 1 ? Title(lineLength) : heading;
   title.add(counts.empty() ? "no counted operations: references only, "
                              "relative to 1 at " +
                                  largest
@@ -359,7 +382,7 @@ std::string chartScript(const Run& run, const std::string& note,
     const auto [tLow, tHigh] = positiveRange(run, time);
     const double lastTime = value(run.passes.back(), kSeconds);
     script << "set title "
-           << Title()
+           << Title(lineLength)
                   .add(
                       "measured time of mySort; dashed: "
                       "references scaled to meet it at " +

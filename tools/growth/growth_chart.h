@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "gnuplot.h"
 #include "run_data.h"
 
 namespace growth {
@@ -26,8 +27,12 @@ constexpr int chartHeight(int panels) {
 // the references scaled to meet the data at the largest N; note, when not
 // empty, goes under the title. The script takes the output file as ARG1 and the
 // data of chartData() as ARG2.
+// For a page (shape kPage or kPhone) the chart is as wide as
+// tools::kPageChartWidth or tools::kPhoneChartWidth, and on a phone each
+// panel has its key below it.
 std::string chartScript(const Run& run, const std::string& note,
-                        std::string_view sort = "mySort");
+                        std::string_view sort = "mySort",
+                        tools::ChartShape shape = tools::ChartShape::kFile);
 
 // The columns that chartScript() plots: N, compares, swaps, copies per
 // pass, seconds, then the four references; NaN where a value is 0 or

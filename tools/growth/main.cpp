@@ -26,7 +26,8 @@ constexpr const char* kTool = "sortbench-growth";
 const cli::Synopsis kSynopsis{kTool,
                               "data.csv [console-report.txt] [-o growth.png]"};
 constexpr cli::Option kOptions[] = {
-    {"output", 'o', "FILE", "where to write the chart (default growth.png)"},
+    {"output", 'o', "FILE",
+     "where to write the chart, a .png or .svg file\n(default growth.png)"},
     {"html", 0, "FILE", "also write one HTML page: the fits and the chart"},
     {"sort", 0, "NAME",
      "the sort's name in the chart's title (default\nmySort), such as "
@@ -80,6 +81,10 @@ int run(int argc, char** argv) {
     std::cerr << kTool << ": the chart " << output << " " << problem << "\n";
     return tools::kBadUsage;
   }
+  if (const std::string problem = tools::chartNameProblem("-o", output);
+      !problem.empty()) {
+    return cli::usageError(kSynopsis, problem);
+  }
   // Nor the HTML page, which is not the chart either.
   for (const std::string& input : inputs) {
     if (!html.empty() && tools::samePlace(html, input)) {
@@ -125,15 +130,22 @@ int run(int argc, char** argv) {
       input + (!input.empty() && !failed.empty() ? "; " : "") + failed;
   int status = 0;
   if (!html.empty()) {
-    std::string svg;
-    const std::string why = tools::drawSvg(
-        growth::chartScript(run, title, sort), growth::chartData(run), svg);
+    tools::PageCharts charts;
+    const std::string data = growth::chartData(run);
+    charts.problem = tools::drawSvg(
+        growth::chartScript(run, title, sort, tools::ChartShape::kPage), data,
+        charts.page);
+    if (charts.problem.empty()) {
+      charts.problem = tools::drawSvg(
+          growth::chartScript(run, title, sort, tools::ChartShape::kPhone),
+          data, charts.phone);
+    }
     if (tools::interrupted()) {
       std::cerr << kTool << ": interrupted, no HTML page written\n";
       return tools::kStopped;
     }
     if (const std::string lost = tools::replaceFile(
-            html, tools::runPage(kTool, notes, tools::fitLines(run), svg, why));
+            html, tools::runPage(kTool, notes, tools::fitLines(run), charts));
         !lost.empty()) {
       std::cerr << kTool << ": no HTML page written: " << lost << "\n";
       status = tools::kFailed;

@@ -85,10 +85,19 @@ std::string runGnuplot(const std::string& script, const std::string& arg1,
 
 }  // namespace
 
-std::string chartPreamble(int width, int height) {
+// The house font's size, and a page's: gnuplot draws exponents at 0.8 of
+// it, 10.4 pixels at 13.
+constexpr int kFileFontSize = 11;
+constexpr int kPageFontSize = 13;
+
+int chartFontSize(ChartShape shape) {
+  return shape == ChartShape::kFile ? kFileFontSize : kPageFontSize;
+}
+
+std::string chartPreamble(int width, int height, ChartShape shape) {
   const std::string size = " size " + std::to_string(width) + "," +
-                           std::to_string(height) +
-                           " enhanced font \"sans,11\"";
+                           std::to_string(height) + " enhanced font \"sans," +
+                           std::to_string(chartFontSize(shape)) + "\"";
   return "set terminal pngcairo" + size + "\n" + "if (ARGC >= 3 && ARG3 eq \"" +
          std::string(kSvgTerminal) + "\") set terminal svg" + size +
          " background rgb \"white\"\n" +
@@ -143,10 +152,6 @@ std::string checkPng(std::string_view content) {
 
 namespace {
 
-// The terminals a chart is drawn with: chartPreamble()'s pngcairo, or svg
-// when its ARG3 says so.
-enum class Terminal { kPng, kSvg };
-
 // Whether content is a whole SVG document: an XML declaration or an <svg>
 // element first, "</svg>" last (but for white space). Returns "" or what is
 // wrong.
@@ -163,19 +168,19 @@ std::string checkSvg(std::string_view content) {
   return "";
 }
 
-// Draws script on data with terminal, in a private folder in folder, and
+// Draws script on data in format, in a private folder in folder, and
 // reads the checked chart into content; then calls keep with the chart's
 // file while the folder still exists. Returns "" or the reason.
 std::string drawIn(
     const std::filesystem::path& folder, const std::string& script,
-    const std::string& data, Terminal terminal, std::string& content,
+    const std::string& data, ChartFormat format, std::string& content,
     const std::function<std::string(const std::filesystem::path&)>& keep) {
   const TempFolder work(folder, ".sortbench-chart");
   if (!work.error().empty()) return work.error();
   const std::filesystem::path& workDir = work.path();
   const std::filesystem::path scriptFile = workDir / "chart.gp";
   const std::filesystem::path dataFile = workDir / "chart.dat";
-  const bool svg = terminal == Terminal::kSvg;
+  const bool svg = format == ChartFormat::kSvg;
   const std::filesystem::path chart =
       workDir / (svg ? "chart.svg" : "chart.png");
   std::string error;
@@ -202,17 +207,36 @@ std::string drawIn(
 
 }  // namespace
 
-std::string drawPng(const std::string& script, const std::string& data,
-                    const std::filesystem::path& output) {
+std::optional<ChartFormat> chartFormatOf(const std::filesystem::path& output) {
+  std::string extension = output.extension().string();
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (extension == ".png") return ChartFormat::kPng;
+  if (extension == ".svg") return ChartFormat::kSvg;
+  return std::nullopt;
+}
+
+std::string chartNameProblem(std::string_view option,
+                             const std::filesystem::path& output) {
+  if (chartFormatOf(output)) return "";
+  return std::string(option) +
+         " takes a chart file ending in .png or .svg, not '" + output.string() +
+         "'";
+}
+
+std::string drawChart(const std::string& script, const std::string& data,
+                      const std::filesystem::path& output) {
   if (std::string problem = targetProblem(output); !problem.empty()) {
     return output.string() + " " + problem;
   }
   const std::filesystem::path folder =
       output.has_parent_path() ? output.parent_path() : ".";
+  const ChartFormat format = chartFormatOf(output).value_or(ChartFormat::kPng);
   std::string content;
-  return drawIn(folder, script, data, Terminal::kPng, content,
-                [&output](const std::filesystem::path& png) -> std::string {
-                  if (std::rename(png.c_str(), output.c_str()) != 0) {
+  return drawIn(folder, script, data, format, content,
+                [&output](const std::filesystem::path& chart) -> std::string {
+                  if (std::rename(chart.c_str(), output.c_str()) != 0) {
                     return "cannot write " + output.string() + ": " +
                            std::strerror(errno);
                   }
@@ -223,13 +247,13 @@ std::string drawPng(const std::string& script, const std::string& data,
 std::string drawSvg(const std::string& script, const std::string& data,
                     std::string& svg) {
   svg.clear();
-  return drawIn(temporaryBase(), script, data, Terminal::kSvg, svg,
+  return drawIn(temporaryBase(), script, data, ChartFormat::kSvg, svg,
                 [](const std::filesystem::path&) { return std::string(); });
 }
 
 int drawChartFor(std::string_view tool, const std::string& script,
                  const std::string& data, const std::filesystem::path& output) {
-  const std::string why = drawPng(script, data, output);
+  const std::string why = drawChart(script, data, output);
   if (interrupted()) {
     std::cerr << tool << ": interrupted, no chart drawn\n";
     return kStopped;

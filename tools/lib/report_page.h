@@ -19,9 +19,25 @@ std::string htmlText(std::string_view text);
 std::string scriptJson(std::string_view json);
 
 // An SVG document as an element of the page: from its <svg tag on, the
-// XML prolog and doctype left out, with class="chart"; "" when it holds
-// no <svg element, or holds a <script>.
-std::string inlineSvg(std::string_view svg);
+// XML prolog and doctype left out, with class="chart", each id it names
+// (and each reference to one) with idPrefix before it, so that two charts
+// of a page name none alike; "" when it holds no <svg element, or holds a
+// <script>.
+std::string inlineSvg(std::string_view svg, std::string_view idPrefix = "");
+
+// A chart of a page as SVG documents: drawn for the page's column
+// (tools::ChartShape::kPage) and for a phone's width (kPhone), either ""
+// when not drawn, and why not.
+struct PageCharts {
+  std::string page;
+  std::string phone;
+  std::string problem;
+};
+
+// The figures of a chart: each shown where it fits, the page's in a window
+// as wide as it, else the phone's; one alone shown at every width; a note
+// with the problem when neither was drawn.
+std::string chartFigures(const PageCharts& charts);
 
 // The page up to and with its <body> tag: the title, the viewport of a
 // phone, the style sheet.
@@ -37,7 +53,6 @@ std::string playerElement(std::string_view traceId, std::string_view caption);
 // The page of one run (sortbench-growth --html): its notes (lines), its
 // fit lines, and its chart, or why there is none.
 std::string runPage(std::string_view tool, std::string_view notes,
-                    std::string_view fits, std::string_view svg,
-                    std::string_view problem);
+                    std::string_view fits, const PageCharts& charts);
 
 }  // namespace tools
