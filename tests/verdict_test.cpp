@@ -335,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_int_max_sentinel,
              {},
              1,
-             {kSanitized ? "extremes: N = 18" + kEndedBySanitizer
+             {kSanitized ? "extremes: N = 11" + kEndedBySanitizer
                          : "extremes: N = 11: out of order: "},
-             kFailed + (kSanitized ? "the body ended the program at N = 18 "
+             kFailed + (kSanitized ? "the body ended the program at N = 11 "
                                      "(extremes)"
                                    : "out of order at ")},
         // What the body writes can never pass for the verdict's lines, nor
