@@ -52,8 +52,8 @@ target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/to
 target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
 
 # The verdict on a sort body: its own sweep, checked size by size.
-set(sortbench_verdict_sources lines.cpp cases.cpp watched.cpp supervisor.cpp honesty.cpp
-    prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
+set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp watched.cpp supervisor.cpp
+    honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
 list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
 add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
 target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")

@@ -26,10 +26,11 @@ set(sortbench_own_body_folders "${sortbench_sources}/src" "${sortbench_sources}/
 # The kernel variants, as SORTBENCH_KERNEL numbers them (src/sort_kernel.cpp).
 set(sortbench_kernel_variants counted uncounted verdict adversary)
 # The adversary's entry points (mangled), which keep their names when the
-# rest of its object is renamed: runAdversary(int), adversaryInput(int) and
+# rest of its object is renamed: runAdversary(int), runAdversary(std::span<const
+# int>) on a 64-bit size_t, adversaryInput(int) and
 # traceSort(int*, int, sortbench_trace::Recorder&).
 set(sortbench_adversary_entries
-    "_Z12runAdversaryi,_Z14adversaryInputi,_Z9traceSortPiiRN15sortbench_trace8RecorderE")
+    "_Z12runAdversaryi,_Z12runAdversarySt4spanIKiLm18446744073709551615EE,_Z14adversaryInputi,_Z9traceSortPiiRN15sortbench_trace8RecorderE")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.

@@ -93,7 +93,7 @@ void zipf(int32_t* a, int64_t N, Generator& random) {
 }
 
 // Fills a[0..N-1] with the pattern, which generate() has checked.
-void fill(Pattern pattern, int32_t* a, int64_t N, uint32_t variant) {
+void fill(Pattern pattern, int32_t* a, int64_t N, uint64_t variant) {
   Generator random(kPatternSeed, {static_cast<uint64_t>(pattern),
                                   static_cast<uint64_t>(N), variant});
   const auto value = [](int64_t v) { return static_cast<int32_t>(v); };
@@ -228,7 +228,7 @@ std::array<std::string_view, kPatternCount> names() {
   return result;
 }
 
-bool generate(Pattern pattern, int32_t* a, int64_t N, uint32_t variant) {
+bool generate(Pattern pattern, int32_t* a, int64_t N, uint64_t variant) {
   if (!kInputs[static_cast<size_t>(pattern)].generated || N < 0 ||
       N > kMaxSize) {
     return false;
@@ -237,7 +237,7 @@ bool generate(Pattern pattern, int32_t* a, int64_t N, uint32_t variant) {
   return true;
 }
 
-bool generate(std::string_view name, int32_t* a, int64_t N, uint32_t variant) {
+bool generate(std::string_view name, int32_t* a, int64_t N, uint64_t variant) {
   const Input* input = find(name);
   return input != nullptr && generate(input->pattern, a, N, variant);
 }

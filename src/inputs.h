@@ -104,11 +104,11 @@ std::array<std::string_view, kPatternCount> names();
 // the unseeded glibc rand() stream, computed with glibc's random_r() on a
 // private state (so rand() is left untouched) at the cost of N - 2 extra
 // draws; zipf takes 8N bytes of scratch memory.
-bool generate(Pattern pattern, int32_t* a, int64_t N, uint32_t variant = 0);
+bool generate(Pattern pattern, int32_t* a, int64_t N, uint64_t variant = 0);
 
 // The same for the input called name; false also when no input has it.
 bool generate(std::string_view name, int32_t* a, int64_t N,
-              uint32_t variant = 0);
+              uint64_t variant = 0);
 
 // The Bentley-McIlroy certification set: for each n of kCertificationSizes,
 // each m = 1, 2, 4, … below 2n, each distribution and each mode, one case of

@@ -247,27 +247,36 @@ const std::vector<int32_t>& shadow() { return sortbench_kernel::moved; }
 #endif
 
 #if SORTBENCH_KERNEL == 4
-AdversaryRun runAdversary(int32_t N) {
-  adversary::Adversary adversary(N);
+AdversaryRun runAdversary(std::span<const int32_t> start) {
+  std::vector<int32_t> labels(start.begin(), start.end());
+  std::sort(labels.begin(), labels.end());
+  adversary::Adversary adversary(labels);
+  const auto N = static_cast<int32_t>(start.size());
   sortbench_kernel::activeAdversary = &adversary;
-  std::vector<int32_t> identities(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) identities[static_cast<size_t>(i)] = i;
-  sortBody(identities.data(), N);
+  std::vector<int32_t> a(start.begin(), start.end());
+  sortBody(a.data(), N);
   sortbench_kernel::activeAdversary = nullptr;
   AdversaryRun run;
   run.strayed = adversary.strayed();
   std::vector<bool> seen(static_cast<size_t>(N), false);
   run.permutation = true;
-  for (const int32_t id : identities) {
-    if (id < 0 || id >= N || seen[static_cast<size_t>(id)]) {
+  for (const int32_t v : a) {
+    const int32_t id = adversary.identity(v);
+    if (id < 0 || seen[static_cast<size_t>(id)]) {
       run.permutation = false;
       break;
     }
     seen[static_cast<size_t>(id)] = true;
   }
-  run.inOrder = run.permutation && adversary.inOrder(identities.data());
-  run.input = adversary.input();
+  run.inOrder = run.permutation && adversary.inOrder(a.data());
+  run.input = adversary.input(start.data());
   return run;
+}
+
+AdversaryRun runAdversary(int32_t N) {
+  std::vector<int32_t> identities(static_cast<size_t>(N));
+  for (int32_t i = 0; i < N; ++i) identities[static_cast<size_t>(i)] = i;
+  return runAdversary(identities);
 }
 
 std::vector<int32_t> adversaryInput(int32_t N) { return runAdversary(N).input; }

@@ -1,5 +1,6 @@
 #include "verdict_lines.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace protocol {
@@ -44,6 +45,12 @@ const RuleText& ruleText(Rule rule) {
 
 std::string headerLine(std::string_view body) {
   return std::string(kVerdictHeader) + std::string(body);
+}
+
+std::string seedLine(uint64_t seed) {
+  const std::string number = std::to_string(seed);
+  return std::string(kSeedStart) + number + " (--seed " + number +
+         " sorts the same arrays again)";
 }
 
 std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
@@ -170,6 +177,17 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     read.reference = take(rest, " ") && take(rest, kReferenceNoteWords);
     if (take(rest, kNothingEnd)) return read;
     return std::nullopt;
+  }
+  if (std::string_view rest = line; take(rest, kSeedStart)) {
+    uint64_t seed = 0;
+    const auto [end, error] =
+        std::from_chars(rest.data(), rest.data() + rest.size(), seed);
+    if (error != std::errc() || seedLine(seed) != line) {
+      return std::nullopt;
+    }
+    read.kind = Kind::kSeed;
+    read.seed = seed;
+    return read;
   }
   for (const auto& [start, kind] :
        {std::pair{kVerdictHeader, Kind::kHeader},

@@ -25,10 +25,20 @@ namespace protocol {
 // <last>". Then warnings about the growth of the work on an input, sizes
 // skipped for the time limit, a line on the certification set and one on
 // the exhaustive families; then the last line, which starts "verdict: ".
-// What the body itself writes reaches the user too, each line after
-// "body: ", so that none of it can be taken for a verdict's line.
+// These lines, and no others, are the verdict's standard output, which
+// sortbench-compare reads; what the body itself writes, to its standard
+// output or error, reaches the user on the verdict's standard error, each
+// line after "body: " (its control characters escaped), so that none of
+// it can be taken for a verdict's line.
+// The header's second line gives the seed from which every array of the
+// run but the sweep's own data, the certification set and the exhaustive
+// families was drawn: "seed: <S> (--seed <S> sorts the same arrays
+// again)".
 inline constexpr std::string_view kVerdictHeader = "verdict on the sort body ";
+inline constexpr std::string_view kSeedStart = "seed: ";
 inline constexpr std::string_view kVerdictStart = "verdict: ";
+// How the last line of a failed verdict goes on after kVerdictStart.
+inline constexpr std::string_view kFailedWords = "FAILED: ";
 inline constexpr std::string_view kBodyOutput = "body: ";
 // The passing line of a body that declares its moves uncounted (a
 // reference, such as std::sort) starts "verdict: passed " and this.
@@ -76,6 +86,7 @@ std::string_view ruleWords(Rule rule);
 
 // The lines of a verdict, as written and as read back.
 std::string headerLine(std::string_view body);
+std::string seedLine(uint64_t seed);
 std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
                    std::string_view input = "");
 // "<rule's words><detail>": what a size's problem line says after its N.
@@ -122,6 +133,7 @@ std::string nothingCheckedLine(double seconds, bool reference);
 struct VerdictLine {
   enum class Kind {
     kHeader,
+    kSeed,
     kOk,
     kProblem,
     kSkipped,
@@ -142,6 +154,7 @@ struct VerdictLine {
   Rule rule = Rule::kOrder;  // of a problem line and a repeated one
   bool reference = false;    // a passing line of a reference
   std::string text;          // the body of a header, the rest of a line
+  uint64_t seed = 0;         // of the seed's line
   // The counts of an ok line.
   int64_t compares = 0;
   int64_t swaps = 0;

@@ -48,7 +48,44 @@ TEST(AdversaryTest, AnHonestSortEndsInTheOrderOfTheAnswers) {
     EXPECT_FALSE(run.strayed);
     EXPECT_TRUE(run.permutation);
     EXPECT_TRUE(run.inOrder) << N;
+    // The same of distinct values in another order, none its rank: the
+    // input found keeps their places.
+    std::vector<int32_t> start(static_cast<size_t>(N));
+    for (int32_t i = 0; i < N; ++i) {
+      start[static_cast<size_t>(i)] = 5 * ((i * 37) % N) + 2;
+    }
+    const AdversaryRun relabelled = runAdversary(start);
+    EXPECT_FALSE(relabelled.strayed) << N;
+    EXPECT_TRUE(relabelled.permutation) << N;
+    EXPECT_TRUE(relabelled.inOrder) << N;
+    std::vector<int32_t> a = relabelled.input;
+    compareCount = 0;
+    mySort(a.data(), N);
+    const int64_t replayed = compareCount;
+    a = run.input;
+    compareCount = 0;
+    mySort(a.data(), N);
+    EXPECT_EQ(replayed, compareCount) << N;
   }
+}
+
+// A sort that never tells its values apart is in no order the answers
+// fixed, even when none was fixed.
+TEST(AdversaryTest, AnOrderNeverLearnedIsNotTheAnswers) {
+  const std::vector<int32_t> labels{2, 4, 6, 8};
+  adversary::Adversary untold(labels);
+  EXPECT_FALSE(untold.inOrder(labels.data()));
+  EXPECT_EQ(untold.compare(1, 9), -1);  // two strays
+  EXPECT_TRUE(untold.strayed());
+  EXPECT_FALSE(untold.inOrder(labels.data()));
+  adversary::Adversary told(labels);
+  // Sorted by the answers, the order is learned; any other is not it.
+  std::vector<int32_t> order = labels;
+  std::sort(order.begin(), order.end(),
+            [&](int32_t x, int32_t y) { return told.compare(x, y) < 0; });
+  EXPECT_TRUE(told.inOrder(order.data()));
+  std::swap(order[0], order[1]);
+  EXPECT_FALSE(told.inOrder(order.data()));
 }
 
 }  // namespace

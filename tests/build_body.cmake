@@ -42,7 +42,7 @@ if(NOT BUILDS AND status EQUAL 0)
                       "${output}")
 endif()
 if(DEFINED CTEST AND NOT CTEST STREQUAL "")
-  execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${FOLDER}" --output-on-failure
+  execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${FOLDER}" -V
                           --no-tests=error -R "${TESTS}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(CTEST STREQUAL "PASSES" AND NOT status EQUAL 0)

@@ -173,11 +173,12 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
   EXPECT_TRUE(hasLine(result.out,
                       "- with 3 rounds no one size's difference can be told "
                       "real: the table's tests need -r 11"));
-  EXPECT_TRUE(hasLine(result.out,
-                      "- sortbench-sorted_wrongly failed: out of order at "
-                      "every N from 16 up; its verdict (compares, order, "
-                      "writes, moves); the timing's check of its results at "
-                      "every N from 16 up"))
+  EXPECT_TRUE(
+      hasLine(result.out,
+              "- sortbench-sorted_wrongly failed: out of order at "
+              "every N from 16 up; its verdict (compares, order, "
+              "writes, moves, outside); the timing's check of its results at "
+              "every N from 16 up"))
       << result.out;
   EXPECT_TRUE(hasLine(result.out,
                       "- timing: wrong result at N = 16 (not in order): no "
@@ -480,6 +481,19 @@ TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
   EXPECT_TRUE(hasLine(result.out,
                       "- verdict: FAILED: the body ended the program at N = "
                       "2048 (sorted)"));
+}
+
+// A body that writes the verdict's passing line: the program's verdict is
+// the verdict's own, from its standard output and its status, which failed
+// it.
+TEST_F(CompareToolTest, TakesTheVerdictFromTheVerdictAlone) {
+  const sbtest::RunResult result =
+      compareTool({program("forges_at_three"), "-r", "1"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out.find("verdict: passed"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\n- verdict: FAILED: "), std::string::npos)
+      << result.out;
 }
 
 // What is not a sortbench program stops the comparison before any long run.

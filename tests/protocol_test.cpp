@@ -51,6 +51,8 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
   };
   std::vector<Case> cases{
       {protocol::headerLine("examples/heap_sort.cpp"), Kind::kHeader, "", 0},
+      {protocol::seedLine(18446744073709551615U), Kind::kSeed, "", 0},
+      {protocol::seedLine(0), Kind::kSeed, "", 0},
       {protocol::okLine(64, 569, 329, 0), Kind::kOk, "", 64},
       {protocol::okLine(64, 63, 0, 0, "sorted"), Kind::kOk, "sorted", 64},
       {protocol::sizeLine(4, protocol::skippedText("too long")), Kind::kSkipped,
@@ -106,6 +108,16 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
     EXPECT_EQ(read->kind, c.kind) << c.line;
     EXPECT_EQ(read->input, c.input) << c.line;
     EXPECT_EQ(read->N, c.N) << c.line;
+  }
+  // The seed is read back whole; a line that only starts like the seed's
+  // is not one.
+  EXPECT_EQ(
+      protocol::readVerdictLine(protocol::seedLine(9007199254740993U))->seed,
+      9007199254740993U);
+  for (const char* garbled :
+       {"seed: 12", "seed: 12 (--seed 13 sorts the same arrays again)",
+        "seed: -1 (--seed -1 sorts the same arrays again)"}) {
+    EXPECT_FALSE(protocol::readVerdictLine(garbled)) << garbled;
   }
   // A reference says so, and its rule of a repeated line is read.
   EXPECT_TRUE(protocol::readVerdictLine(

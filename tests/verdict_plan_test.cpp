@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "draws.h"
 #include "plan.h"
 
 namespace {
@@ -18,6 +19,12 @@ Settings with(int64_t maxN, std::vector<int64_t> sizes = {}) {
   Settings settings;
   settings.maxN = maxN;
   settings.sizes = std::move(sizes);
+  return settings;
+}
+
+Settings drawn(std::vector<int64_t> sizes) {
+  Settings settings;
+  settings.drawn = std::move(sizes);
   return settings;
 }
 
@@ -80,6 +87,10 @@ TEST(VerdictPlanTest, ChoosesTheSizesOfEachInput) {
       {"random to --max-n 16384", with(16384), true, 0, 0, 88, 16383},
       {"random with small sizes asked for", with(1024, {5, 7, 64}), true, 0, 2,
        65, 1023},
+      {"an input with sizes drawn", drawn({100, 3000, 5000, 100000}), false, 14,
+       29, 81, 16384},
+      {"random with sizes drawn", drawn({100, 3000, 5000, 100000}), true, 0, 0,
+       107, 131071},
   };
   for (const Row& row : rows) {
     const std::vector<int64_t> sizes =
@@ -106,6 +117,10 @@ TEST(VerdictPlanTest, ChoosesTheSizesOfEachInput) {
     ASSERT_FALSE(sizes.empty()) << row.name;
     EXPECT_EQ(sizes.back(), row.largest) << row.name;
   }
+  // The probe at its own sizes and at those drawn that every input meets.
+  EXPECT_EQ(verdict::probeSizes(Settings{}), (std::vector<int64_t>{64, 1024}));
+  EXPECT_EQ(verdict::probeSizes(drawn({40, 100, 3000, 5000})),
+            (std::vector<int64_t>{40, 64, 100, 1024, 3000}));
   EXPECT_TRUE(verdict::asked(with(1024, {1500}), 1500));
   EXPECT_FALSE(verdict::asked(with(1024, {1500}), 1024));
   for (const int64_t N : {0, 1, 3, 6, 1023}) {
@@ -180,6 +195,76 @@ TEST(VerdictPlanTest, RunsASizeOnlyIfItFitsInTheTimeLeft) {
   // Sizes that took no time tell nothing: a size runs while time is left.
   EXPECT_FALSE(verdict::skipOf(1 << 20, 600, 1, std::vector<double>{2, 4},
                                std::vector<double>{1e-6, 2e-6}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes a run draws: as many of each parity in each range, none a
+// fixed size, none a power of two, the same from the same seed.
+TEST(VerdictDrawsTest, DrawsSizesOfEveryParityBesideTheFixedOnes) {
+  const std::vector<int64_t> fixed = verdict::otherSizes();
+  for (const uint64_t seed : {0ULL, 1ULL, 2ULL, 0xffffffffffffffffULL}) {
+    const std::vector<int64_t> sizes = verdict::drawnSizes(seed);
+    ASSERT_EQ(sizes.size(), size_t{2} * verdict::kDrawnPerRange) << seed;
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end())) << seed;
+    EXPECT_EQ(std::adjacent_find(sizes.begin(), sizes.end()), sizes.end());
+    int counts[2][2] = {};  // [range][parity]
+    for (const int64_t N : sizes) {
+      EXPECT_GT(N, verdict::kEverySizeUpTo) << seed;
+      EXPECT_LT(N, verdict::kOtherSizesUpTo) << seed;
+      EXPECT_FALSE(verdict::isPowerOfTwo(N)) << N;
+      EXPECT_EQ(std::find(fixed.begin(), fixed.end(), N), fixed.end()) << N;
+      ++counts[N < verdict::kOtherSizesOfInputsUpTo ? 0 : 1][N % 2];
+    }
+    for (const auto& range : counts) {
+      EXPECT_EQ(range[0], verdict::kDrawnPerRange / 2) << seed;
+      EXPECT_EQ(range[1], verdict::kDrawnPerRange / 2) << seed;
+    }
+    EXPECT_EQ(verdict::drawnSizes(seed), sizes);
+  }
+  EXPECT_NE(verdict::drawnSizes(1), verdict::drawnSizes(2));
+}
+
+// The probe's array: N distinct values of 1..2N, not in order, the same
+// from the same seed; and the adversary's input relabelled in its order.
+TEST(VerdictDrawsTest, DrawsTheAdversarysValues) {
+  for (const int64_t N : {1, 2, 64, 1024}) {
+    const std::vector<int32_t> probe = verdict::probeArray(7, N);
+    ASSERT_EQ(std::ssize(probe), N);
+    std::vector<int32_t> sorted = probe;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_GE(sorted.front(), 1);
+    EXPECT_LE(sorted.back(), 2 * N);
+    EXPECT_EQ(verdict::probeArray(7, N), probe);
+    if (N >= 64) {
+      EXPECT_NE(probe, sorted) << N;
+      EXPECT_NE(verdict::probeArray(8, N), probe) << N;
+      // Not the ranks themselves, nor 1..N.
+      EXPECT_GT(sorted.back(), N) << N;
+    }
+  }
+  const std::vector<int32_t> ranks{3, 1, 4, 2, 5};
+  const std::vector<int32_t> values = verdict::relabelled(7, ranks);
+  ASSERT_EQ(values.size(), ranks.size());
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    for (size_t j = 0; j < ranks.size(); ++j) {
+      EXPECT_EQ(values[i] < values[j], ranks[i] < ranks[j]) << i << " " << j;
+    }
+    EXPECT_GE(values[i], 1);
+    EXPECT_LE(values[i], 10);
+  }
+}
+
+// A seed is a whole number of 64 bits in decimal, nothing else.
+TEST(VerdictDrawsTest, ReadsASeed) {
+  EXPECT_EQ(verdict::parseSeed("0"), 0U);
+  EXPECT_EQ(verdict::parseSeed("18446744073709551615"), 18446744073709551615U);
+  for (const char* bad : {"", "-1", "18446744073709551616", "1x", " 1", "+1"}) {
+    EXPECT_FALSE(verdict::parseSeed(bad)) << bad;
+  }
 }
 
 }  // namespace

@@ -125,16 +125,28 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
                     1});
   }
   {
-    // The time limit passed before the first size of the sweep: nothing to
-    // say passed, and nothing failed.
-    Tally tally = verdict::startingTally(Settings{});
-    tally.exhaustiveArrays = 54425;
-    tally.certified = 1457;
-    tally.otherInputsPower = 0;
-    tally.otherInputsSmall = -1;
-    tally.skipped = "N = 1025 (certification rand m=32 reverse_front n=1025)";
+    // The time limit passed in the families, before the first size of the
+    // sweep: what was checked is said as far as it went, and nothing
+    // failed.
+    Tally cut = verdict::startingTally(Settings{});
+    cut.exhaustiveArrays = 45000;
+    cut.otherInputsPower = 0;
+    cut.otherInputsSmall = -1;
+    cut.skipped = "N = 12 (values 0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1)";
     Settings settings;
     settings.timeLimit = 1;
+    rows.push_back({"the limit cut a family", settings, cut, false,
+                    "verdict: passed up to N = 0 (random at no size; the "
+                    "other inputs at no size; 0 certification cases; 45000 "
+                    "exhaustive arrays); skipped at the time limit from N = 12 "
+                    "(values 0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1)",
+                    0});
+    // The time limit passed before the first array: nothing to say
+    // passed, and nothing failed.
+    Tally tally = verdict::startingTally(Settings{});
+    tally.otherInputsPower = 0;
+    tally.otherInputsSmall = -1;
+    tally.skipped = "N = 0 (values)";
     rows.push_back({"the limit passed before the first size", settings, tally,
                     false,
                     "verdict: nothing checked: the time limit of 1 s passed "
@@ -210,6 +222,15 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
                     "verdict: FAILED: writes outside arrSwap/myCopy at N = 2 "
                     "(values 2, 1) and in 1 more exhaustive arrays",
                     1});
+    // The first array of a family named with its own N, though a smaller
+    // one of the family broke the rule later.
+    Tally later = passedAll(Settings{});
+    broke(later, Rule::kOrder, 7, 7, "values 3, 7, 5, 4, 2, 1, 6");
+    broke(later, Rule::kOrder, 2, 2, "values 2, 1");
+    rows.push_back({"a family's first array", Settings{}, later, false,
+                    "verdict: FAILED: out of order at N = 7 (values 3, 7, 5, "
+                    "4, 2, 1, 6) and in 1 more exhaustive arrays",
+                    1});
     Tally once = passedAll(Settings{});
     broke(once, Rule::kOrder, 4096, 4096, "sorted");
     rows.push_back({"out of order at one size", Settings{}, once, false,
@@ -284,7 +305,17 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
     EXPECT_EQ(verdict::lastLine(row.tally, row.settings, row.reference),
               row.last)
         << row.name;
-    EXPECT_EQ(verdict::exitStatus(row.tally), row.status) << row.name;
+    EXPECT_EQ(verdict::exitStatus(row.tally, row.settings), row.status)
+        << row.name;
+    // Where nothing was checked, the check preset's verdict fails; else
+    // its status is the same.
+    verdict::Settings strict = row.settings;
+    strict.failIfNothingChecked = true;
+    const bool nothing = row.last.starts_with("verdict: nothing checked");
+    EXPECT_EQ(verdict::nothingChecked(row.tally, row.settings), nothing)
+        << row.name;
+    EXPECT_EQ(verdict::exitStatus(row.tally, strict), nothing ? 1 : row.status)
+        << row.name;
     // The readers take it as a last line of the same outcome.
     const auto read = protocol::readVerdictLine(row.last);
     ASSERT_TRUE(read) << row.name;
@@ -675,16 +706,17 @@ TEST(VerdictRenderTest, SaysHowTheChildEndedAndHowToSortItAgain) {
        "./v --case \"values\"; the check preset names the line"},
       {Rule::kEnded, "exit status 0", false, 4096, "sorted",
        "sorted: N = 4096: the body ended the program: exit status 0; "
-       "reproduce: ./v --input sorted --max-n 4096; the check preset names "
-       "the line"},
+       "reproduce: ./v --input sorted --max-n 4096 --seed 7; the check "
+       "preset names the line"},
       {Rule::kPastEnd, "it touched the page after the array", false, 2,
        "sorted",
        "sorted: N = 2: the body read or wrote past the end of the array; "
-       "reproduce: ./v --input sorted --max-n 2; the check preset names the "
-       "line"},
+       "reproduce: ./v --input sorted --max-n 2 --seed 7; the check preset "
+       "names the line"},
       {Rule::kPastEnd, "", false, 0, "",
        "N = 0: the body read or wrote past the end of the array; reproduce: "
-       "./v --input random --max-n 2; the check preset names the line"},
+       "./v --input random --max-n 2 --seed 7; the check preset names the "
+       "line"},
       {Rule::kEnded,
        "killed by SIGABRT (Aborted), after a sanitizer's report (above)", true,
        1023, "certification plateau m=16 copy n=1023",
@@ -694,7 +726,7 @@ TEST(VerdictRenderTest, SaysHowTheChildEndedAndHowToSortItAgain) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(verdict::endLine(row.rule, row.how, row.sanitizerReport, row.N,
-                               row.input, "./v"),
+                               row.input, "./v", 7),
               row.line);
   }
 }

@@ -21,6 +21,8 @@ namespace {
 // sorts in moments.
 constexpr double kFastWork = 1e-12;
 constexpr double kSlowWork = 1e-7;
+// The seed of the rows that give none.
+constexpr const char* kSeed = "1";
 
 // Under AddressSanitizer the body's memory errors end it with the
 // sanitizer's report, before the verdict's own guard could see them.
@@ -65,7 +67,12 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   const sbtest::TempDir dir;
   sbtest::RunOptions options;
   options.program = c.program;
+  // One seed for every row, so that which sizes a limit reaches and the
+  // counts said are the same in every run.
   options.args = c.args;
+  if (std::find(c.args.begin(), c.args.end(), "--seed") == c.args.end()) {
+    options.args.insert(options.args.end(), {"--seed", kSeed});
+  }
   options.workDir = dir.path();
   if (c.workClock > 0) {
     char clock[32];
@@ -78,21 +85,41 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   const std::vector<std::string> lines = sbtest::splitLines(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("verdict on the sort body ")) << lines[0];
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_TRUE(lines[1].starts_with("seed: ")) << lines[1];
+  // The verdict's lines and the body's, relayed on standard error.
+  std::vector<std::string> all = lines;
+  for (const std::string& line : sbtest::splitLines(result.err)) {
+    all.push_back(line);
+  }
   for (const std::string& wanted : c.lines) {
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const std::string& line) {
                               return line.find(wanted) != std::string::npos;
                             }))
         << "no line holds \"" << wanted << "\" in\n"
-        << result.out;
+        << result.out << result.err.substr(0, 4000);
   }
   EXPECT_TRUE(lines.back().starts_with(c.lastStart)) << result.out;
-  // Every line is one that the tools read as a verdict's, and only the
-  // last is a verdict's last line: what the body writes comes after
-  // "body: ", and none of it can pass for the verdict's.
+  // No control character of the body's reaches the output raw: none can
+  // rewrite a line of the verdict's on a terminal.
+  for (const std::string& text : {result.out, result.err}) {
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                            [](char ch) {
+                              const auto byte = static_cast<unsigned char>(ch);
+                              return (byte < 0x20 && ch != '\n') ||
+                                     byte == 0x7f;
+                            }),
+              0)
+        << text.substr(0, 2000);
+  }
+  // Every line of standard output is the verdict's own, and only the last
+  // is a verdict's last line: what the body writes comes on standard
+  // error, after "body: ", and none of it can pass for the verdict's.
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto read = protocol::readVerdictLine(lines[i]);
     ASSERT_TRUE(read) << lines[i];
+    EXPECT_NE(read->kind, protocol::VerdictLine::Kind::kBody) << lines[i];
     const bool last = read->kind == protocol::VerdictLine::Kind::kPassed ||
                       read->kind == protocol::VerdictLine::Kind::kPassedUpTo ||
                       read->kind == protocol::VerdictLine::Kind::kFailed;
@@ -113,8 +140,8 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
       EXPECT_EQ(ok(std::string(input) + ": "), 14) << input;
       EXPECT_NE(std::find(lines.begin(), lines.end(),
                           std::string(input) +
-                              ": ok at 108 more sizes (29 sizes of N = 0 … 33 "
-                              "and 79 other sizes to 4095)"),
+                              ": ok at 112 more sizes (29 sizes of N = 0 … 33 "
+                              "and 83 other sizes to 4095)"),
                 lines.end())
           << input;
     }
@@ -129,8 +156,8 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
 }
 
 const std::string kTried =
-    " sizes (random, and 103 other sizes to 131071; the other inputs at N = "
-    "0 … 33 and 79 other sizes to 4095 and the powers of two to 16384; 1860 "
+    " sizes (random, and 111 other sizes to 131071; the other inputs at N = "
+    "0 … 33 and 83 other sizes to 4095 and the powers of two to 16384; 1860 "
     "certification cases; 54425 exhaustive arrays)";
 const std::string kPassed = "verdict: passed at all 20" + kTried;
 const std::string kFewerCompares =
@@ -179,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "log2 N), quadratic on this input",
                     "warning: reversed: ", "warning: equal: ",
                     "warning: adversary: 8386560 compares at N = 4096"},
-                   "verdict: passed at all 12 sizes (random, and 79 other "
-                   "sizes to 4095; the other inputs at N = 0 … 33 and 79 other "
+                   "verdict: passed at all 12 sizes (random, and 83 other "
+                   "sizes to 4095; the other inputs at N = 0 … 33 and 83 other "
                    "sizes to 4095 and the powers of two to 4096; 1860 "
                    "certification cases; 54425 exhaustive arrays)"}
             : Case{"LomutoQuickSort",
@@ -250,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--max-n", "1024"},
                    0,
                    {"N = 1024: ok ("},
-                   "verdict: passed at all 10 sizes (random, and 65 other "
-                   "sizes to 1023; the other inputs at N = 0 … 33 and 65 other "
+                   "verdict: passed at all 10 sizes (random, and 66 other "
+                   "sizes to 1023; the other inputs at N = 0 … 33 and 66 other "
                    "sizes to 1023 and the powers of two to 1024; 1860 "
                    "certification cases; 54425 exhaustive arrays)"}
             : Case{"HoldsAValue",
@@ -259,19 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--max-n", "16384"},
                    0,
                    {"N = 16384: ok ("},
-                   "verdict: passed at all 14 sizes (random, and 88 other "
-                   "sizes to 16383; the other inputs at N = 0 … 33 and 79 "
+                   "verdict: passed at all 14 sizes (random, and 92 other "
+                   "sizes to 16383; the other inputs at N = 0 … 33 and 83 "
                    "other sizes to 4095 and the powers of two to 16384; 1860 "
                    "certification cases; 54425 exhaustive arrays)"},
         // The time limit passes in the exhaustive families, before the
-        // first size of the sweep: nothing is said to have passed.
-        Case{"NothingChecked",
+        // first size of the sweep: the arrays checked are counted as far
+        // as they went, also with the check preset's option.
+        Case{"LimitCutsAFamily",
              SORTBENCH_VERDICT_holds_a_value,
-             {"--time-limit", "1e-3"},
+             {"--time-limit", "1e-3", "--fail-if-nothing-checked"},
              0,
-             {"N = 2: skipped: the limit of 0.001 s has passed"},
-             "verdict: nothing checked: the time limit of 0.001 s passed "
-             "before the first size",
+             {"exhaustive: ok in 15341 of 54425 arrays (the time limit stopped "
+              "there)",
+              "N = 2: skipped: the limit of 0.001 s has passed"},
+             "verdict: passed up to N = 0 (random at no size; the other inputs "
+             "at no size; 0 certification cases; 15341 exhaustive arrays); "
+             "skipped at the time limit from N = 8 (values 2, 8, 1, 5, 7, 3, "
+             "6, 4)",
              kSlowWork},
         // Slow is not wrong: with a limit of seconds, the sizes that would
         // not fit are skipped and named, and the verdict passes up to them.
@@ -282,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {"N = 8192: skipped: at the measured growth (N^2) it would take "
               "about "},
-             "verdict: passed up to N = 4096 (random, and 77 other sizes to "
-             "2927); skipped at the time limit from N = 8192",
+             "verdict: passed up to N = 4096 (random, and 80 other sizes to "
+             "2887); skipped at the time limit from N = 8192",
              kSlowWork},
         // A read past the end of an empty array: the guard page, or the
         // sanitizer, ends the child.
@@ -303,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
              SORTBENCH_VERDICT_int_max_sentinel,
              {},
              1,
-             {kSanitized ? "extremes: N = 18" + kEndedBySanitizer
-                         : "extremes: N = 22: out of order: "},
-             kFailed + (kSanitized ? "the body ended the program at N = 18 "
+             {kSanitized ? "extremes: N = 11" + kEndedBySanitizer
+                         : "extremes: N = 11: out of order: "},
+             kFailed + (kSanitized ? "the body ended the program at N = 11 "
                                      "(extremes)"
                                    : "out of order at ")},
         // What the body writes can never pass for the verdict's lines, nor
@@ -431,6 +463,71 @@ INSTANTIATE_TEST_SUITE_P(
               "adversary: N = 64: compared outside myCompare: the result is "
               "not in the order the counted comparisons fixed"},
              kFailed},
+        // Honest on the identities 0 … N-1 alone, which the probe under
+        // the adversary once always sent: its array is now drawn, and the
+        // std::sort behind fake comparisons is seen there.
+        Case{"PredictsTheProbe",
+             SORTBENCH_VERDICT_predicts_adversary,
+             {},
+             1,
+             {"adversary: N = 64: compared outside myCompare: the result is "
+              "not in the order the counted comparisons fixed"},
+             kFailed},
+        // Wrong at the even sizes that are not powers of two, which only
+        // the sizes drawn for the run have.
+        Case{"WrongAtEvenSizes",
+             SORTBENCH_VERDICT_wrong_at_even,
+             {},
+             1,
+             {": out of order: "},
+             kFailed + "out of order at "},
+        // What the body writes is relayed harmless: its control
+        // characters escaped, a long line cut with what it had more, a line
+        // never ended too, and a flood stopped with its reason; a right
+        // body that writes a sanitizer's words passes.
+        Case{"WritesControlCharacters",
+             SORTBENCH_VERDICT_writes_controls,
+             {},
+             0,
+             {"body: x\\r\\x1b[2Kverdict: passed at all 20 sizes"},
+             kPassed},
+        Case{"WritesALongLine",
+             SORTBENCH_VERDICT_writes_a_long_line,
+             {},
+             0,
+             {"body: " + std::string(4096, 'x') + " (… 3.0 MB more)"},
+             kPassed},
+        Case{"FloodsItsOutput",
+             SORTBENCH_VERDICT_floods_at_64,
+             {},
+             1,
+             {"body: yyyy", " more)",
+              "sorted: N = 64: the body ended the program: stopped when its "
+              "output passed 16.0 MB; reproduce: "},
+             kFailed + "the body ended the program at N = 64 (sorted)"},
+        // Junk on the replies, and pipes closed at the first call: named,
+        // at the array where they happened, with how to sort it again.
+        Case{"WritesJunkOnTheReplies",
+             SORTBENCH_VERDICT_writes_junk_replies,
+             {},
+             1,
+             {"sorted: N = 64: the body ended the program: its process wrote "
+              "on the verdict's replies what was no reply; reproduce: ",
+              " --input sorted --max-n 64 --seed 1"},
+             kFailed + "the body ended the program at N = 64 (sorted)"},
+        Case{"ClosesItsDescriptors",
+             SORTBENCH_VERDICT_closes_descriptors,
+             {},
+             1,
+             {"values: N = 0: the body ended the program: it closed the pipes "
+              "on which the verdict sends and receives; reproduce: "},
+             kFailed + "the body ended the program at N = 0 (values)"},
+        Case{"SaysASanitizersWords",
+             SORTBENCH_VERDICT_says_sanitizer_words,
+             {},
+             0,
+             {"body: ERROR: AddressSanitizer: none here"},
+             kPassed},
         // An insertion sort, quadratic: it stops at its first failure, the
         // probe at N = 64.
         Case{"ComparesPlainly",
@@ -458,9 +555,9 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"N = 8192: skipped: at the measured growth (N^2) it would take "
               "about "},
-             kFailed + "writes outside arrSwap/myCopy at 89 sizes, N = 2 … "
+             kFailed + "writes outside arrSwap/myCopy at 92 sizes, N = 2 … "
                        "4096 (random); the result was not produced by the "
-                       "counted exchanges and copies at 89 sizes, N = 2 … 4096 "
+                       "counted exchanges and copies at 92 sizes, N = 2 … 4096 "
                        "(random)",
              kSlowWork},
         // A small-array shortcut wrong on three values, found by the real
@@ -556,8 +653,9 @@ TEST(VerdictProgramTest, AnswersLikeEveryOtherProgram) {
 // page after the array stops it, and the failure names the input.
 TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
   const sbtest::TempDir dir;
-  const sbtest::RunResult result = sbtest::runIn(
-      dir.path(), SORTBENCH_VERDICT_runs_off_end, {"--input", "sorted"});
+  const sbtest::RunResult result =
+      sbtest::runIn(dir.path(), SORTBENCH_VERDICT_runs_off_end,
+                    {"--input", "sorted", "--seed", "5"});
   EXPECT_NE(result.exitStatus, 0);
 #ifdef __SANITIZE_ADDRESS__
   EXPECT_NE(result.err.find("heap-buffer-overflow"), std::string::npos)
@@ -568,7 +666,7 @@ TEST(VerdictProgramTest, CatchesARunOffTheEndOfTheArray) {
       "sorted: N = 2: the body read or wrote past the end of the array; "
       "reproduce: " +
       std::string(SORTBENCH_VERDICT_runs_off_end) +
-      " --input sorted --max-n 2; the check preset names the line\n"
+      " --input sorted --max-n 2 --seed 5; the check preset names the line\n"
       "verdict: FAILED: the body read or wrote past the end of the array at "
       "N = 2 (sorted)\n"))
       << result.out;
@@ -620,11 +718,18 @@ TEST(VerdictProgramTest, TakesTheCasesAndSizesItIsAskedFor) {
        "verdict: FAILED: out of order at N = 3 (values 3, 2, 1)",
        ""},
       {SORTBENCH_VERDICT_heap_sort,
-       {"--input", "sorted", "--max-n", "64", "--max-n", "128"},
+       {"--input", "sorted", "--max-n", "64", "--max-n", "128", "--seed", "1"},
        0,
        "verdict: passed the input sorted (at N = 0 … 33 and 22 other sizes to "
        "127 and the powers of two to 128)",
        ""},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--seed", "18446744073709551616"},
+       2,
+       "",
+       "option '--seed' takes a whole number 0 … 18446744073709551615, not "
+       "'18446744073709551616'"},
+      {SORTBENCH_VERDICT_heap_sort, {"--seed", "-1"}, 2, "", ""},
       {SORTBENCH_VERDICT_wrong_unless_power,
        {"--input", "reversed", "--max-n", "1024", "--sizes", "1500,3000"},
        1,
@@ -647,6 +752,58 @@ TEST(VerdictProgramTest, TakesTheCasesAndSizesItIsAskedFor) {
           std::filesystem::path(c.program).filename().string();
       EXPECT_TRUE(result.err.starts_with(name + ": " + c.errStart + usage))
           << what << result.err;
+    }
+  }
+}
+
+// The arrays a run sorts come from its seed: the same seed, said in the
+// second line, sorts the same arrays again, and another seed others. The
+// body writes a hash of each array it is given.
+TEST(VerdictProgramTest, SortsTheSameArraysAgainFromItsSeed) {
+  const sbtest::TempDir dir;
+  // The hashes of the arrays, and the seed said.
+  const auto run = [&](std::vector<std::string> seed) {
+    // Every size to 33, fixed in every run.
+    std::vector<std::string> args{"--input", "permutation", "--max-n", "33"};
+    args.insert(args.end(), seed.begin(), seed.end());
+    const sbtest::RunResult result =
+        sbtest::runIn(dir.path(), SORTBENCH_VERDICT_prints_inputs, args);
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    std::pair<std::vector<std::string>, std::string> found;
+    std::vector<std::string> lines = sbtest::splitLines(result.out);
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+      const auto read = protocol::readVerdictLine(line);
+      if (!read) continue;
+      if (read->kind == protocol::VerdictLine::Kind::kSeed) {
+        found.second = std::to_string(read->seed);
+      }
+      if (read->kind == protocol::VerdictLine::Kind::kBody) {
+        found.first.push_back(read->text);
+      }
+    }
+    return found;
+  };
+  const auto first = run({});
+  ASSERT_FALSE(first.second.empty());
+  EXPECT_EQ(first.first.size(), 34U);
+  const auto again = run({"--seed", first.second});
+  EXPECT_EQ(again.second, first.second);
+  EXPECT_EQ(again.first, first.first);
+  const std::string other = first.second == "1" ? "2" : "1";
+  const auto another = run({"--seed", other});
+  EXPECT_EQ(another.second, other);
+  ASSERT_EQ(another.first.size(), first.first.size());
+  // The same sizes, other arrays: from N = 13
+  // up, two seeds that drew one permutation would be a chance below 1 in
+  // 6 billion.
+  for (size_t i = 0; i < first.first.size(); ++i) {
+    const std::string size = first.first[i].substr(0, first.first[i].find(':'));
+    EXPECT_EQ(another.first[i].substr(0, another.first[i].find(':')), size);
+    if (std::stoi(size.substr(std::string("N = ").size())) >= 13) {
+      EXPECT_NE(another.first[i], first.first[i]);
     }
   }
 }

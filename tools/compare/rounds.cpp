@@ -744,6 +744,16 @@ class Rounds {
       }
       addVerdict(result, outcome.output, input.input,
                  sweepData(options_.sizes));
+      // The verdict's exit status is its verdict: a last line that says
+      // otherwise is not its own.
+      if (outcome.end == End::kExited &&
+          (outcome.status == 0) ==
+              result.verdictNote.starts_with(protocol::kFailedWords)) {
+        result.verdictNote = "not used: " + result.program.verdict +
+                             " ended with status " +
+                             std::to_string(outcome.status) +
+                             ", which its last line does not say";
+      }
       if (outcome.end == End::kSignal) {
         result.verdictNote = "the verdict program crashed with " +
                              tools::signalName(outcome.signal) +

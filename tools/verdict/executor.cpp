@@ -49,8 +49,9 @@ tools::Expected<std::vector<Sorted>, Stopped> Executor::sort(
   return all;
 }
 
-tools::Expected<AdversaryRun, ChildEnd> Executor::adversary(int64_t N) {
-  return child_.adversary(static_cast<int32_t>(N));
+tools::Expected<AdversaryRun, ChildEnd> Executor::adversary(
+    std::span<const int32_t> start) {
+  return child_.adversary(start);
 }
 
 std::optional<ChildEnd> Executor::finish() { return child_.finish(); }

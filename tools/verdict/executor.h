@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "adversary.h"
@@ -37,8 +38,9 @@ class Executor {
   tools::Expected<std::vector<Sorted>, Stopped> sort(
       const std::vector<Job>& jobs, bool draw = false);
 
-  // Runs the body against the adversary at size N.
-  tools::Expected<AdversaryRun, ChildEnd> adversary(int64_t N);
+  // Runs the body against the adversary on start, its values distinct.
+  tools::Expected<AdversaryRun, ChildEnd> adversary(
+      std::span<const int32_t> start);
 
   // Tells the child to end; how it ended when not with status 0.
   std::optional<ChildEnd> finish();

@@ -40,7 +40,8 @@ bool BrokenRules::note(protocol::Rule rule, int64_t N, std::string_view input) {
   auto place = std::find_if(broken->places.begin(), broken->places.end(),
                             [&](const Place& p) { return p.group == group; });
   if (place == broken->places.end()) {
-    broken->places.push_back({std::string(group), std::string(input), 0, N, N});
+    broken->places.push_back(
+        {std::string(group), std::string(input), N, 0, N, N});
     place = broken->places.end() - 1;
   }
   ++place->count;
@@ -89,8 +90,9 @@ std::string BrokenRules::summary() const {
     if (first.count == 1) {
       part += " at N = " + std::to_string(first.firstN) + named;
     } else if (first.group == "certification" || first.group == "exhaustive") {
-      part += " at N = " + std::to_string(first.firstN) + named + " and in " +
-              std::to_string(first.count - 1) + " more " +
+      // The array named with its own N, not the smallest of its family.
+      part += " at N = " + std::to_string(first.firstOwnN) + named +
+              " and in " + std::to_string(first.count - 1) + " more " +
               (first.group == "certification" ? "certification cases"
                                               : "exhaustive arrays");
     } else {

@@ -46,7 +46,8 @@ class BrokenRules {
  private:
   struct Place {
     std::string group;
-    std::string first;  // the first input of the group where it broke
+    std::string first;      // the first input of the group where it broke
+    int64_t firstOwnN = 0;  // that input's N
     int count = 0;
     int64_t firstN = 0;
     int64_t lastN = 0;

@@ -10,17 +10,24 @@
 //
 //   <verdict program> [--time-limit SECONDS] [--max-n N] [--sizes LIST]
 //                     [--fail-fast] [--input NAME] [--case IDENTITY]
+//                     [--seed S] [--fail-if-nothing-checked]
 //
-// Prints one line per size and a last line with the verdict; exits 0 when
-// the body passed (also when it passed up to a size), 1 when it failed, 2
-// for bad usage.
+// Every array but the sweep's own data, the certification set and the
+// exhaustive families is drawn from a seed, the operating system's unless
+// --seed gives it, said in the second line; some of the sizes are drawn
+// from it too. Prints one line per size and a last line with the verdict;
+// exits 0 when the body passed (also when it passed up to a size, or when
+// nothing was checked but with --fail-if-nothing-checked), 1 when it
+// failed, 2 for bad usage.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "cases.h"
 #include "command_line.h"
+#include "draws.h"
 #include "inputs.h"
 #include "lines.h"
 #include "program.h"
@@ -44,11 +51,16 @@ constexpr cli::Option kOptions[] = {
     {"sizes", 0, "LIST",
      "also check these sizes (500,1000,3000), on\nevery input"},
     {"fail-fast", 0, "", "stop at the first rule broken"},
+    {"fail-if-nothing-checked", 0, "",
+     "exit with 1 also when the time limit passes\nbefore the first size"},
     {"input", 0, "NAME",
      "check only the named input (sortbench --inputs\nlists them)"},
     {"case", 0, "IDENTITY",
      "check only the case IDENTITY, as a failure\nnames it: a certification "
      "case (\"plateau\nm=16 copy n=100\") or an array (\"values 3, 2,\n1\")"},
+    {"seed", 0, "S",
+     "draw the arrays from the seed S, as the run\nthat said it did (default: "
+     "a new seed)"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -90,19 +102,23 @@ int run(int argc, char** argv) {
       ": sorts, with the body in a process\nof its own, every permutation of "
       "up to 8 values and every sequence of 0 and\n1 up to 12, the "
       "Bentley-McIlroy certification set, every named input at\nN = 0 … 33, "
-      "at the powers of two to 16384 and at 79 other sizes to 4095,\nand the "
-      "sweep's own data (the same stream of rand(), size by size) with 103\n"
-      "other sizes to 131071; it passes "
-      "only\nif the result is always exactly the sorted input, made by the "
-      "counted exchanges\nand copies, the counts obey the honesty rules and "
-      "were made by the primitives,\nand the body left rand() alone. Prints "
-      "a line per power of two and a last line\nwith the verdict; sizes that "
-      "would pass the time limit at the growth measured\nso far are skipped. "
-      "What the body writes is shown after \"body: \".";
+      "at the powers of two to 16384 and at 83 other sizes to 4095,\nand the "
+      "sweep's own data (the same stream of rand(), size by size) with 111\n"
+      "other sizes to 131071, 8 of them drawn for the run; it passes only if "
+      "the\nresult is always exactly the sorted input, made by the counted "
+      "exchanges and\ncopies, the counts obey the honesty rules and were "
+      "made by the primitives, and\nthe body left rand() alone. Every array "
+      "but the sweep's own, the certification\nset and the exhaustive "
+      "families is drawn from a seed, said in the second line.\nPrints a "
+      "line per power of two and a last line with the verdict; sizes that\n"
+      "would pass the time limit at the growth measured so far are skipped. "
+      "What the\nbody writes is shown after \"body: \", its control "
+      "characters escaped.";
   const tools::Help help{
       synopsis(), description, kOptions,
       "Exit status: 0 when the body passed, also up to a size; 1 when it "
-      "failed or\nstandard output could not be written; 2 for bad usage.\n\n"
+      "failed,\nnothing was checked with --fail-if-nothing-checked, or "
+      "standard output could\nnot be written; 2 for bad usage.\n\n"
       "More: README.md in the source tree, installed in "
       "share/doc/sortbench.\n"};
   const auto parsed =
@@ -113,6 +129,7 @@ int run(int argc, char** argv) {
                            cli::unexpectedArgument(parsed->operands[0]));
   }
   verdict::Settings settings;
+  bool seeded = false;
   settings.invocation = argc > 0 && argv[0] != nullptr ? argv[0] : "verdict";
   for (const auto& [option, value] : parsed->options) {
     std::string error;
@@ -134,8 +151,20 @@ int run(int argc, char** argv) {
       }
     } else if (option->name == "fail-fast") {
       settings.failFast = true;
+    } else if (option->name == "fail-if-nothing-checked") {
+      settings.failIfNothingChecked = true;
     } else if (option->name == "input") {
       settings.only = tools::inputOption("--input", value, error);
+    } else if (option->name == "seed") {
+      const std::optional<uint64_t> seed = verdict::parseSeed(value);
+      if (seed) {
+        settings.seed = *seed;
+        seeded = true;
+      } else {
+        error = "option '--seed' takes a whole number 0 … " +
+                std::to_string(UINT64_MAX) + ", not '" + std::string(value) +
+                "'";
+      }
     } else if (option->name == "case") {
       settings.one.reset();
       settings.values.reset();
@@ -147,7 +176,11 @@ int run(int argc, char** argv) {
     settings.workClock = std::max(0.0, std::strtod(clock, nullptr));
   }
 
+  if (!seeded) settings.seed = verdict::systemSeed();
+  settings.drawn = verdict::drawnSizes(settings.seed);
+
   verdict::say(protocol::headerLine(kSortBodyName));
+  verdict::say(protocol::seedLine(settings.seed));
   return verdict::runVerdict(settings);
 }
 

@@ -51,7 +51,20 @@ std::vector<int64_t> sizesOf(const Settings& settings, int64_t largest,
   for (const int64_t N : otherSizes()) {
     if (N <= std::min(cap, largestOther)) sizes.push_back(N);
   }
+  for (const int64_t N : settings.drawn) {
+    if (N <= std::min(cap, largestOther)) sizes.push_back(N);
+  }
   sizes.insert(sizes.end(), settings.sizes.begin(), settings.sizes.end());
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
+std::vector<int64_t> probeSizes(const Settings& settings) {
+  std::vector<int64_t> sizes(kProbeSizes.begin(), kProbeSizes.end());
+  for (const int64_t N : settings.drawn) {
+    if (N < kOtherSizesOfInputsUpTo) sizes.push_back(N);
+  }
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
   return sizes;

@@ -20,7 +20,8 @@ namespace verdict {
 // The inputs other than the sweep's own are checked up to this size: a
 // quadratic sort is done with them in seconds.
 inline constexpr int64_t kOtherInputsLargest = 16384;
-// The probe for comparisons outside myCompare runs at these sizes.
+// The probe for comparisons outside myCompare runs at these sizes, and at
+// those drawn for the run that every input meets (probeSizes()).
 inline constexpr std::array<int64_t, 2> kProbeSizes{64, 1024};
 
 // One array to sort: its values, its name in the lines ("" for the sweep's
@@ -54,9 +55,15 @@ bool asked(const Settings& settings, int64_t N);
 
 // The sizes of an input up to largest (and --max-n), ascending: every size
 // from 0 to kEverySizeUpTo, with powers the powers of two, the other sizes
-// up to largestOther, and the user's whatever the cap.
+// and those drawn for the run up to largestOther, and the user's whatever
+// the cap.
 std::vector<int64_t> sizesOf(const Settings& settings, int64_t largest,
                              int64_t largestOther, bool powers);
+
+// The sizes of the probe under the adversary, ascending: kProbeSizes and
+// the sizes drawn below kOtherSizesOfInputsUpTo, so that a body cannot
+// sort honestly at the probe's sizes alone.
+std::vector<int64_t> probeSizes(const Settings& settings);
 
 // The sizes of every named input but random.
 std::vector<int64_t> inputSizes(const Settings& settings);

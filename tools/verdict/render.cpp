@@ -96,7 +96,7 @@ std::string skippedLine(int64_t N, std::string_view name, const Skip& why,
 }
 
 std::string reproduce(std::string_view invocation, std::string_view name,
-                      int64_t N) {
+                      int64_t N, uint64_t seed) {
   std::string how(invocation);
   if (name.starts_with("certification ")) {
     return how + " --case \"" +
@@ -108,15 +108,16 @@ std::string reproduce(std::string_view invocation, std::string_view name,
   }
   return how + " --input " +
          (name.empty() ? std::string(tools::kSweepInput) : std::string(name)) +
-         " --max-n " + std::to_string(std::max<int64_t>(N, 2));
+         " --max-n " + std::to_string(std::max<int64_t>(N, 2)) + " --seed " +
+         std::to_string(seed);
 }
 
 std::string endLine(Rule rule, std::string_view how, bool sanitizerReport,
                     int64_t N, std::string_view name,
-                    std::string_view invocation) {
+                    std::string_view invocation, uint64_t seed) {
   // The past end rule's words end the line's first part of themselves.
   std::string detail = rule == Rule::kPastEnd ? "; " : std::string(how) + "; ";
-  detail += "reproduce: " + reproduce(invocation, name, N);
+  detail += "reproduce: " + reproduce(invocation, name, N, seed);
   if (!sanitizerReport) detail += "; the check preset names the line";
   return protocol::sizeLine(N, protocol::problemText(rule, detail), name);
 }
@@ -220,13 +221,13 @@ std::string lastLine(const Tally& tally, const Settings& settings,
     // "passed up to N = 131072 (random; ...); skipped at the time limit
     // from N = 262144": the largest size passed, of the sweep's data
     // unless only another input was checked, and the first size skipped.
+    if (nothingChecked(tally, settings)) {
+      return protocol::nothingCheckedLine(settings.timeLimit, reference);
+    }
     const int64_t upTo =
         other ? tally.otherInputsPower
               : (tally.sweepSizes > 0 ? sweep::sizeOfPass(tally.sweepSizes - 1)
                                       : 0);
-    if (upTo == 0) {
-      return protocol::nothingCheckedLine(settings.timeLimit, reference);
-    }
     const std::string checked =
         other ? inputName(*settings.only) : tried(tally, settings);
     const std::string what = "N = " + std::to_string(upTo) + " (" + checked +
@@ -251,6 +252,21 @@ std::string lastLine(const Tally& tally, const Settings& settings,
                               tried(tally, settings) + ")");
 }
 
-int exitStatus(const Tally& tally) { return tally.failed ? tools::kFailed : 0; }
+bool nothingChecked(const Tally& tally, const Settings& settings) {
+  const bool other =
+      settings.only && *settings.only != inputs::Pattern::kRandom;
+  // A family cut by the limit was checked as far as it went.
+  return !tally.failed && !tally.skipped.empty() &&
+         (other ? tally.otherInputsPower == 0
+                : tally.sweepSizes == 0 &&
+                      (settings.only ||
+                       (tally.exhaustiveArrays == 0 && tally.certified == 0)));
+}
+
+int exitStatus(const Tally& tally, const Settings& settings) {
+  const bool failed = tally.failed || (settings.failIfNothingChecked &&
+                                       nothingChecked(tally, settings));
+  return failed ? tools::kFailed : 0;
+}
 
 }  // namespace verdict

@@ -32,16 +32,17 @@ std::string skippedLine(int64_t N, std::string_view name, const Skip& why,
                         double limit);
 
 // The command that sorts the input name again at size N, for a verdict
-// program started as invocation.
+// program started as invocation whose arrays were drawn from seed (a
+// certification case and an array of values are the same in every run).
 std::string reproduce(std::string_view invocation, std::string_view name,
-                      int64_t N);
+                      int64_t N, uint64_t seed);
 
 // The line of a child that ended while it sorted the input name of size
 // N: by rule (the body ended the program, or ran past the end of the
 // array), said how, and with or without a sanitizer's report.
 std::string endLine(protocol::Rule rule, std::string_view how,
                     bool sanitizerReport, int64_t N, std::string_view name,
-                    std::string_view invocation);
+                    std::string_view invocation, uint64_t seed);
 
 // The lines of one sort of size N of input: its problems, each said whole
 // or, where again says it was broken on input before, short on a listed
@@ -76,8 +77,13 @@ std::string otherInputsTried(const Tally& tally);
 std::string lastLine(const Tally& tally, const Settings& settings,
                      bool reference);
 
+// Whether the time limit passed before anything of what the settings ask
+// for was checked.
+bool nothingChecked(const Tally& tally, const Settings& settings);
+
 // The exit status of the verdict: 0 when the body passed (also up to a
-// size, or nothing was checked), 1 when it failed.
-int exitStatus(const Tally& tally);
+// size, or nothing was checked unless the settings make that a failure),
+// 1 when it failed.
+int exitStatus(const Tally& tally, const Settings& settings);
 
 }  // namespace verdict

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "draws.h"
 #include "executor.h"
 #include "honesty.h"
 #include "lines.h"
@@ -79,7 +80,7 @@ class Run {
       }
     }
     say(lastLine(tally_, settings_, kReferenceSort));
-    return exitStatus(tally_);
+    return exitStatus(tally_, settings_);
   }
 
  private:
@@ -104,6 +105,7 @@ class Run {
       // and everything after them are skipped, as when it passes between
       // two requests.
       saySkipped(N, name, Skip{});
+      limitStopped_ = true;
       return;
     }
     tally_.failed = true;
@@ -116,7 +118,7 @@ class Run {
     const Rule rule =
         end.kind == ChildEnd::Kind::kPastEnd ? Rule::kPastEnd : Rule::kEnded;
     say(endLine(rule, end.text(), end.sanitizerReport, N, name,
-                settings_.invocation));
+                settings_.invocation, settings_.seed));
     tally_.broken.note(rule, N, name);
   }
 
@@ -189,7 +191,12 @@ class Run {
           jobs.begin() + static_cast<std::ptrdiff_t>(first),
           jobs.begin() + static_cast<std::ptrdiff_t>(next));
       const auto sorted = sortJobs(batch);
-      if (!sorted) return {failed + 1, run + 1};
+      if (!sorted) {
+        // The array the child ended at failed, unless the limit stopped
+        // the child between two arrays: then it was not checked.
+        if (limitStopped_) return {failed, run};
+        return {failed + 1, run + 1};
+      }
       for (size_t i = 0; i < batch.size() && !stopped(); ++i) {
         ++run;
         const auto N = static_cast<int64_t>(batch[i].values.size());
@@ -212,20 +219,21 @@ class Run {
   void exhaustive() {
     const std::vector<Job> jobs = exhaustiveJobs();
     const auto [failed, run] = sortFamily(jobs);
-    if (tally_.ended) return;
+    // The arrays really checked, also where the limit cut the family.
+    tally_.exhaustiveArrays = run;
+    if (tally_.ended && !limitStopped_) return;
     say(exhaustiveFamilyLine(failed, run, static_cast<int>(jobs.size()),
                              stopper()));
-    tally_.exhaustiveArrays = run;
   }
 
   // The certification cases, unshifted and shifted below zero.
   void certify() {
     const std::vector<Job> jobs = certificationJobs();
     const auto [failed, run] = sortFamily(jobs);
-    if (tally_.ended) return;
+    tally_.certified = run;
+    if (tally_.ended && !limitStopped_) return;
     say(protocol::certificationLine(failed, run, static_cast<int>(jobs.size()),
                                     stopper()));
-    tally_.certified = run;
   }
 
   // The skip of size N of input, predicted from the sizes before; none
@@ -323,15 +331,17 @@ class Run {
                      job.name = input.name;
                      job.orderingBound = random;
                      if (input.pattern == inputs::Pattern::kAdversary) {
-                       const auto built = executor_.adversary(N);
+                       const auto built =
+                           executor_.adversary(probeArray(settings_.seed, N));
                        if (!built) {
                          sayEnd(built.error(), N, input.name);
                          return std::nullopt;
                        }
-                       job.values = built->input;
+                       job.values = relabelled(settings_.seed, built->input);
                      } else {
                        job.values.resize(static_cast<size_t>(N));
-                       inputs::generate(input.pattern, job.values.data(), N);
+                       inputs::generate(input.pattern, job.values.data(), N,
+                                        inputVariant(settings_.seed));
                      }
                      return job;
                    });
@@ -349,13 +359,13 @@ class Run {
   // myCompare: a result that is not in the order its answers fixed was
   // reached by comparing another way.
   void probeOutsideComparisons() {
-    for (const int64_t N : kProbeSizes) {
+    for (const int64_t N : probeSizes(settings_)) {
       if (N > settings_.maxN || stopped()) break;
       if (executor_.timeUp()) {
         saySkipped(N, "adversary", Skip{});
         break;
       }
-      const auto run = executor_.adversary(N);
+      const auto run = executor_.adversary(probeArray(settings_.seed, N));
       if (!run) {
         sayEnd(run.error(), N, "adversary");
         return;
@@ -422,12 +432,13 @@ class Run {
     // named inputs.
     const Covered covered = checkSizes(
         randomOtherSizes(settings_), tools::kSweepInput,
-        [](int64_t N) -> std::optional<Job> {
+        [&](int64_t N) -> std::optional<Job> {
           Job job;
           job.name = tools::kSweepInput;
           job.orderingBound = true;
           job.values.resize(static_cast<size_t>(N));
-          inputs::generate(inputs::Pattern::kRandom, job.values.data(), N);
+          inputs::generate(inputs::Pattern::kRandom, job.values.data(), N,
+                           inputVariant(settings_.seed));
           return job;
         });
     tally_.randomOthers = covered.others;
@@ -436,6 +447,8 @@ class Run {
   Settings settings_;
   Executor executor_;
   Tally tally_;
+  // The time limit stopped the child between two arrays it was sent.
+  bool limitStopped_ = false;
 };
 
 }  // namespace

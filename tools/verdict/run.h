@@ -25,10 +25,17 @@ struct Settings {
   double timeLimit = kDefaultTimeLimit;
   int64_t maxN = kLargestSize;
   bool failFast = false;
+  // Exit with 1 also when the time limit left nothing checked (the check
+  // preset's tests).
+  bool failIfNothingChecked = false;
   std::optional<inputs::Pattern> only;           // --input
   std::optional<inputs::CertificationCase> one;  // --case, a certification one
   std::optional<std::vector<int32_t>> values;    // --case "values ..."
   std::vector<int64_t> sizes;                    // --sizes, added
+  // The seed of the run's arrays (--seed, or the operating system's), and
+  // the sizes drawn from it, added to the fixed ones.
+  uint64_t seed = 0;
+  std::vector<int64_t> drawn;
   // Seconds per counted operation: when above 0, a sort takes that many
   // times its compares, swaps and copies, not what the clock says, so
   // that which sizes fit in the time limit follows from the counts alone

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ namespace verdict {
 struct Supervisor::Progress {
   volatile int64_t index = 0;
   volatile int32_t pastEnd = 0;
+  volatile int32_t pipesClosed = 0;
 };
 
 namespace {
@@ -38,8 +40,23 @@ constexpr uint32_t kSortRequest = 1;
 constexpr uint32_t kAdversaryRequest = 2;
 constexpr uint32_t kDrawAfter = 1;
 
-// The exit status of a child that touched the guard page.
+// The exit status of a child that touched the guard page, and of one whose
+// body closed its pipes to the verdict.
 constexpr int kPastEndStatus = 3;
+constexpr int kPipesClosedStatus = 4;
+
+// Ends the child at once, at the input it is at, when the body closed
+// (or replaced) the pipes it serves the verdict on: what it would still
+// sort could never be told.
+void checkPipes(int requests, int replies, volatile int32_t* closed) {
+  struct stat in {};
+  struct stat out {};
+  if (fstat(requests, &in) != 0 || fstat(replies, &out) != 0 ||
+      !S_ISFIFO(in.st_mode) || !S_ISFIFO(out.st_mode)) {
+    *closed = 1;
+    _exit(kPipesClosedStatus);
+  }
+}
 
 struct RequestHeader {
   uint32_t kind = 0;
@@ -160,7 +177,8 @@ void onFault(int signal, siginfo_t* info, void* /*context*/) {
 // The child: serves the verdict's requests on requests, replying on
 // replies, until the verdict closes its end; then it ends as a program
 // does, with exit().
-[[noreturn]] void serve(int requests, int replies, volatile int64_t* index) {
+[[noreturn]] void serve(int requests, int replies, volatile int64_t* index,
+                        volatile int32_t* pipesClosed) {
   // The sweep's data come from the unseeded rand(), which the C standard
   // defines as seeded with 1: the body meets it as the harness's would.
   std::srand(1);
@@ -188,8 +206,13 @@ void onFault(int signal, siginfo_t* info, void* /*context*/) {
     if (request.kind == kAdversaryRequest) {
       int64_t N = 0;
       if (!in.take(&N, sizeof N)) std::exit(0);
+      values.resize(static_cast<size_t>(N));
+      if (!in.take(values.data(), values.size() * sizeof(int32_t))) {
+        std::exit(0);
+      }
       *index = 0;
-      const AdversaryRun run = runAdversary(static_cast<int32_t>(N));
+      const AdversaryRun run = runAdversary(values);
+      checkPipes(requests, replies, pipesClosed);
       AdversaryHeader header;
       header.n = static_cast<int64_t>(run.input.size());
       header.strayed = run.strayed ? 1 : 0;
@@ -211,6 +234,7 @@ void onFault(int signal, siginfo_t* info, void* /*context*/) {
       }
       *index = k;
       const Sorted sorted = sortWatched(work, values);
+      checkPipes(requests, replies, pipesClosed);
       SortedHeader header;
       header.compares = sorted.compares;
       header.swaps = sorted.swaps;
@@ -250,6 +274,15 @@ std::string ChildEnd::text() const {
       break;
     case Kind::kTimeLimit:
       text = "stopped at the time limit";
+      break;
+    case Kind::kJunk:
+      text = "its process wrote on the verdict's replies what was no reply";
+      break;
+    case Kind::kPipesClosed:
+      text = "it closed the pipes on which the verdict sends and receives";
+      break;
+    case Kind::kFlood:
+      text = "stopped when its output passed " + bytesText(kMostOutput);
       break;
   }
   if (sanitizerReport) text += ", after a sanitizer's report (above)";
@@ -295,7 +328,7 @@ Supervisor::Supervisor(double seconds) {
     // The body's lines reach the verdict as it writes them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     childPastEnd = &progress_->pastEnd;
-    serve(requests[0], replies[1], &progress_->index);
+    serve(requests[0], replies[1], &progress_->index, &progress_->pipesClosed);
   }
   for (const int fd : {requests[0], replies[1], output[1], errors[1]}) {
     close(fd);
@@ -320,39 +353,32 @@ Supervisor::~Supervisor() {
   munmap(progress_, sizeof(Progress));
 }
 
-void Supervisor::relay(int fd, std::string& pending, bool errors) {
+void Supervisor::relay(int fd, LineCutter& pending, bool errors) {
   char bytes[65536];
   const ssize_t got = read(fd, bytes, sizeof bytes);
-  if (got > 0) pending.append(bytes, static_cast<size_t>(got));
   // At the end of the stream, a last line without its line feed too.
   const bool end = got == 0 || (got < 0 && errno != EINTR);
-  for (size_t start = 0;;) {
-    const size_t at = pending.find('\n', start);
-    if (at == std::string::npos && !(end && start < pending.size())) {
-      pending.erase(0, start);
-      break;
+  std::vector<std::string> lines;
+  if (got > 0) pending.take({bytes, static_cast<size_t>(got)}, lines);
+  if (end) pending.finish(lines);
+  // Both of the body's streams reach the verdict's standard error: its
+  // standard output holds the verdict's own lines alone.
+  for (const std::string& line : lines) {
+    if (errors && (line.find("Sanitizer") != std::string::npos ||
+                   line.find("runtime error: ") != std::string::npos)) {
+      sanitizerReport_ = true;
     }
-    const std::string line = pending.substr(
-        start, at == std::string::npos ? std::string::npos : at - start);
-    if (errors) {
-      if (line.find("Sanitizer") != std::string::npos ||
-          line.find("runtime error: ") != std::string::npos) {
-        sanitizerReport_ = true;
-      }
-      program::put(stderr, protocol::bodyLine(line));
-      program::endLine(stderr);
-    } else {
-      say(protocol::bodyLine(line));
-    }
-    if (at == std::string::npos) {
-      pending.clear();
-      break;
-    }
-    start = at + 1;
+    program::put(stderr, protocol::bodyLine(line));
+    program::endLine(stderr);
   }
   if (end) {
     close(fd);
     (errors ? errors_ : output_) = -1;
+  }
+  if (!flooded_ && child_ > 0 &&
+      pendingOutput_.total() + pendingErrors_.total() > kMostOutput) {
+    flooded_ = true;
+    kill(child_, SIGKILL);
   }
 }
 
@@ -463,6 +489,10 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
     end.moving = moving_;
+  } else if (flooded_) {
+    end.kind = ChildEnd::Kind::kFlood;
+  } else if (progress_->pipesClosed != 0) {
+    end.kind = ChildEnd::Kind::kPipesClosed;
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
   } else if (WIFSIGNALED(status)) {
@@ -472,6 +502,14 @@ ChildEnd Supervisor::ended(bool timeLimit) {
     end.kind = ChildEnd::Kind::kExited;
     end.status = WEXITSTATUS(status);
   }
+  return end;
+}
+
+ChildEnd Supervisor::junk(size_t index) {
+  kill(child_, SIGKILL);
+  ChildEnd end = ended(false);
+  end.kind = ChildEnd::Kind::kJunk;
+  end.index = index;
   return end;
 }
 
@@ -511,9 +549,7 @@ tools::Expected<std::vector<Sorted>, ChildEnd> Supervisor::sort(
       return tools::Unexpected{*end};
     }
     const auto n = static_cast<size_t>(header.n);
-    if (n != input.size()) {
-      throw std::runtime_error("the body's process answered out of turn");
-    }
+    if (n != input.size()) return tools::Unexpected{junk(sorted.size())};
     Sorted one;
     one.compares = header.compares;
     one.swaps = header.swaps;
@@ -540,17 +576,22 @@ tools::Expected<Sorted, ChildEnd> Supervisor::sort(
   return std::move(sorted->front());
 }
 
-tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(int32_t N) {
+tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(
+    std::span<const int32_t> start) {
   if (child_ <= 0) return tools::Unexpected{ChildEnd{}};
   std::vector<char> request;
   append(request, RequestHeader{kAdversaryRequest, 0, 0});
-  append(request, static_cast<int64_t>(N));
+  append(request, static_cast<int64_t>(start.size()));
+  appendValues(request, start);
   progress_->index = 0;
   requestSent_ = monotonic_clock::seconds();
   if (auto end = send(request)) return tools::Unexpected{*end};
   AdversaryHeader header;
   if (auto end = receive(&header, sizeof header)) {
     return tools::Unexpected{*end};
+  }
+  if (header.n != static_cast<int64_t>(start.size())) {
+    return tools::Unexpected{junk(0)};
   }
   AdversaryRun run;
   run.strayed = header.strayed != 0;
@@ -572,8 +613,10 @@ std::optional<ChildEnd> Supervisor::finish() {
   // then its end, as the replies close.
   char none = 0;
   const std::optional<ChildEnd> end = receive(&none, 1);
-  if (end && end->kind == ChildEnd::Kind::kExited && end->status == 0 &&
-      !end->sanitizerReport) {
+  // The sanitizers are built not to recover: a report ends the child
+  // with a status other than 0. A child that ends with 0 passed, whatever
+  // words its output held.
+  if (end && end->kind == ChildEnd::Kind::kExited && end->status == 0) {
     return std::nullopt;
   }
   return end;

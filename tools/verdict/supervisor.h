@@ -3,7 +3,8 @@
 // each with the body, watched, and sends back what the sort did; the
 // verdict judges that against the inputs it made, and alone writes verdict
 // lines. What the body writes to its standard output and standard error
-// reaches the user's, each line after "body: ". However the child ends
+// reaches the user's, each line after "body: ", made harmless (relay.h);
+// a body that writes more than kMostOutput is stopped. However the child ends
 // before it is told to (exit(), _exit(), abort(), a signal, a fault on the
 // guard page, the time limit), the verdict learns it, and which input it
 // was sorting.
@@ -19,6 +20,7 @@
 
 #include "adversary.h"
 #include "expected.h"
+#include "relay.h"
 #include "watched.h"
 
 namespace verdict {
@@ -26,10 +28,13 @@ namespace verdict {
 // How the child ended while it was at work, or after it was told to end.
 struct ChildEnd {
   enum class Kind {
-    kExited,     // with status (exit(), _exit(), or a sanitizer's report)
-    kSignal,     // killed by signal (abort(), heap corruption, a fault)
-    kPastEnd,    // it touched the page after its work array
-    kTimeLimit,  // the time limit passed while it was sorting
+    kExited,       // with status (exit(), _exit(), or a sanitizer's report)
+    kSignal,       // killed by signal (abort(), heap corruption, a fault)
+    kPastEnd,      // it touched the page after its work array
+    kTimeLimit,    // the time limit passed while it was sorting
+    kFlood,        // stopped when its output passed kMostOutput
+    kJunk,         // it wrote on the replies what was no reply
+    kPipesClosed,  // the body closed the child's pipes to the verdict
   };
   Kind kind = Kind::kExited;
   int status = 0;
@@ -62,8 +67,10 @@ class Supervisor {
   tools::Expected<Sorted, ChildEnd> sort(std::span<const int32_t> input,
                                          bool draw = false);
 
-  // Runs the body against the adversary at size N in the child.
-  tools::Expected<AdversaryRun, ChildEnd> adversary(int32_t N);
+  // Runs the body against the adversary on start (distinct values) in the
+  // child.
+  tools::Expected<AdversaryRun, ChildEnd> adversary(
+      std::span<const int32_t> start);
 
   // Tells the child to end and waits for it, relaying what it still
   // writes; how it ended when it did not end with status 0 (a sanitizer's
@@ -84,7 +91,10 @@ class Supervisor {
   // Reads what the child wrote until it closes its pipes.
   void drain();
   ChildEnd ended(bool timeLimit);
-  void relay(int fd, std::string& pending, bool errors);
+  // Stops the child that wrote junk on the replies pipe while the verdict
+  // read the reply to its input index.
+  ChildEnd junk(size_t index);
+  void relay(int fd, LineCutter& pending, bool errors);
 
   pid_t child_ = -1;
   int requests_ = -1;
@@ -104,9 +114,10 @@ class Supervisor {
   double watchedSince_ = 0;
   int64_t watchedIndex_ = 0;
   bool moving_ = false;
-  std::string pendingOutput_;
-  std::string pendingErrors_;
+  LineCutter pendingOutput_;
+  LineCutter pendingErrors_;
   bool sanitizerReport_ = false;
+  bool flooded_ = false;     // stopped for writing more than kMostOutput
   std::vector<char> inbox_;  // replies taken in, from taken_ on unread
   size_t taken_ = 0;
 };
