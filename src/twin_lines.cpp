@@ -62,8 +62,8 @@ std::string instructionsLine(int64_t N, int64_t sorts) {
                          std::string(kInstructionsEnd));
 }
 
-std::string seedLine(uint64_t seed) {
-  return std::string(kSeedStart) + std::to_string(seed);
+std::string twinSeedLine(uint64_t seed) {
+  return std::string(kTwinSeedStart) + std::to_string(seed);
 }
 
 std::optional<double> readTimingHeader(std::string_view line) {
@@ -85,8 +85,8 @@ std::optional<uint64_t> readSeed(std::string_view text) {
   return seed;
 }
 
-std::optional<uint64_t> readSeedLine(std::string_view line) {
-  if (!take(line, kSeedStart)) return std::nullopt;
+std::optional<uint64_t> readTwinSeedLine(std::string_view line) {
+  if (!take(line, kTwinSeedStart)) return std::nullopt;
   return readSeed(line);
 }
 

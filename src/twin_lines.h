@@ -30,7 +30,7 @@ namespace protocol {
 //   "N = 64: instructions of 256 sorts"
 inline constexpr std::string_view kTimingStart =
     "sortbench timing: resolution ";
-inline constexpr std::string_view kSeedStart = "sortbench timing: seed ";
+inline constexpr std::string_view kTwinSeedStart = "sortbench timing: seed ";
 
 struct SizeTiming {
   int64_t N = 0;
@@ -44,7 +44,7 @@ std::string timingHeader(double resolutionSeconds);
 std::string timingLine(const SizeTiming& timing);
 std::string wrongResultLine(int64_t N, std::string_view what);
 std::string instructionsLine(int64_t N, int64_t sorts);
-std::string seedLine(uint64_t seed);
+std::string twinSeedLine(uint64_t seed);
 
 // Reads the clock resolution of a timing header; none when line is not one.
 std::optional<double> readTimingHeader(std::string_view line);
@@ -52,7 +52,7 @@ std::optional<double> readTimingHeader(std::string_view line);
 // line and --seed write it; none when text is not one.
 std::optional<uint64_t> readSeed(std::string_view text);
 // Reads the seed of a seed line; none when line is not one.
-std::optional<uint64_t> readSeedLine(std::string_view line);
+std::optional<uint64_t> readTwinSeedLine(std::string_view line);
 // Reads a size's timing line, or its wrong result's; none when line is
 // neither.
 std::optional<SizeTiming> readTimingLine(std::string_view line);

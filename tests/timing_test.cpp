@@ -302,15 +302,15 @@ TEST(TimingTest, ReportsNoTimeForSortsThatDidNotHappen) {
 // and nothing else is one.
 TEST(TimingTest, ReadsBackTheSeedLine) {
   for (const uint64_t seed : {uint64_t{0}, uint64_t{7}, ~uint64_t{0}}) {
-    EXPECT_EQ(protocol::readSeedLine(protocol::seedLine(seed)), seed);
+    EXPECT_EQ(protocol::readTwinSeedLine(protocol::twinSeedLine(seed)), seed);
   }
-  EXPECT_EQ(protocol::seedLine(42), "sortbench timing: seed 42");
+  EXPECT_EQ(protocol::twinSeedLine(42), "sortbench timing: seed 42");
   for (const char* line :
        {"sortbench timing: seed ", "sortbench timing: seed -1",
         "sortbench timing: seed +1", "sortbench timing: seed 1 ",
         "sortbench timing: seed 18446744073709551616",
         "sortbench timing: seed 0x10", "sortbench timing: resolution 1 s"}) {
-    EXPECT_FALSE(protocol::readSeedLine(line)) << line;
+    EXPECT_FALSE(protocol::readTwinSeedLine(line)) << line;
   }
 }
 

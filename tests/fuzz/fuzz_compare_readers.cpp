@@ -34,8 +34,9 @@ void checkTimingLine(std::string_view line, compare::ProgramResult& result) {
         protocol::readTimingHeader(protocol::timingHeader(*resolution));
     if (!again || *again != *resolution) std::abort();
   }
-  if (const auto seed = protocol::readSeedLine(line)) {
-    if (protocol::readSeedLine(protocol::seedLine(*seed)) != seed) std::abort();
+  if (const auto seed = protocol::readTwinSeedLine(line)) {
+    if (protocol::readTwinSeedLine(protocol::twinSeedLine(*seed)) != seed)
+      std::abort();
   }
   const auto timing = protocol::readTimingLine(line);
   if (!timing) return;

@@ -50,7 +50,7 @@ tools::Expected<std::optional<protocol::SizeTiming>, std::string> readTwin(
       continue;
     }
     if (i == 1) {
-      if (!protocol::readSeedLine(lines[i])) {
+      if (!protocol::readTwinSeedLine(lines[i])) {
         return tools::Unexpected{where + "not a timing twin's seed line"};
       }
       continue;
@@ -654,7 +654,6 @@ class Rounds {
     }
     return std::nullopt;
   }
-
 
   // The data file a counted run left in folder: none when it wrote none,
   // or why it cannot be read.

@@ -125,7 +125,7 @@ int countInstructions(inputs::Pattern pattern,
   // than a branch, so that the two runs take the same instructions here.
   const SortFunction sortsOf[] = {sortBody, emptySort};
   volatile SortFunction call = sortsOf[static_cast<int>(empty)];
-  say(protocol::seedLine(seed));
+  say(protocol::twinSeedLine(seed));
   for (const int64_t N : sizes) {
     timing::Inputs inputs = inputsOf(pattern, N, seed);
     const int64_t sorts =
@@ -237,7 +237,7 @@ int run(int argc, char** argv) {
   const double resolution =
       timing::clockResolution(monotonic_clock::nanoseconds);
   say(protocol::timingHeader(resolution * 1e-9));
-  say(protocol::seedLine(*seed));
+  say(protocol::twinSeedLine(*seed));
   for (const int64_t N : *sizes) {
     timing::Inputs inputs = inputsOf(pattern, N, *seed);
     say(protocol::timingLine(
