@@ -124,7 +124,7 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
       error =
           "option '--input' takes the name of an input (--inputs lists "
           "them), not '" +
-          value + "'";
+          value + "'" + cli::nearestInputText(value);
     } else {
       pattern = input->pattern;
     }

@@ -78,8 +78,9 @@ bool readCase(std::string_view value, verdict::Settings& settings,
       "1\"), not '" +
       std::string(value) + "'";
   if (one) {
-    error += ": the nearest case of the set is '" +
-             inputs::identity(inputs::nearestCertificationCase(*one)) + "'";
+    error += cli::nearestText(
+        "case of the set",
+        inputs::identity(inputs::nearestCertificationCase(*one)));
   }
   return false;
 }
