@@ -40,7 +40,7 @@ constexpr cli::Option kOptions[] = {
     {"time-limit", 0, "SECONDS",
      "the time for all the checks (default 600); a\nsize that would pass it "
      "is skipped, and said"},
-    {"max-n", 0, "N", "check no size above N (default 1048576)"},
+    {"max-n", 0, "N", "check no size above N (default 2097151)"},
     {"sizes", 0, "LIST",
      "also check these sizes (500,1000,3000), on\nevery input"},
     {"fail-fast", 0, "", "stop at the first rule broken"},
@@ -93,12 +93,13 @@ int run(int argc, char** argv) {
       "Bentley-McIlroy certification set, every named input at\nN = 0 … 33, "
       "at the powers of two to 16384 and at 79 other sizes to 4095,\nand the "
       "sweep's own data (the same stream of rand(), size by size) with 103\n"
-      "other sizes to 131071; it passes "
-      "only\nif the result is always exactly the sorted input, made by the "
-      "counted exchanges\nand copies, the counts obey the honesty rules and "
-      "were made by the primitives,\nand the body left rand() alone. Prints "
-      "a line per power of two and a last line\nwith the verdict; sizes that "
-      "would pass the time limit at the growth measured\nso far are skipped. "
+      "other sizes to 131071 and the largest size the programs take, 2097151;"
+      "\nit passes only if the result is always exactly the sorted input, "
+      "made by\nthe counted exchanges and copies, the counts obey the honesty "
+      "rules and were\nmade by the primitives, and the body left rand() "
+      "alone. Prints a line per\npower of two and a last line with the "
+      "verdict; sizes that would pass the time\nlimit at the growth measured "
+      "so far are skipped. "
       "What the body writes is shown after \"body: \".";
   const tools::Help help{
       synopsis(), description, kOptions,
