@@ -427,8 +427,14 @@ TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "| 1024 | 17276 |"));
   EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached: crashed |"));
-  EXPECT_TRUE(hasLine(
-      result.out, "- 2 runs crashed with SIGABRT (Aborted) after N = 1024"));
+  // The timing twin is killed by the signal; the counted program says
+  // its crash and ends with status 1.
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 1 run crashed with SIGABRT (Aborted) after N = 1024"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 1 run ended with status 1 after N = 1024: "
+                      "sortbench-crashes: the sort body crashed at N = 2048 "
+                      "(SIGABRT)"));
   // The verdict sorts in a process of its own, whose crash it names.
   EXPECT_TRUE(hasLine(result.out,
                       "- verdict: FAILED: the body ended the program at N = "

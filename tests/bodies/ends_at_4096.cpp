@@ -1,0 +1,39 @@
+// Broken test body: an honestly counted heapsort that ends the program
+// when asked to sort 4096 values, in the way SORTBENCH_TEST_END names:
+// exit (the default), abort, a write through a null pointer, or a
+// recursion without end.
+#include <cstdlib>
+#include <string_view>
+
+#include "counted_heap_sort.h"
+
+namespace {
+
+// How deep the recursion goes: never reached, but the compiler cannot
+// know it.
+volatile int32_t deepest = INT32_MAX;
+
+// Recurses until the stack runs out.
+int32_t recurse(int32_t depth) {
+  volatile char frame[512] = {};
+  frame[0] = static_cast<char>(depth);
+  if (depth == deepest) return frame[0];
+  return recurse(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+void sortBody(int32_t* a, int32_t N) {
+  if (N == 4096) {
+    const char* how = std::getenv("SORTBENCH_TEST_END");
+    const std::string_view end = how == nullptr ? "exit" : how;
+    if (end == "abort") std::abort();
+    if (end == "null") {
+      volatile int32_t* volatile nowhere = nullptr;
+      *nowhere = N;
+    }
+    if (end == "stack") a[0] = recurse(0);
+    std::exit(0);
+  }
+  countedHeapSort(a, N);
+}
