@@ -177,9 +177,13 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
                       "writes, moves); the timing's check of its results at "
                       "every N from 16 up"))
       << result.out;
+  // Wrong at every size from 16 up: said once, with its range.
   EXPECT_TRUE(hasLine(result.out,
-                      "- timing: wrong result at N = 16 (not in order): no "
-                      "time is shown for that size"));
+                      "- timing: wrong result at 17 sizes, N = 16 … 1048576 "
+                      "(not in order): no time is shown for them"))
+      << result.out;
+  EXPECT_EQ(result.out.find("- timing: wrong result at N = "),
+            std::string::npos);
   EXPECT_NE(result.out.find(" | wrong result (not in order) | "),
             std::string::npos);
   EXPECT_NE(result.out.find(" | wrong result | "), std::string::npos);
