@@ -144,10 +144,9 @@ class Run {
 
   // Under --fail-fast, where the first array of those sent together that
   // has a wrong result (out of order, other values) lies among problems,
-  // their problems: the arrays before it, which broke at most a rule of
-  // how a result was reached, are not said, so that the fault that
-  // explains the others comes first. 0 when there is none, or without
-  // --fail-fast.
+  // their problems: the arrays before it that broke a rule of how a
+  // result was reached are not said, so that the fault that explains the
+  // others comes first. 0 when there is none, or without --fail-fast.
   size_t firstSaid(const std::vector<std::vector<Problem>>& problems) const {
     if (!settings_.failFast) return 0;
     for (size_t i = 0; i < problems.size(); ++i) {
@@ -219,9 +218,9 @@ class Run {
         problems.push_back(judge(batch[i], (*sorted)[i]));
       }
       const size_t said = firstSaid(problems);
-      run += static_cast<int>(said);
-      for (size_t i = said; i < batch.size() && !stopped(); ++i) {
+      for (size_t i = 0; i < batch.size() && !stopped(); ++i) {
         ++run;
+        if (i < said && !problems[i].empty()) continue;
         const auto N = static_cast<int64_t>(batch[i].values.size());
         if (!report(N, batch[i].name, (*sorted)[i], problems[i], false)) {
           ++failed;
@@ -320,7 +319,8 @@ class Run {
         problems.push_back(judge(jobs[j], (*sorted)[j]));
       }
       const size_t said = firstSaid(problems);
-      for (size_t j = said; j < jobs.size(); ++j) {
+      for (size_t j = 0; j < jobs.size(); ++j) {
+        if (j < said && !problems[j].empty()) continue;
         const int64_t N = batchSizes[j];
         // The powers of two and the sizes asked for have a line each.
         const bool power = isPowerOfTwo(N);
