@@ -44,4 +44,24 @@ TEST(EndedBodyTest, SaysHowTheBodyEndedTheProgram) {
   }
 }
 
+// A crash after the sort returned, from what the body left behind, names
+// the last size it sorted; the run before it is whole.
+TEST(EndedBodyTest, SaysACrashAfterTheSort) {
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = SORTBENCH_PROGRAM;
+  options.workDir = dir.path();
+  options.environment.push_back("SORTBENCH_TEST_END=later");
+  const sbtest::RunResult result = sbtest::runProgram(options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err,
+            "sortbench_ends_at_4096: the program crashed after the sort body "
+            "sorted N = 1048576 (SIGSEGV)\n");
+  EXPECT_TRUE(result.out.ends_with("DONE\n"));
+  EXPECT_EQ(
+      sbtest::splitLines(sbtest::readFile(dir.path() / "data.csv")).size(),
+      1u + 7 * 20);
+}
+
 }  // namespace

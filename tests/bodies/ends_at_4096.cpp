@@ -1,7 +1,9 @@
 // Broken test body: an honestly counted heapsort that ends the program
 // when asked to sort 4096 values, in the way SORTBENCH_TEST_END names:
 // exit (the default), abort, a write through a null pointer, or a
-// recursion without end.
+// recursion without end; or, with "later", sorts it and leaves behind a
+// write through a null pointer that runs as the program ends, as a write
+// outside the body's memory crashes a program after the sort.
 #include <cstdlib>
 #include <string_view>
 
@@ -12,6 +14,12 @@ namespace {
 // How deep the recursion goes: never reached, but the compiler cannot
 // know it.
 volatile int32_t deepest = INT32_MAX;
+
+// Writes through a null pointer.
+void writeNowhere() {
+  volatile int32_t* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
 
 // Recurses until the stack runs out.
 int32_t recurse(int32_t depth) {
@@ -28,12 +36,10 @@ void sortBody(int32_t* a, int32_t N) {
     const char* how = std::getenv("SORTBENCH_TEST_END");
     const std::string_view end = how == nullptr ? "exit" : how;
     if (end == "abort") std::abort();
-    if (end == "null") {
-      volatile int32_t* volatile nowhere = nullptr;
-      *nowhere = N;
-    }
+    if (end == "null") writeNowhere();
     if (end == "stack") a[0] = recurse(0);
-    std::exit(0);
+    if (end != "later") std::exit(0);
+    std::atexit(writeNowhere);
   }
   countedHeapSort(a, N);
 }
