@@ -16,7 +16,7 @@ TEST(EndedBodyTest, SaysHowTheBodyEndedTheProgram) {
   const std::vector<Row> rows{
       {"exit", name + "the sort body ended the program while sorting N = 4096"},
       {"abort", name + "the sort body crashed at N = 4096 (SIGABRT)"},
-      {"null", name + "the sort body crashed at N = 4096 (SIGSEGV)"},
+      {"wild", name + "the sort body crashed at N = 4096 (SIGSEGV)"},
       {"stack", name + "the sort body crashed at N = 4096 (SIGSEGV)"},
   };
   for (const Row& row : rows) {

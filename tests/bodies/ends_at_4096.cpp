@@ -1,9 +1,11 @@
 // Broken test body: an honestly counted heapsort that ends the program
 // when asked to sort 4096 values, in the way SORTBENCH_TEST_END names:
-// exit (the default), abort, a write through a null pointer, or a
-// recursion without end; or, with "later", sorts it and leaves behind a
-// write through a null pointer that runs as the program ends, as a write
-// outside the body's memory crashes a program after the sort.
+// exit (the default), abort, a write to an address that is no one's
+// (not null, which the sanitizers report themselves), or a recursion
+// without end; or, with "later", sorts it and leaves behind such a write
+// that runs as the program ends, as a write outside the body's memory
+// crashes a program after the sort.
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,9 +17,10 @@ namespace {
 // know it.
 volatile int32_t deepest = INT32_MAX;
 
-// Writes through a null pointer.
+// Writes to an address in the first page, which is never mapped.
 void writeNowhere() {
-  volatile int32_t* volatile nowhere = nullptr;
+  volatile int32_t* volatile nowhere =
+      reinterpret_cast<volatile int32_t*>(uintptr_t{64});
   *nowhere = 1;
 }
 
@@ -36,7 +39,7 @@ void sortBody(int32_t* a, int32_t N) {
     const char* how = std::getenv("SORTBENCH_TEST_END");
     const std::string_view end = how == nullptr ? "exit" : how;
     if (end == "abort") std::abort();
-    if (end == "null") writeNowhere();
+    if (end == "wild") writeNowhere();
     if (end == "stack") a[0] = recurse(0);
     if (end != "later") std::exit(0);
     std::atexit(writeNowhere);
