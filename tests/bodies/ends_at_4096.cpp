@@ -19,8 +19,10 @@ volatile int32_t deepest = INT32_MAX;
 
 // Writes to an address in the first page, which is never mapped.
 void writeNowhere() {
+  // An address made from a number on purpose: no object lives there.
   volatile int32_t* volatile nowhere =
-      reinterpret_cast<volatile int32_t*>(uintptr_t{64});
+      reinterpret_cast<volatile int32_t*>(  // NOLINT(performance-no-int-to-ptr)
+          uintptr_t{64});
   *nowhere = 1;
 }
 
