@@ -375,7 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              1,
              {"N = 2: the body drew from rand() (or seeded it): that changes "
-              "the data of every later size",
+              "the data of every later size; a sort that needs random numbers "
+              "draws them from a generator of its own, a std::minstd_rand "
+              "seeded by the body; reproduce: ",
               "N = 1048576: ok ("},
              "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
              "2"},
