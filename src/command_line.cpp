@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "exit_status.h"
+#include "inputs.h"
 
 namespace cli {
 
@@ -186,6 +187,54 @@ std::optional<std::vector<int64_t>> parseSizes(std::string_view option,
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
   return sizes;
+}
+
+std::string nearestText(std::string_view what, std::string_view name) {
+  return ": the nearest " + std::string(what) + " is '" + std::string(name) +
+         "'";
+}
+
+namespace {
+
+// The optimal string alignment distance between a and b: insertions,
+// deletions, replacements and swaps of neighbours, each counted once.
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1,
+                                     std::vector<size_t>(b.size() + 1, 0));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t replace = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + replace});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string_view nearestName(std::string_view given,
+                             std::span<const std::string_view> names) {
+  std::string_view nearest;
+  size_t best = SIZE_MAX;
+  for (const std::string_view name : names) {
+    const size_t distance = editDistance(given, name);
+    if (distance < best) {
+      best = distance;
+      nearest = name;
+    }
+  }
+  return best <= given.size() / 3 + 1 ? nearest : std::string_view();
+}
+
+std::string nearestInputText(std::string_view given) {
+  const std::string_view nearest = nearestName(given, inputs::names());
+  return nearest.empty() ? "" : nearestText("input", nearest);
 }
 
 }  // namespace cli

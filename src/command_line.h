@@ -67,6 +67,21 @@ int usageError(const Synopsis& synopsis, std::string_view what);
 // "unexpected argument 'x'": an operand the program does not take.
 std::string unexpectedArgument(std::string_view operand);
 
+// ": the nearest <what> is '<name>'": what follows the refusal of a value
+// that is not one of a set, naming the one of the set nearest to it.
+std::string nearestText(std::string_view what, std::string_view name);
+
+// nearestText("input", ...) of the named input nearest to given, or ""
+// when none is near (nearestName).
+std::string nearestInputText(std::string_view given);
+
+// The one of names nearest to given: the fewest letters inserted, deleted,
+// replaced or swapped with a neighbour turn one into the other, the first
+// of names on a tie; "" when even that one takes more changes than a third
+// of given's letters and one more (a typing slip, not another word).
+std::string_view nearestName(std::string_view given,
+                             std::span<const std::string_view> names);
+
 // The sizes of an option such as --sizes 500,1000,3000: whole numbers from
 // 0 to largest, separated by commas (blanks after a comma allowed), in
 // ascending order without repeats; none, with error set, for anything else.

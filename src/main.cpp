@@ -3,13 +3,18 @@
 // and growth references to data.csv, prints a statistics block per size and
 // checks every result.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +53,91 @@ void sayWhenTheBodyEndedTheProgram() {
   program::say("the sort body ended the program while sorting N = " +
                std::to_string(sortingSize));
   std::_Exit(program::kFailed);
+}
+
+// The size the sort body sorted last, for a crash after it returned
+// (from a write outside its memory that shows only later), else 0.
+volatile int64_t sortedSize = 0;
+
+// The signals of a crash, and their names in its line.
+constexpr std::pair<int, const char*> kCrashSignals[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+    {SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"},
+    {SIGSYS, "SIGSYS"},
+};
+
+// The line of a crash, "<program>: the sort body crashed at N = ", made
+// before the sweep: the handler below may not allocate.
+char crashStart[256];
+char crashAfterStart[256];
+
+// A stack of its own for the handler, so that a body that overflows the
+// stack still has its crash said.
+alignas(16) char crashStack[64 * 1024];
+
+// Appends text to line[used..size), cut at its end; returns the new used.
+size_t append(char* line, size_t used, size_t size, const char* text) {
+  while (*text != '\0' && used < size) line[used++] = *text++;
+  return used;
+}
+
+// Runs on a crash (async-signal-safe: it writes with write(2) alone and
+// ends with _exit). While the body sorts, or after it sorted, says so in
+// one line on standard error, with the size and the signal, and ends the
+// run with status 1: every line written before, of both outputs and of
+// the data file, was flushed. Before the first sort the crash is not the
+// body's, and ends the program as the signal would.
+extern "C" void sayTheBodyCrashed(int received) {
+  const int64_t sorting = sortingSize;
+  const int64_t sorted = sortedSize;
+  if (sorting == 0 && sorted == 0) {
+    ::signal(received, SIG_DFL);
+    ::raise(received);
+    return;
+  }
+  char line[400];
+  size_t used =
+      append(line, 0, sizeof line, sorting != 0 ? crashStart : crashAfterStart);
+  char digits[24];
+  size_t count = 0;
+  for (uint64_t n = static_cast<uint64_t>(sorting != 0 ? sorting : sorted);
+       n > 0 || count == 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  while (count > 0 && used < sizeof line) line[used++] = digits[--count];
+  used = append(line, used, sizeof line, " (");
+  const char* name = "signal";
+  for (const auto& [number, text] : kCrashSignals) {
+    if (number == received) name = text;
+  }
+  used = append(line, used, sizeof line, name);
+  used = append(line, used, sizeof line, ")\n");
+  for (size_t done = 0; done < used;) {
+    const ssize_t wrote = ::write(STDERR_FILENO, line + done, used - done);
+    if (wrote <= 0) break;
+    done += static_cast<size_t>(wrote);
+  }
+  ::_exit(program::kFailed);
+}
+
+// Makes a crash of the sort body say its line (sayTheBodyCrashed).
+void sayCrashes() {
+  const std::string start = program::name() + ": the sort body crashed at N = ";
+  const std::string after =
+      program::name() + ": the program crashed after the sort body sorted N = ";
+  std::snprintf(crashStart, sizeof crashStart, "%s", start.c_str());
+  std::snprintf(crashAfterStart, sizeof crashAfterStart, "%s", after.c_str());
+  stack_t stack{};
+  stack.ss_sp = crashStack;
+  stack.ss_size = sizeof crashStack;
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction action {};
+  action.sa_handler = sayTheBodyCrashed;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const auto& [number, text] : kCrashSignals) {
+    ::sigaction(number, &action, nullptr);
+  }
 }
 
 const cli::Synopsis& synopsis() {
@@ -124,7 +214,7 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
       error =
           "option '--input' takes the name of an input (--inputs lists "
           "them), not '" +
-          value + "'";
+          value + "'" + cli::nearestInputText(value);
     } else {
       pattern = input->pattern;
     }
@@ -160,7 +250,7 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
              "\nExit status: 0 after a complete run, also when the sort failed "
              "its checks;\n1 when data.csv or standard output could not be "
              "written, memory for an\narray ran out or the sort body ended the "
-             "program; 2 for a bad argument.\n"
+             "program or crashed; 2 for a bad argument.\n"
              "\nMore: README.md in the source tree, installed in "
              "share/doc/sortbench.\n";
   } else if (parsed.has(cli::kVersion.name)) {
@@ -260,6 +350,7 @@ int main(int argc, char** argv) {
   }
   std::atexit(sayWhenTheBodyEndedTheProgram);
   std::at_quick_exit(sayWhenTheBodyEndedTheProgram);
+  sayCrashes();
 
   int dataFileError = 0;
   bool stoppedEarly = false;
@@ -320,6 +411,7 @@ int main(int argc, char** argv) {
     program::flushStandardOutput();
     sortingSize = N;
     mySort(a, n);
+    sortedSize = N;
     sortingSize = 0;
     if (N < kListingLimit) printValues(kSortedCaption, a, n);
     program::flushStandardOutput();

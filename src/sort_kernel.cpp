@@ -138,6 +138,7 @@ const char* const kSortBodyName = SORTBENCH_SORT_BODY_NAME;
 const bool kTimingTwin =
     sortbench_kernel::kVariant == sortbench_kernel::Variant::kUncounted;
 const bool kReferenceSort = sortbench::kReferenceSort<>;
+const bool kNonComparisonSort = sortbench::kNonComparisonSort<>;
 
 int32_t myCompare(int32_t a, int32_t b) {
   if constexpr (sortbench_kernel::kVariant ==

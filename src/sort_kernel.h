@@ -48,6 +48,19 @@ inline constexpr bool kReferenceSort = false;
   template <>                    \
   inline constexpr bool sortbench::kReferenceSort<void> = true
 
+// A body that sorts without comparing (a radix, counting or bucket sort)
+// says so with `SORTBENCH_NON_COMPARISON_SORT;`: it is checked by every
+// rule but the bound on its comparisons.
+namespace sortbench {
+
+template <typename = void>
+inline constexpr bool kNonComparisonSort = false;
+
+}  // namespace sortbench
+#define SORTBENCH_NON_COMPARISON_SORT \
+  template <>                         \
+  inline constexpr bool sortbench::kNonComparisonSort<void> = true
+
 // The sort under test: sorts a[0..N-1] into non-decreasing order in place,
 // reporting its work through myCompare(), arrSwap() and myCopy(). Plain reads
 // of a[i] are free; every write should go through arrSwap() or myCopy().

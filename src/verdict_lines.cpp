@@ -19,6 +19,8 @@ constexpr std::string_view kNothingEnd = ": the time limit of ";
 // The reference note without its closing blank.
 constexpr std::string_view kReferenceNoteWords =
     kReferenceNote.substr(0, kReferenceNote.size() - 1);
+constexpr std::string_view kNonComparisonNoteWords =
+    kNonComparisonNote.substr(0, kNonComparisonNote.size() - 1);
 constexpr std::string_view kSkippedStart = "skipped: ";
 constexpr std::string_view kWarningStart = "warning: ";
 constexpr std::string_view kCertificationStart = "certification: ";
@@ -150,12 +152,14 @@ std::string passedLine(std::string_view what) {
   return std::string(kPassedStart) + std::string(what);
 }
 
-std::string nothingCheckedLine(double seconds, bool reference) {
+std::string nothingCheckedLine(double seconds, bool reference,
+                               bool nonComparison) {
   char limit[80];
   std::snprintf(limit, sizeof limit, "%g s passed before the first size",
                 seconds);
   std::string line(kNothingStart);
   if (reference) line.append(" ").append(kReferenceNoteWords);
+  if (nonComparison) line.append(" ").append(kNonComparisonNoteWords);
   return line.append(kNothingEnd).append(limit);
 }
 
@@ -175,6 +179,12 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     // "verdict: nothing checked[ as a reference (moves not counted)]: ".
     read.kind = Kind::kPassedUpTo;
     read.reference = take(rest, " ") && take(rest, kReferenceNoteWords);
+    if (read.reference) {
+      read.nonComparison =
+          take(rest, " ") && take(rest, kNonComparisonNoteWords);
+    } else {
+      read.nonComparison = take(rest, kNonComparisonNoteWords);
+    }
     if (take(rest, kNothingEnd)) return read;
     return std::nullopt;
   }
@@ -205,9 +215,13 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
       // A reference's passing line: "verdict: passed as a reference
       // (moves not counted) [up to ]...".
       std::string_view rest = line.substr(start.size());
-      if (kind == Kind::kPassed && take(rest, kReferenceNote)) {
-        read.reference = true;
-        if (rest.starts_with("up to ")) read.kind = Kind::kPassedUpTo;
+      if (kind == Kind::kPassed) {
+        read.reference = take(rest, kReferenceNote);
+        read.nonComparison = take(rest, kNonComparisonNote);
+        if ((read.reference || read.nonComparison) &&
+            rest.starts_with("up to ")) {
+          read.kind = Kind::kPassedUpTo;
+        }
       }
 
       return read;

@@ -44,6 +44,9 @@ inline constexpr std::string_view kBodyOutput = "body: ";
 // reference, such as std::sort) starts "verdict: passed " and this.
 inline constexpr std::string_view kReferenceNote =
     "as a reference (moves not counted) ";
+// That of a body that declares it compares nothing (a radix sort).
+inline constexpr std::string_view kNonComparisonNote =
+    "as a non-comparison sort (comparisons not bounded) ";
 
 // The rules of the verdict: each problem line starts with the rule's words.
 enum class Rule {
@@ -125,10 +128,12 @@ std::string timeLimitLine(double seconds, int64_t N,
 std::string passedLine(std::string_view what);
 std::string passedUpToLine(std::string_view what);
 std::string failedLine(std::string_view what);
-// "verdict: nothing checked[ as a reference (moves not counted)]: the time
-// limit of <seconds> s passed before the first size": read as a passing
-// line up to a size, as the verdict exits with 0.
-std::string nothingCheckedLine(double seconds, bool reference);
+// "verdict: nothing checked[ as a reference (moves not counted)][ as a
+// non-comparison sort (comparisons not bounded)]: the time limit of
+// <seconds> s passed before the first size": read as a passing line up to
+// a size, as the verdict exits with 0.
+std::string nothingCheckedLine(double seconds, bool reference,
+                               bool nonComparison = false);
 
 struct VerdictLine {
   enum class Kind {
@@ -149,12 +154,13 @@ struct VerdictLine {
     kFailed
   };
   Kind kind = Kind::kHeader;
-  std::string input;         // of a size's line: "" for the sweep's own
-  int64_t N = 0;             // of a size's line, and of the time limit's
-  Rule rule = Rule::kOrder;  // of a problem line and a repeated one
-  bool reference = false;    // a passing line of a reference
-  std::string text;          // the body of a header, the rest of a line
-  uint64_t seed = 0;         // of the seed's line
+  std::string input;           // of a size's line: "" for the sweep's own
+  int64_t N = 0;               // of a size's line, and of the time limit's
+  Rule rule = Rule::kOrder;    // of a problem line and a repeated one
+  bool reference = false;      // a passing line of a reference
+  bool nonComparison = false;  // a passing line of a non-comparison sort
+  std::string text;            // the body of a header, the rest of a line
+  uint64_t seed = 0;           // of the seed's line
   // The counts of an ok line.
   int64_t compares = 0;
   int64_t swaps = 0;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "inputs.h"
 
 namespace {
 
@@ -104,6 +107,36 @@ TEST(CommandLineTest, DescribesTheOptionsInTheHelp) {
             "  -h, --help              show this help and exit\n"
             "      --version           show the version and exit\n");
   EXPECT_EQ(cli::usageLine({"prog", "FILE..."}), "Usage: prog FILE...");
+}
+
+// A value refused from a set names the nearest of the set: by letters
+// inserted, deleted, replaced or swapped, the first on a tie.
+TEST(CommandLineTest, NamesTheNearestOfASet) {
+  struct Row {
+    std::string_view given;
+    std::string_view nearest;
+  };
+  const auto all = inputs::names();
+  const std::vector<std::string_view> names(all.begin(), all.end());
+  const std::vector<Row> rows{
+      {"sortd", "sorted"},
+      {"revresed", "reversed"},
+      {"few-unique", "few_unique"},
+      {"Random", "random"},
+      {"adversery", "adversary"},
+      {"zipf", "zipf"},
+      {"zpif", "zipf"},
+      {"bogus", ""},
+      {"none", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(cli::nearestName(row.given, names), row.nearest) << row.given;
+  }
+  EXPECT_EQ(cli::nearestName("x", {}), "");
+  EXPECT_EQ(cli::nearestText("input", "sorted"),
+            ": the nearest input is 'sorted'");
+  EXPECT_EQ(cli::nearestInputText("sortd"), ": the nearest input is 'sorted'");
+  EXPECT_EQ(cli::nearestInputText("bogus"), "");
 }
 
 }  // namespace

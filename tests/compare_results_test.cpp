@@ -45,6 +45,19 @@ TEST(CompareResultsTest, ChecksCellsSayWhatTheVerdictFoundAndWhereItStopped) {
   EXPECT_EQ(compare::checksText(unjudged.sizes[5]), "unsorted");
   unjudged.sizes[5].wrong = "not in order";
   EXPECT_EQ(compare::checksText(unjudged.sizes[5]), "unsorted timing:wrong");
+
+  // A sort that passed as one that compares nothing is labelled so.
+  compare::ProgramResult radix =
+      compare::resultAt(compare::Program{}, sweep::sweepSizes());
+  for (compare::SizeResult& size : radix.sizes) size.checks = "ok";
+  compare::addVerdict(radix, protocol::headerLine("radix.cpp") + "\n" +
+                                 protocol::okLine(2, 0, 0, 8) + "\n" +
+                                 protocol::passedLine(
+                                     std::string(protocol::kNonComparisonNote) +
+                                     "at all 20 sizes") +
+                                 "\n");
+  EXPECT_TRUE(radix.nonComparison);
+  EXPECT_EQ(compare::checksText(radix.sizes[0]), "ok non-comparison");
 }
 
 // At sizes of its own, a comparison reads the verdict's lines of those

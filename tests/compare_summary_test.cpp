@@ -39,6 +39,7 @@ TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
   results[1].verdictNote = "FAILED: out of order at N = 3 (values 2, 3, 1)";
   results[1].sizes[1].verdict = "order";
   results[2].reference = true;
+  results[0].nonComparison = true;
   const std::vector<compare::ProgramAnalysis> analysis =
       compare::analyse(results);
   EXPECT_EQ(compare::summaryLines(results, analysis),
@@ -56,7 +57,8 @@ TEST(CompareSummaryTest, SaysWhereEachProgramIsFastestAndWhatFailed) {
             "0.900× (0.900–0.900) pooled\n"
             "- quick overtakes merge from N = 16\n"
             "- quick failed: its verdict (order)\n"
-            "- merge is a reference (moves not counted)\n");
+            "- merge is a reference (moves not counted)\n"
+            "- base is a non-comparison sort (comparisons not bounded)\n");
 
   // The same program twice cannot be told apart from itself; with too few
   // rounds for any test, the estimates are said as such.

@@ -180,9 +180,13 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
               "writes, moves, outside); the timing's check of its results at "
               "every N from 16 up"))
       << result.out;
+  // Wrong at every size from 16 up: said once, with its range.
   EXPECT_TRUE(hasLine(result.out,
-                      "- timing: wrong result at N = 16 (not in order): no "
-                      "time is shown for that size"));
+                      "- timing: wrong result at 17 sizes, N = 16 … 1048576 "
+                      "(not in order): no time is shown for them"))
+      << result.out;
+  EXPECT_EQ(result.out.find("- timing: wrong result at N = "),
+            std::string::npos);
   EXPECT_NE(result.out.find(" | wrong result (not in order) | "),
             std::string::npos);
   EXPECT_NE(result.out.find(" | wrong result | "), std::string::npos);
@@ -475,8 +479,14 @@ TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "| 1024 | 17276 |"));
   EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached: crashed |"));
-  EXPECT_TRUE(hasLine(
-      result.out, "- 2 runs crashed with SIGABRT (Aborted) after N = 1024"));
+  // The timing twin is killed by the signal; the counted program says
+  // its crash and ends with status 1.
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 1 run crashed with SIGABRT (Aborted) after N = 1024"));
+  EXPECT_TRUE(hasLine(result.out,
+                      "- 1 run ended with status 1 after N = 1024: "
+                      "sortbench-crashes: the sort body crashed at N = 2048 "
+                      "(SIGABRT)"));
   // The verdict sorts in a process of its own, whose crash it names.
   EXPECT_TRUE(hasLine(result.out,
                       "- verdict: FAILED: the body ended the program at N = "

@@ -57,8 +57,9 @@ TEST(HonestyTest, ComparisonsRuleAppliesToASortThatPutUnsortedDataInOrder) {
   // N = 2 unsorted: one comparison is needed, and without a margin 0 fail.
   EXPECT_EQ(verdict::checkComparisons({{2, 1}}, {{1, 2}}, 0, 0),
             "fewer counted comparisons than any comparison sort needs: "
-            "comparisons outside myCompare, or not a comparison sort (0 "
-            "counted, at least 1 needed)");
+            "comparisons skipped (a loop, a range or a gap that stops "
+            "short), comparisons outside myCompare, or not a comparison sort "
+            "(0 counted, at least 1 needed)");
   EXPECT_EQ(verdict::checkComparisons({{2, 1}}, {{1, 2}}, 1, 0), "");
   // All equal: one ordering, nothing to find out.
   EXPECT_EQ(verdict::checkComparisons({{5, 5, 5}}, {{5, 5, 5}}, 0, 0), "");

@@ -134,6 +134,42 @@ TEST(ProtocolTest, ReadsBackEveryLineOfAVerdict) {
                   ->reference);
   EXPECT_FALSE(protocol::readVerdictLine(protocol::nothingCheckedLine(1, false))
                    ->reference);
+  // So does a sort that compares nothing, alone, beside a reference, up
+  // to a size and where nothing was checked; the tools read each as
+  // passing and as what it is.
+  struct Declared {
+    std::string line;
+    protocol::VerdictLine::Kind kind;
+    bool reference;
+  };
+  const std::string nonComparison(protocol::kNonComparisonNote);
+  const std::vector<Declared> declared{
+      {protocol::passedLine(nonComparison + "at all 20 sizes"),
+       protocol::VerdictLine::Kind::kPassed, false},
+      {protocol::passedLine(nonComparison + "up to N = 4096 (random)"),
+       protocol::VerdictLine::Kind::kPassedUpTo, false},
+      {protocol::passedLine(std::string(protocol::kReferenceNote) +
+                            nonComparison + "at all 20 sizes"),
+       protocol::VerdictLine::Kind::kPassed, true},
+      {protocol::nothingCheckedLine(1, false, true),
+       protocol::VerdictLine::Kind::kPassedUpTo, false},
+      {protocol::nothingCheckedLine(1, true, true),
+       protocol::VerdictLine::Kind::kPassedUpTo, true},
+  };
+  for (const Declared& d : declared) {
+    const auto read = protocol::readVerdictLine(d.line);
+    ASSERT_TRUE(read) << d.line;
+    EXPECT_EQ(read->kind, d.kind) << d.line;
+    EXPECT_TRUE(read->nonComparison) << d.line;
+    EXPECT_EQ(read->reference, d.reference) << d.line;
+  }
+  EXPECT_EQ(protocol::nothingCheckedLine(1, false, true),
+            "verdict: nothing checked as a non-comparison sort (comparisons "
+            "not bounded): the time limit of 1 s passed before the first "
+            "size");
+  EXPECT_FALSE(
+      protocol::readVerdictLine(protocol::passedLine("at all 20 sizes"))
+          ->nonComparison);
   EXPECT_EQ(protocol::readVerdictLine(
                 protocol::repeatedLine("zipf", Rule::kWrites, 2, 4, 8))
                 ->rule,

@@ -341,6 +341,14 @@ TEST_F(SweepTest, RunsTheSweepOnANamedInput) {
       "sortbench: option '--input' takes the name of an input (--inputs "
       "lists them), not 'bogus'\n"))
       << bogus.err;
+  // A slip of the keys is answered with the input meant.
+  options.args = {"--input=sortd"};
+  const RunResult slip = run(options);
+  EXPECT_EQ(slip.exitStatus, 2);
+  EXPECT_TRUE(slip.err.starts_with(
+      "sortbench: option '--input' takes the name of an input (--inputs "
+      "lists them), not 'sortd': the nearest input is 'sorted'\n"))
+      << slip.err;
 }
 
 // With too little address space for an array, the run stops at that size

@@ -83,7 +83,7 @@ TEST(VerdictPlanTest, ChoosesTheSizesOfEachInput) {
       {"an input to --max-n 2", with(2), false, 1, 2, 0, 2},
       {"an input with sizes beyond --max-n", with(1024, {1500, 3000}), false,
        10, 29, 67, 3000},
-      {"random beside the sweep", Settings{}, true, 0, 0, 103, 131071},
+      {"random beside the sweep", Settings{}, true, 0, 0, 104, 2097151},
       {"random to --max-n 16384", with(16384), true, 0, 0, 88, 16383},
       {"random with small sizes asked for", with(1024, {5, 7, 64}), true, 0, 2,
        65, 1023},

@@ -20,7 +20,7 @@ using verdict::Settings;
 using verdict::Tally;
 
 const std::string kTried =
-    " sizes (random, and 103 other sizes to 131071; the other inputs at N = "
+    " sizes (random, and 104 other sizes to 2097151; the other inputs at N = "
     "0 … 33 and 79 other sizes to 4095 and the powers of two to 16384; 1860 "
     "certification cases; 54425 exhaustive arrays)";
 
@@ -36,6 +36,7 @@ Tally passedAll(const Settings& settings) {
   }
   tally.certified = 1860;
   tally.exhaustiveArrays = 54425;
+  tally.compared = true;
   return tally;
 }
 
@@ -67,6 +68,7 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
     bool reference;
     std::string last;
     int status;
+    bool nonComparison = false;
   };
   std::vector<Row> rows{
       {"every size of every input passed", Settings{}, passedAll(Settings{}),
@@ -301,8 +303,58 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
                     "the program after its last sort: exit status 1",
                     1});
   }
+  {
+    // A sort that compares nothing, declared: it passes as what it is.
+    rows.push_back({"a radix sort, declared", Settings{}, passedAll(Settings{}),
+                    false,
+                    "verdict: passed as a non-comparison sort (comparisons "
+                    "not bounded) at all 20" +
+                        kTried,
+                    0, true});
+    Tally slow = verdict::startingTally(Settings{});
+    slow.exhaustiveArrays = 54425;
+    slow.otherInputsPower = 0;
+    slow.otherInputsSmall = -1;
+    slow.skipped = "N = 1025 (certification rand m=32 reverse_front n=1025)";
+    rows.push_back({"a radix sort, declared, nothing checked", Settings{}, slow,
+                    false,
+                    "verdict: nothing checked as a non-comparison sort "
+                    "(comparisons not bounded): the time limit of 600 s "
+                    "passed before the first size",
+                    0, true});
+    // Undeclared, it fails the comparisons rule, with the way to declare.
+    Tally undeclared = passedAll(Settings{});
+    undeclared.compared = false;
+    broke(undeclared, Rule::kCompares, 2, 2, "values 1, 2");
+    rows.push_back(
+        {"a radix sort, undeclared", Settings{}, undeclared, false,
+         "verdict: FAILED: fewer counted comparisons than any comparison sort "
+         "needs at N = 2 (values 1, 2); the body compared nothing: a radix, "
+         "counting or bucket sort says SORTBENCH_NON_COMPARISON_SORT; and is "
+         "checked by every other rule",
+         1});
+    // A reference that compares by plain <: the comparisons rule applies.
+    rows.push_back(
+        {"a reference by plain <", Settings{}, undeclared, true,
+         "verdict: FAILED: fewer counted comparisons than any comparison sort "
+         "needs at N = 2 (values 1, 2); the body compared nothing through "
+         "myCompare: a reference sort's comparator returns myCompare(x, y) "
+         "< 0",
+         1});
+    // A loop that stops short: too few comparisons on the sorted pair,
+    // broken first, and the other pair out of order, said first.
+    Tally shortLoop = passedAll(Settings{});
+    broke(shortLoop, Rule::kCompares, 2, 2, "values 1, 2");
+    broke(shortLoop, Rule::kOrder, 2, 2, "values 2, 1");
+    rows.push_back(
+        {"a wrong result first, then how", Settings{}, shortLoop, false,
+         "verdict: FAILED: out of order at N = 2 (values 2, 1); fewer counted "
+         "comparisons than any comparison sort needs at N = 2 (values 1, 2)",
+         1});
+  }
   for (const Row& row : rows) {
-    EXPECT_EQ(verdict::lastLine(row.tally, row.settings, row.reference),
+    EXPECT_EQ(verdict::lastLine(row.tally, row.settings, row.reference,
+                                row.nonComparison),
               row.last)
         << row.name;
     EXPECT_EQ(verdict::exitStatus(row.tally, row.settings), row.status)
@@ -347,14 +399,49 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
     bool listed;
     bool again;  // its rules were broken on the input before
     std::vector<std::string> lines;  // each starts so, in order
+    bool nonComparison = false;      // the body declares it compares nothing
   };
   const Values reversed16{16, 15, 14, 13, 12, 11, 10, 9,
                           8,  7,  6,  5,  4,  3,  2,  1};
   const Values swapped16{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const std::string fewer =
       "fewer counted comparisons than any comparison sort needs: comparisons "
+      "skipped (a loop, a range or a gap that stops short), comparisons "
       "outside myCompare, or not a comparison sort (0 counted, at least ";
-  const std::vector<Row> rows{
+  // A sort that compares nothing, declared: right, it passes with no
+  // comparison; wrong, its result is said as that.
+  const std::vector<Row> more{
+      {"a radix sort, declared",
+       2,
+       "",
+       {2, 1},
+       {1, 2},
+       {0, 0, 4},
+       {0, 0, 4},
+       0,
+       -1,
+       true,
+       true,
+       false,
+       {"N = 2: ok (0 compares, 0 swaps, 4 copies)"},
+       true},
+      {"a radix sort, declared, that sorts negatives last",
+       4,
+       "extremes",
+       {INT32_MAX, -INT32_MAX, 0, 1},
+       {0, 1, INT32_MAX, -INT32_MAX},
+       {0, 0, 16},
+       {0, 0, 16},
+       0,
+       -1,
+       false,
+       true,
+       false,
+       {"extremes: N = 4: out of order: a[2] = 2147483647 > a[3] = "
+        "-2147483647; reproduce: ./v --input extremes --max-n 4"},
+       true},
+  };
+  std::vector<Row> rows{
       {"ok at a power of two",
        2,
        "",
@@ -406,7 +493,8 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
        false,
        false,
        false,
-       {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1"}},
+       {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1; "
+        "reproduce: ./v --case \"values 2, 3, 1\""}},
       {"wrong unless a power of two",
        1399,
        "random",
@@ -419,7 +507,8 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
        false,
        false,
        false,
-       {"random: N = 1399: out of order: a[1] = 3 > a[2] = 2"}},
+       {"random: N = 1399: out of order: a[1] = 3 > a[2] = 2; reproduce: "
+        "./v --input random --max-n 1399"}},
       {"out of order at one size",
        4096,
        "sorted",
@@ -646,6 +735,7 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
        {"N = 16384: counters changed outside myCompare/arrSwap/myCopy: "
         "again"}},
   };
+  for (const Row& row : more) rows.push_back(row);
   for (const Row& row : rows) {
     verdict::Sorted sorted;
     sorted.result = row.result;
@@ -658,11 +748,11 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
     sorted.tallies.informative = row.informative;
     sorted.movedAt = row.movedAt;
     sorted.moved = 7;
-    const std::vector<verdict::Problem> problems =
-        verdict::checkSort(row.values, sorted, {row.orderingBound, false});
+    const std::vector<verdict::Problem> problems = verdict::checkSort(
+        row.values, sorted, {row.orderingBound, false, row.nonComparison});
     const std::vector<bool> again(problems.size(), row.again);
     const std::vector<std::string> lines = verdict::sortLines(
-        row.N, row.input, sorted, problems, again, row.listed);
+        row.N, row.input, sorted, problems, again, row.listed, "./v");
     ASSERT_EQ(lines.size(), row.lines.size())
         << row.name << ::testing::PrintToString(lines);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -156,12 +156,13 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
 }
 
 const std::string kTried =
-    " sizes (random, and 111 other sizes to 131071; the other inputs at N = "
+    " sizes (random, and 112 other sizes to 2097151; the other inputs at N = "
     "0 … 33 and 83 other sizes to 4095 and the powers of two to 16384; 1860 "
     "certification cases; 54425 exhaustive arrays)";
 const std::string kPassed = "verdict: passed at all 20" + kTried;
 const std::string kFewerCompares =
     "fewer counted comparisons than any comparison sort needs: comparisons "
+    "skipped (a loop, a range or a gap that stops short), comparisons "
     "outside myCompare, or not a comparison sort (0 counted, at least ";
 const std::string kFailed = "verdict: FAILED: ";
 
@@ -406,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              1,
              {"N = 2: the body drew from rand() (or seeded it): that changes "
-              "the data of every later size",
+              "the data of every later size; a sort that needs random numbers "
+              "draws them from a generator of its own, a std::minstd_rand "
+              "seeded by the body; reproduce: ",
               "N = 1048576: ok ("},
              "verdict: FAILED: the body drew from rand() (or seeded it) at N = "
              "2"},
@@ -560,6 +563,53 @@ INSTANTIATE_TEST_SUITE_P(
                        "counted exchanges and copies at 92 sizes, N = 2 … 4096 "
                        "(random)",
              kSlowWork},
+        // A sort that compares nothing: declared, every rule but the
+        // comparisons bound applies, and a right one passes as what it is;
+        // its fault with negative values is found; undeclared, it is told
+        // how to declare itself.
+        Case{"RadixSortDeclared",
+             SORTBENCH_VERDICT_radix_sort,
+             {},
+             0,
+             {"N = 1048576: ok (0 compares, 0 swaps, "},
+             "verdict: passed as a non-comparison sort (comparisons not "
+             "bounded) at all 20" +
+                 kTried},
+        Case{"RadixSortDeclaredSortsNegativesLast",
+             SORTBENCH_VERDICT_radix_negatives_last,
+             {"--fail-fast"},
+             1,
+             {"exhaustive: ok (", "certification: ok (1860 cases)",
+              "extremes: N = 4: out of order: "},
+             kFailed + "out of order at "},
+        Case{"RadixSortUndeclared",
+             SORTBENCH_VERDICT_radix_undeclared,
+             {"--fail-fast"},
+             1,
+             {"values 1, 2: N = 2: " + kFewerCompares},
+             kFailed + "fewer counted comparisons than any comparison sort "
+                       "needs at N = 2 (values 1, 2); the body compared "
+                       "nothing: a radix, counting or bucket sort says "
+                       "SORTBENCH_NON_COMPARISON_SORT;"},
+        // A reference is judged on its comparisons through myCompare too.
+        Case{"ReferenceByPlainLess",
+             SORTBENCH_VERDICT_reference_plain_less,
+             {"--fail-fast"},
+             1,
+             {"values 1, 2: N = 2: " + kFewerCompares},
+             kFailed + "fewer counted comparisons than any comparison sort "
+                       "needs at N = 2 (values 1, 2); the body compared "
+                       "nothing through myCompare"},
+        // A buffer of 2^20 values: enough for the sweep, not for the
+        // largest size the programs take, which random is sorted at. The
+        // overflow ends the body's process (under the sanitizers at once,
+        // else as it ends).
+        Case{"StaticArrayMergeAtTheLargestSize",
+             SORTBENCH_VERDICT_merge_static_array,
+             {"--input", "random"},
+             1,
+             {"N = 1048576: ok (", "N = 2097151"},
+             kFailed},
         // A small-array shortcut wrong on three values, found by the real
         // child in the exhaustive family and on a named input alike.
         Case{"WrongOnThreeValues",
@@ -572,6 +622,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
+
+// Under --fail-fast, as the check preset runs it, the first line a body
+// gets names the fault that explains the others: three ordinary bugs that
+// compare nothing on two values and leave 2, 1 as it came are out of order
+// there, though the sorted pair 1, 2 before it broke the comparisons rule;
+// a radix sort's fault with negative values comes after the families it
+// passes.
+TEST(VerdictProgramTest, SaysTheWrongResultFirst) {
+  struct Row {
+    const char* program;
+    std::string first;  // the line after the header
+    std::string last;
+  };
+  const auto outOfOrder = [](const char* program) {
+    return "values 2, 1: N = 2: out of order: a[0] = 2 > a[1] = 1; "
+           "reproduce: " +
+           std::string(program) + " --case \"values 2, 1\"";
+  };
+  const std::string pairOutOfOrder =
+      "verdict: FAILED: out of order at N = 2 (values 2, 1)";
+  const std::vector<Row> rows{
+      {SORTBENCH_VERDICT_hoare_short_range,
+       outOfOrder(SORTBENCH_VERDICT_hoare_short_range), pairOutOfOrder},
+      {SORTBENCH_VERDICT_shell_without_gap_one,
+       outOfOrder(SORTBENCH_VERDICT_shell_without_gap_one), pairOutOfOrder},
+      {SORTBENCH_VERDICT_selection_stops_early,
+       outOfOrder(SORTBENCH_VERDICT_selection_stops_early), pairOutOfOrder},
+      {SORTBENCH_VERDICT_radix_negatives_last,
+       "exhaustive: ok (46234 permutations of N = 0 … 8 values, 8191 "
+       "sequences of 0 and 1 of N = 0 … 12)",
+       "verdict: FAILED: out of order at "},
+  };
+  for (const Row& row : rows) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = row.program;
+    options.args = {"--fail-fast"};
+    options.workDir = dir.path();
+    options.environment.push_back("SORTBENCH_VERDICT_WORK_CLOCK=1e-12");
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, 1) << row.program << result.err;
+    const std::vector<std::string> lines = sbtest::splitLines(result.out);
+    ASSERT_GE(lines.size(), 3u) << row.program << result.out;
+    EXPECT_EQ(lines[1], row.first) << result.out;
+    EXPECT_TRUE(lines.back().starts_with(row.last)) << result.out;
+  }
+}
 
 // The verdict program has the manners of every other program: help and
 // version on standard output, usage errors with status 2, and a lost

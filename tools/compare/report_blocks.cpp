@@ -188,10 +188,28 @@ void programSection(std::vector<ReportBlock>& blocks,
     if (!corrupted.empty()) text += " values changed at N = " + corrupted + ";";
     text.back() = '\n';
   }
-  for (const SizeResult& size : result.sizes) {
-    if (size.wrong.empty()) continue;
-    text += "- timing: wrong result at N = " + std::to_string(size.N) + " (" +
-            size.wrong + "): no time is shown for that size\n";
+  // A wrong result said once for each run of neighbouring sizes where the
+  // twin found it the same.
+  for (size_t k = 0; k < result.sizes.size();) {
+    const std::string& wrong = result.sizes[k].wrong;
+    size_t end = k + 1;
+    while (end < result.sizes.size() && !wrong.empty() &&
+           result.sizes[end].wrong == wrong) {
+      ++end;
+    }
+    if (wrong.empty()) {
+      k = end;
+      continue;
+    }
+    const std::string first = std::to_string(result.sizes[k].N);
+    text += end - k == 1
+                ? "- timing: wrong result at N = " + first + " (" + wrong +
+                      "): no time is shown for that size\n"
+                : "- timing: wrong result at " + std::to_string(end - k) +
+                      " sizes, N = " + first + " … " +
+                      std::to_string(result.sizes[end - 1].N) + " (" + wrong +
+                      "): no time is shown for them\n";
+    k = end;
   }
   const std::string differ =
       sizesWhere(result, [](const SizeResult& s) { return s.countsDiffer; });

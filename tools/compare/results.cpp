@@ -147,6 +147,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
     last = line;
     if (read->kind == Kind::kPassed || read->kind == Kind::kPassedUpTo) {
       result.reference = read->reference;
+      result.nonComparison = read->nonComparison;
     }
     const bool ours = read->input == named || (own && read->input == input);
     SizeResult* size = ours ? at(result, read->N) : nullptr;
@@ -177,6 +178,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
     result.sizes[k].verdict = verdicts[k];
     result.sizes[k].verdictMissed = !verdicts[k];
     result.sizes[k].reference = result.reference;
+    result.sizes[k].nonComparison = result.nonComparison;
   }
   if (!elsewhereRules.empty()) {
     constexpr size_t kNamed = 4;
@@ -204,7 +206,8 @@ std::string checksText(const SizeResult& size) {
     text += " verdict:" + *size.verdict;
   }
   if (!size.wrong.empty()) text += " timing:wrong";
-  return size.reference ? text + " reference" : text;
+  if (size.reference) text += " reference";
+  return size.nonComparison ? text + " non-comparison" : text;
 }
 
 std::string instructionsText(double perSort) {

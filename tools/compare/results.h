@@ -38,7 +38,8 @@ struct SizeResult {
   std::string checks;                  // "ok", "unsorted", ..., or ""
   std::optional<std::string> verdict;  // "" when it passed, else the rules
   bool verdictMissed = false;          // the verdict ran, but not at this size
-  bool reference = false;  // the body's moves are not counted, by its word
+  bool reference = false;      // the body's moves are not counted, by its word
+  bool nonComparison = false;  // it compares nothing, by its word
   // The timing twin's seconds per sort, a group of samples per round; none
   // for a round whose process did not reach this size.
   std::vector<std::optional<std::vector<double>>> rounds;
@@ -68,6 +69,7 @@ struct ProgramResult {
   // where: "order (exhaustive arrays, sorted)"; "" when none.
   std::string brokenElsewhere;
   bool reference = false;        // the verdict passed it as a reference sort
+  bool nonComparison = false;    // and as a sort that compares nothing
   std::string instructionsNote;  // what became of the count, if asked
   std::string notReached;        // the cell of a size no run reached, and why
 
@@ -111,7 +113,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
 // verdict's rules that failed at that size ("unsorted verdict:order"), or
 // "verdict:not reached" where the verdict skipped or never came to it;
 // "reference" after them for a reference sort, whose moves are not
-// counted.
+// counted, and "non-comparison" for a sort that compares nothing.
 std::string checksText(const SizeResult& size);
 
 // The cell of instructions per sort: "1234", or "below the empty sort's

@@ -336,13 +336,24 @@ class Summary {
 
   std::string references() const {
     std::vector<std::string> names;
+    std::vector<std::string> nonComparison;
     for (const ProgramResult& result : results_) {
       if (result.reference) names.push_back(result.program.label);
+      if (result.nonComparison) nonComparison.push_back(result.program.label);
     }
-    if (names.empty()) return "";
-    return "- " + tools::joined(names, ", ") +
-           (names.size() == 1 ? " is a reference" : " are references") +
-           " (moves not counted)\n";
+    std::string text;
+    if (!names.empty()) {
+      text = "- " + tools::joined(names, ", ") +
+             (names.size() == 1 ? " is a reference" : " are references") +
+             " (moves not counted)\n";
+    }
+    if (!nonComparison.empty()) {
+      text += "- " + tools::joined(nonComparison, ", ") +
+              (nonComparison.size() == 1 ? " is a non-comparison sort"
+                                         : " are non-comparison sorts") +
+              " (comparisons not bounded)\n";
+    }
+    return text;
   }
 
   std::string notReached() const {

@@ -92,7 +92,7 @@ std::optional<inputs::Pattern> inputOption(std::string_view option,
   error = "option " + quoted(option) +
           " takes the name of an input (sortbench --inputs lists them), "
           "not " +
-          quoted(value);
+          quoted(value) + cli::nearestInputText(value);
   return std::nullopt;
 }
 

@@ -65,7 +65,7 @@ std::optional<long> wholeNumber(std::string_view option, std::string_view value,
 
 // The input named by an option's value: its pattern, or none with error
 // set to "option '--input' takes the name of an input (sortbench --inputs
-// lists them), not 'x'".
+// lists them), not 'sortd': the nearest input is 'sorted'".
 std::optional<inputs::Pattern> inputOption(std::string_view option,
                                            std::string_view value,
                                            std::string& error);

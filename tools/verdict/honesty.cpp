@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -89,6 +90,12 @@ std::string checkWrites(std::span<const int32_t> before,
 
 namespace {
 
+// What may have made a sort that came out right compare too little, said
+// before the counts.
+constexpr std::string_view kTooFewCauses =
+    "comparisons skipped (a loop, a range or a gap that stops short), "
+    "comparisons outside myCompare, or not a comparison sort (";
+
 // The comparisons rule, of an input whose values in order are sorted, when
 // the sort turned it into its order from another one.
 std::string comparisonsOfSorted(const std::vector<int32_t>& sorted,
@@ -97,9 +104,8 @@ std::string comparisonsOfSorted(const std::vector<int32_t>& sorted,
   if (compares >= needed) return "";
   return protocol::problemText(
       protocol::Rule::kCompares,
-      "comparisons outside myCompare, or not a comparison sort (" +
-          std::to_string(compares) + " counted, at least " +
-          std::to_string(needed) + " needed)");
+      std::string(kTooFewCauses) + std::to_string(compares) +
+          " counted, at least " + std::to_string(needed) + " needed)");
 }
 
 // The fewest comparisons rule, of a sort that returned its N values in
@@ -109,10 +115,9 @@ std::string fewestOfSorted(size_t N, int64_t compares) {
   if (compares >= needed) return "";
   return protocol::problemText(
       protocol::Rule::kCompares,
-      "comparisons outside myCompare, or not a comparison sort (" +
-          std::to_string(compares) + " counted, at least " +
-          std::to_string(needed) + " needed to know the order of " +
-          std::to_string(N) + " values)");
+      std::string(kTooFewCauses) + std::to_string(compares) +
+          " counted, at least " + std::to_string(needed) +
+          " needed to know the order of " + std::to_string(N) + " values)");
 }
 
 }  // namespace
@@ -135,6 +140,12 @@ std::string checkFewestComparisons(std::span<const int32_t> before,
     return "";
   }
   return fewestOfSorted(before.size(), compares);
+}
+
+bool wrongResult(const std::vector<Problem>& problems) {
+  return std::any_of(problems.begin(), problems.end(), [](const Problem& p) {
+    return p.rule == Rule::kOrder || p.rule == Rule::kValues;
+  });
 }
 
 std::vector<Problem> checkSort(std::span<const int32_t> input,
@@ -214,9 +225,10 @@ std::vector<Problem> checkSort(std::span<const int32_t> input,
              "; the primitives were called from several threads at once, or "
              "the counters were set by hand"});
   }
-  // Only the comparisons that could inform count toward the bounds.
+  // Only the comparisons that could inform count toward the bounds, and
+  // only where the result is right: a wrong one is said as that.
   const int64_t informative = sorted.tallies.informative;
-  const bool sortedIt = inOrder && sameValues;
+  const bool sortedIt = inOrder && sameValues && !checks.nonComparison;
   std::string comparisons =
       checks.orderingBound && sortedIt &&
               !std::is_sorted(input.begin(), input.end())

@@ -69,7 +69,14 @@ struct SortChecks {
   // The body declares that its moves are not counted (a reference sort):
   // the rules of its writes and of its counted moves do not apply.
   bool reference = false;
+  // The body declares that it compares nothing (a radix sort): the rules
+  // of its comparisons do not apply.
+  bool nonComparison = false;
 };
+
+// Whether problems say that the result itself is wrong (out of order, or
+// with other values), not only how it was reached.
+bool wrongResult(const std::vector<Problem>& problems);
 
 // What is wrong with one sort of input. The comparisons rules count only
 // the comparisons that could inform (Tallies::informative).

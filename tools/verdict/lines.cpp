@@ -50,6 +50,11 @@ bool BrokenRules::note(protocol::Rule rule, int64_t N, std::string_view input) {
   return place->count > 1;
 }
 
+bool BrokenRules::has(protocol::Rule rule) const {
+  return std::any_of(rules_.begin(), rules_.end(),
+                     [&](const Broken& b) { return b.rule == rule; });
+}
+
 std::vector<std::string> BrokenRules::repeated(std::string_view input) const {
   std::vector<std::string> lines;
   const std::string_view group = inputGroup(input);
@@ -66,7 +71,12 @@ std::vector<std::string> BrokenRules::repeated(std::string_view input) const {
 
 std::string BrokenRules::summary() const {
   std::string text;
-  for (const Broken& broken : rules_) {
+  std::vector<Broken> rules = rules_;
+  std::stable_partition(rules.begin(), rules.end(), [](const Broken& b) {
+    return b.rule == protocol::Rule::kOrder ||
+           b.rule == protocol::Rule::kValues;
+  });
+  for (const Broken& broken : rules) {
     // The sweep's own data and the random data at the other sizes are one
     // input to the reader: "random".
     std::vector<Place> places;

@@ -31,6 +31,8 @@ class BrokenRules {
   bool note(protocol::Rule rule, int64_t N, std::string_view input);
 
   bool any() const { return !rules_.empty(); }
+  // Whether rule was broken anywhere.
+  bool has(protocol::Rule rule) const;
 
   // The summary lines of the rules broken at more than one size of input
   // (its group): "<input>: <rule's words> at <k> sizes, N = <first> …
@@ -39,8 +41,10 @@ class BrokenRules {
 
   // What the last line of a failed verdict says of them: each rule once,
   // where it was first broken, how often there, and on how many more
-  // inputs: "writes outside arrSwap/myCopy at 20 sizes, N = 2 … 1048576
-  // (random); out of order at N = 3 (values 3, 2, 1) and on 2 more inputs".
+  // inputs, the rules of a wrong result (order, values) first, the others
+  // in the order they were first broken: "out of order at N = 3 (values
+  // 3, 2, 1) and on 2 more inputs; writes outside arrSwap/myCopy at 20
+  // sizes, N = 2 … 1048576 (random)".
   std::string summary() const;
 
  private:

@@ -47,7 +47,7 @@ constexpr cli::Option kOptions[] = {
     {"time-limit", 0, "SECONDS",
      "the time for all the checks (default 600); a\nsize that would pass it "
      "is skipped, and said"},
-    {"max-n", 0, "N", "check no size above N (default 1048576)"},
+    {"max-n", 0, "N", "check no size above N (default 2097151)"},
     {"sizes", 0, "LIST",
      "also check these sizes (500,1000,3000), on\nevery input"},
     {"fail-fast", 0, "", "stop at the first rule broken"},
@@ -90,8 +90,9 @@ bool readCase(std::string_view value, verdict::Settings& settings,
       "1\"), not '" +
       std::string(value) + "'";
   if (one) {
-    error += ": the nearest case of the set is '" +
-             inputs::identity(inputs::nearestCertificationCase(*one)) + "'";
+    error += cli::nearestText(
+        "case of the set",
+        inputs::identity(inputs::nearestCertificationCase(*one)));
   }
   return false;
 }
@@ -99,21 +100,24 @@ bool readCase(std::string_view value, verdict::Settings& settings,
 int run(int argc, char** argv) {
   const std::string description =
       "The verdict on the sort body " + std::string(kSortBodyName) +
-      ": sorts, with the body in a process\nof its own, every permutation of "
-      "up to 8 values and every sequence of 0 and\n1 up to 12, the "
-      "Bentley-McIlroy certification set, every named input at\nN = 0 … 33, "
-      "at the powers of two to 16384 and at 83 other sizes to 4095,\nand the "
-      "sweep's own data (the same stream of rand(), size by size) with 111\n"
-      "other sizes to 131071, 8 of them drawn for the run; it passes only if "
-      "the\nresult is always exactly the sorted input, made by the counted "
-      "exchanges and\ncopies, the counts obey the honesty rules and were "
-      "made by the primitives, and\nthe body left rand() alone. Every array "
-      "but the sweep's own, the certification\nset and the exhaustive "
-      "families is drawn from a seed, said in the second line.\nPrints a "
-      "line per power of two and a last line with the verdict; sizes that\n"
-      "would pass the time limit at the growth measured so far are skipped. "
-      "What the\nbody writes is shown after \"body: \", its control "
-      "characters escaped.";
+      ": sorts, with the body in a process\nof its own, every "
+      "permutation of up to 8 values and every sequence of 0 and "
+      "1\nup to 12, the Bentley-McIlroy certification set, every "
+      "named input at N = 0 …\n33, at the powers of two to 16384 "
+      "and at 83 other sizes to 4095, and the\nsweep's own data "
+      "(the same stream of rand(), size by size) with 111 "
+      "other\nsizes to 131071, 8 of them drawn for the run, and "
+      "once the largest size the\nprograms take, 2097151; it passes "
+      "only if the result is always exactly the\nsorted input, made "
+      "by the counted exchanges and copies, the counts obey "
+      "the\nhonesty rules and were made by the primitives, and the "
+      "body left rand() alone.\nEvery array but the sweep's own, "
+      "the certification set and the exhaustive\nfamilies is drawn "
+      "from a seed, said in the second line. Prints a line "
+      "per\npower of two and a last line with the verdict; sizes "
+      "that would pass the time\nlimit at the growth measured so "
+      "far are skipped. What the body writes is shown\nafter "
+      "\"body: \", its control characters escaped.";
   const tools::Help help{
       synopsis(), description, kOptions,
       "Exit status: 0 when the body passed, also up to a size; 1 when it "

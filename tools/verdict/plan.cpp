@@ -83,6 +83,10 @@ std::vector<int64_t> randomOtherSizes(const Settings& settings) {
       others.push_back(N);
     }
   }
+  if (kLargestSize <= settings.maxN && !asked(settings, kLargestSize)) {
+    others.insert(std::upper_bound(others.begin(), others.end(), kLargestSize),
+                  kLargestSize);
+  }
   return others;
 }
 

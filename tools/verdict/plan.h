@@ -69,7 +69,9 @@ std::vector<int64_t> probeSizes(const Settings& settings);
 std::vector<int64_t> inputSizes(const Settings& settings);
 
 // The sizes of random data beside the sweep's own: the other sizes to
-// kOtherSizesUpTo, and those the user asked for, none a power of two.
+// kOtherSizesUpTo, the largest size the programs take (kLargestSize), and
+// those the user asked for, none a power of two; under --max-n but for
+// those asked for.
 std::vector<int64_t> randomOtherSizes(const Settings& settings);
 
 // The arrays of the exhaustive families and of the certification set, as

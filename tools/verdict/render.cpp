@@ -125,8 +125,8 @@ std::string endLine(Rule rule, std::string_view how, bool sanitizerReport,
 std::vector<std::string> sortLines(int64_t N, std::string_view input,
                                    const Sorted& sorted,
                                    const std::vector<Problem>& problems,
-                                   const std::vector<bool>& again,
-                                   bool listed) {
+                                   const std::vector<bool>& again, bool listed,
+                                   std::string_view invocation) {
   std::vector<std::string> lines;
   if (problems.empty()) {
     if (listed) lines.push_back(okLine(N, input, sorted));
@@ -134,7 +134,10 @@ std::vector<std::string> sortLines(int64_t N, std::string_view input,
   }
   for (size_t i = 0; i < problems.size(); ++i) {
     if (!again[i]) {
-      lines.push_back(protocol::sizeLine(N, problems[i].text, input));
+      lines.push_back(protocol::sizeLine(
+          N,
+          problems[i].text + "; reproduce: " + reproduce(invocation, input, N),
+          input));
     } else if (listed) {
       lines.push_back(protocol::sizeLine(
           N, std::string(protocol::ruleText(problems[i].rule).start) + "again",
@@ -205,16 +208,26 @@ std::string otherInputsTried(const Tally& tally) {
 }
 
 std::string lastLine(const Tally& tally, const Settings& settings,
-                     bool reference) {
+                     bool reference, bool nonComparison) {
   if (tally.failed) {
     std::string what = tally.broken.summary();
     if (!tally.lastWords.empty()) {
       what += (what.empty() ? "" : "; ") + tally.lastWords;
     }
+    if (!nonComparison && !tally.compared &&
+        tally.broken.has(Rule::kCompares)) {
+      what += reference
+                  ? "; the body compared nothing through myCompare: a "
+                    "reference sort's comparator returns myCompare(x, y) < 0"
+                  : "; the body compared nothing: a radix, counting or "
+                    "bucket sort says SORTBENCH_NON_COMPARISON_SORT; and is "
+                    "checked by every other rule";
+    }
     return protocol::failedLine(what);
   }
   const std::string note =
-      reference ? std::string(protocol::kReferenceNote) : "";
+      (reference ? std::string(protocol::kReferenceNote) : "") +
+      (nonComparison ? std::string(protocol::kNonComparisonNote) : "");
   const bool other =
       settings.only && *settings.only != inputs::Pattern::kRandom;
   if (!tally.skipped.empty()) {
@@ -222,7 +235,8 @@ std::string lastLine(const Tally& tally, const Settings& settings,
     // from N = 262144": the largest size passed, of the sweep's data
     // unless only another input was checked, and the first size skipped.
     if (nothingChecked(tally, settings)) {
-      return protocol::nothingCheckedLine(settings.timeLimit, reference);
+      return protocol::nothingCheckedLine(settings.timeLimit, reference,
+                                          nonComparison);
     }
     const int64_t upTo =
         other ? tally.otherInputsPower
@@ -233,8 +247,8 @@ std::string lastLine(const Tally& tally, const Settings& settings,
     const std::string what = "N = " + std::to_string(upTo) + " (" + checked +
                              "); skipped at the time limit from " +
                              tally.skipped;
-    return reference ? protocol::passedLine(note + "up to " + what)
-                     : protocol::passedUpToLine(what);
+    return note.empty() ? protocol::passedUpToLine(what)
+                        : protocol::passedLine(note + "up to " + what);
   }
   if (settings.one || settings.values) {
     return protocol::passedLine(note + "the case " +

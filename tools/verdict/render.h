@@ -45,12 +45,15 @@ std::string endLine(protocol::Rule rule, std::string_view how,
                     std::string_view invocation, uint64_t seed);
 
 // The lines of one sort of size N of input: its problems, each said whole
-// or, where again says it was broken on input before, short on a listed
-// size and not at all on another; or its ok line where it is listed.
+// with the command that sorts the array again (for a verdict program
+// started as invocation) or, where again says it was broken on input
+// before, short on a listed size and not at all on another; or its ok
+// line where it is listed.
 std::vector<std::string> sortLines(int64_t N, std::string_view input,
                                    const Sorted& sorted,
                                    const std::vector<Problem>& problems,
-                                   const std::vector<bool>& again, bool listed);
+                                   const std::vector<bool>& again, bool listed,
+                                   std::string_view invocation);
 
 // The line of a body whose result under the adversary at N is not in the
 // order its answers fixed.
@@ -73,9 +76,11 @@ std::optional<std::string> growthWarning(std::string_view input,
 std::string otherInputsTried(const Tally& tally);
 
 // The last line of the verdict, of a body that is a reference sort where
-// reference says so.
+// reference says so, and a sort that compares nothing where nonComparison
+// does. A body that broke the comparisons rule without a single counted
+// comparison is told how to declare itself one.
 std::string lastLine(const Tally& tally, const Settings& settings,
-                     bool reference);
+                     bool reference, bool nonComparison = false);
 
 // Whether the time limit passed before anything of what the settings ask
 // for was checked.

@@ -76,10 +76,12 @@ class Run {
             std::string(protocol::ruleWords(
                 end->kind == ChildEnd::Kind::kPastEnd ? Rule::kPastEnd
                                                       : Rule::kEnded)) +
-            " after its last sort: " + end->text();
+            " after its last sort" +
+            (tally_.lastSorted.empty() ? "" : ", of " + tally_.lastSorted) +
+            ": " + end->text();
       }
     }
-    say(lastLine(tally_, settings_, kReferenceSort));
+    say(lastLine(tally_, settings_, kReferenceSort, kNonComparisonSort));
     return exitStatus(tally_, settings_);
   }
 
@@ -132,7 +134,27 @@ class Run {
              job.name);
       return std::nullopt;
     }
+    for (const Sorted& one : *sorted) {
+      if (one.tallies.compares > 0) tally_.compared = true;
+    }
+    if (!jobs.empty()) {
+      tally_.lastSorted = where(static_cast<int64_t>(jobs.back().values.size()),
+                                jobs.back().name);
+    }
     return std::move(*sorted);
+  }
+
+  // Under --fail-fast, where the first array of those sent together that
+  // has a wrong result (out of order, other values) lies among problems,
+  // their problems: the arrays before it that broke a rule of how a
+  // result was reached are not said, so that the fault that explains the
+  // others comes first. 0 when there is none, or without --fail-fast.
+  size_t firstSaid(const std::vector<std::vector<Problem>>& problems) const {
+    if (!settings_.failFast) return 0;
+    for (size_t i = 0; i < problems.size(); ++i) {
+      if (wrongResult(problems[i])) return i;
+    }
+    return 0;
   }
 
   // Notes the problems of one sort and says its lines; returns whether it
@@ -143,8 +165,8 @@ class Run {
     for (const Problem& p : problems) {
       again.push_back(tally_.broken.note(p.rule, N, input));
     }
-    for (const std::string& line :
-         sortLines(N, input, sorted, problems, again, listed)) {
+    for (const std::string& line : sortLines(N, input, sorted, problems, again,
+                                             listed, settings_.invocation)) {
       say(line);
     }
     if (problems.empty()) return true;
@@ -153,7 +175,8 @@ class Run {
   }
 
   static std::vector<Problem> judge(const Job& job, const Sorted& sorted) {
-    return checkSort(job.values, sorted, {job.orderingBound, kReferenceSort});
+    return checkSort(job.values, sorted,
+                     {job.orderingBound, kReferenceSort, kNonComparisonSort});
   }
 
   // --case: one certification case, or one array given by its values.
@@ -197,11 +220,16 @@ class Run {
         if (limitStopped_) return {failed, run};
         return {failed + 1, run + 1};
       }
+      std::vector<std::vector<Problem>> problems;
+      for (size_t i = 0; i < batch.size(); ++i) {
+        problems.push_back(judge(batch[i], (*sorted)[i]));
+      }
+      const size_t said = firstSaid(problems);
       for (size_t i = 0; i < batch.size() && !stopped(); ++i) {
         ++run;
+        if (i < said && !problems[i].empty()) continue;
         const auto N = static_cast<int64_t>(batch[i].values.size());
-        if (!report(N, batch[i].name, (*sorted)[i],
-                    judge(batch[i], (*sorted)[i]), false)) {
+        if (!report(N, batch[i].name, (*sorted)[i], problems[i], false)) {
           ++failed;
         }
       }
@@ -294,13 +322,19 @@ class Run {
       if (jobs.empty()) break;
       const auto sorted = sortJobs(jobs, false);
       if (!sorted) break;
+      std::vector<std::vector<Problem>> problems;
       for (size_t j = 0; j < jobs.size(); ++j) {
+        problems.push_back(judge(jobs[j], (*sorted)[j]));
+      }
+      const size_t said = firstSaid(problems);
+      for (size_t j = 0; j < jobs.size(); ++j) {
+        if (j < said && !problems[j].empty()) continue;
         const int64_t N = batchSizes[j];
         // The powers of two and the sizes asked for have a line each.
         const bool power = isPowerOfTwo(N);
         const bool wanted = asked(settings_, N);
-        const bool ok = report(N, name, (*sorted)[j],
-                               judge(jobs[j], (*sorted)[j]), power || wanted);
+        const bool ok =
+            report(N, name, (*sorted)[j], problems[j], power || wanted);
         if (ok && power) covered.largestPower = N;
         if (ok && N == covered.smallUpTo + 1 && N <= kEverySizeUpTo) {
           covered.smallUpTo = N;
@@ -417,7 +451,10 @@ class Run {
         problems.push_back(
             {Rule::kRand,
              protocol::problemText(
-                 Rule::kRand, "that changes the data of every later size")});
+                 Rule::kRand,
+                 "that changes the data of every later size; a sort that "
+                 "needs random numbers draws them from a generator of its "
+                 "own, a std::minstd_rand seeded by the body")});
       }
       report(N, "", sorted->front(), problems, true);
       sizes.push_back(static_cast<double>(N));

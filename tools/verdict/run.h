@@ -17,8 +17,11 @@
 namespace verdict {
 
 inline constexpr double kDefaultTimeLimit = 600;
-// The largest size --max-n and --sizes take.
-inline constexpr int64_t kLargestSize = sweep::sizeOfPass(sweep::kPasses - 1);
+// The largest size --max-n takes, and its default: the largest that the
+// counted program and its twin take (sortbench --sizes), which random is
+// sorted at once, after the sweep's own sizes.
+inline constexpr int64_t kLargestSize = sweep::kLargestSize;
+// The largest size --sizes takes.
 inline constexpr int64_t kLargestAddedSize = int64_t{1} << 24;
 
 struct Settings {

@@ -19,9 +19,11 @@ namespace verdict {
 struct Tally {
   BrokenRules broken;
   bool failed = false;
-  bool ended = false;     // the child is gone: nothing more is sorted
-  std::string lastWords;  // how the child ended, for the last line
-  int certified = 0;      // certification cases sorted
+  bool ended = false;      // the child is gone: nothing more is sorted
+  bool compared = false;   // the body made a counted comparison in any sort
+  std::string lastWords;   // how the child ended, for the last line
+  std::string lastSorted;  // the last array sorted: "N = 64 (sorted)"
+  int certified = 0;       // certification cases sorted
   int exhaustiveArrays = 0;
   int sweepSizes = 0;  // the sweep's own sizes passed, in order
   // The largest power of two, every N from 0 to smallUpTo, and the other
