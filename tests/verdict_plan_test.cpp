@@ -90,7 +90,7 @@ TEST(VerdictPlanTest, ChoosesTheSizesOfEachInput) {
       {"an input with sizes drawn", drawn({100, 3000, 5000, 100000}), false, 14,
        29, 81, 16384},
       {"random with sizes drawn", drawn({100, 3000, 5000, 100000}), true, 0, 0,
-       107, 131071},
+       108, 2097151},
   };
   for (const Row& row : rows) {
     const std::vector<int64_t> sizes =

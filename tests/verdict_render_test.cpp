@@ -312,10 +312,10 @@ TEST(VerdictRenderTest, SaysTheLastLineOfTheTally) {
                         kTried,
                     0, true});
     Tally slow = verdict::startingTally(Settings{});
-    slow.exhaustiveArrays = 54425;
+    slow.exhaustiveArrays = 0;
     slow.otherInputsPower = 0;
     slow.otherInputsSmall = -1;
-    slow.skipped = "N = 1025 (certification rand m=32 reverse_front n=1025)";
+    slow.skipped = "N = 2 (values 1, 2)";
     rows.push_back({"a radix sort, declared, nothing checked", Settings{}, slow,
                     false,
                     "verdict: nothing checked as a non-comparison sort "
@@ -752,7 +752,7 @@ TEST(VerdictRenderTest, SaysEachSortAsItIsJudged) {
         row.values, sorted, {row.orderingBound, false, row.nonComparison});
     const std::vector<bool> again(problems.size(), row.again);
     const std::vector<std::string> lines = verdict::sortLines(
-        row.N, row.input, sorted, problems, again, row.listed, "./v");
+        row.N, row.input, sorted, problems, again, row.listed, "./v", 7);
     ASSERT_EQ(lines.size(), row.lines.size())
         << row.name << ::testing::PrintToString(lines);
     for (size_t i = 0; i < lines.size(); ++i) {

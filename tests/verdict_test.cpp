@@ -664,8 +664,8 @@ TEST(VerdictProgramTest, SaysTheWrongResultFirst) {
     const sbtest::RunResult result = sbtest::runProgram(options);
     EXPECT_EQ(result.exitStatus, 1) << row.program << result.err;
     const std::vector<std::string> lines = sbtest::splitLines(result.out);
-    ASSERT_GE(lines.size(), 3u) << row.program << result.out;
-    EXPECT_EQ(lines[1], row.first) << result.out;
+    ASSERT_GE(lines.size(), 4u) << row.program << result.out;
+    EXPECT_EQ(lines[2], row.first) << result.out;
     EXPECT_TRUE(lines.back().starts_with(row.last)) << result.out;
   }
 }

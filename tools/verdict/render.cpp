@@ -126,7 +126,7 @@ std::vector<std::string> sortLines(int64_t N, std::string_view input,
                                    const Sorted& sorted,
                                    const std::vector<Problem>& problems,
                                    const std::vector<bool>& again, bool listed,
-                                   std::string_view invocation) {
+                                   std::string_view invocation, uint64_t seed) {
   std::vector<std::string> lines;
   if (problems.empty()) {
     if (listed) lines.push_back(okLine(N, input, sorted));
@@ -136,7 +136,8 @@ std::vector<std::string> sortLines(int64_t N, std::string_view input,
     if (!again[i]) {
       lines.push_back(protocol::sizeLine(
           N,
-          problems[i].text + "; reproduce: " + reproduce(invocation, input, N),
+          problems[i].text +
+              "; reproduce: " + reproduce(invocation, input, N, seed),
           input));
     } else if (listed) {
       lines.push_back(protocol::sizeLine(

@@ -53,7 +53,7 @@ std::vector<std::string> sortLines(int64_t N, std::string_view input,
                                    const Sorted& sorted,
                                    const std::vector<Problem>& problems,
                                    const std::vector<bool>& again, bool listed,
-                                   std::string_view invocation);
+                                   std::string_view invocation, uint64_t seed);
 
 // The line of a body whose result under the adversary at N is not in the
 // order its answers fixed.

@@ -59,7 +59,11 @@ class Run {
         }
         checkInput(inputs::kInputs[static_cast<size_t>(pattern)]);
       }
-      if (plan.probe && !stopped()) probeOutsideComparisons();
+      // A sort that compares nothing has no comparisons for the adversary
+      // to answer: the probe is for those that do.
+      if (plan.probe && !kNonComparisonSort && !stopped()) {
+        probeOutsideComparisons();
+      }
       if (plan.random && !stopped()) checkRandom();
     }
     if (!tally_.ended) {
@@ -165,8 +169,9 @@ class Run {
     for (const Problem& p : problems) {
       again.push_back(tally_.broken.note(p.rule, N, input));
     }
-    for (const std::string& line : sortLines(N, input, sorted, problems, again,
-                                             listed, settings_.invocation)) {
+    for (const std::string& line :
+         sortLines(N, input, sorted, problems, again, listed,
+                   settings_.invocation, settings_.seed)) {
       say(line);
     }
     if (problems.empty()) return true;
