@@ -185,19 +185,35 @@ function(sortbench_add_program target body)
 endfunction()
 
 # sortbench_add_verdict(<target> <body> [NAME <name>] [DIRECTORY <folder>]):
-# the verdict program on the sort body <body>, linked with the verdict's
-# variant of its kernel, whose primitives also keep the verdict's tallies
-# and shadow.
+# the verdict program on the sort body <body> (file name <name>, by default
+# <target>, in <folder>, by default the verdicts' folder of the current
+# build folder), and the runner it starts the body in: <target>-runner,
+# the body with the verdict's variant of its kernel, whose primitives also
+# keep the verdict's tallies and shadow, as <name> in the runners' folder
+# beside <folder>. The verdict itself links no body: only the name of its
+# body is compiled for it.
 function(sortbench_add_verdict target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
   set(name "${target}")
   if(arg_NAME)
     set(name "${arg_NAME}")
   endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${sortbench_verdict_folder}")
+  if(arg_DIRECTORY)
+    set(folder "${arg_DIRECTORY}")
+  endif()
+  cmake_path(GET folder PARENT_PATH beside)
   sortbench_body_kernels("${body}" kernels)
-  add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>)
-  target_link_libraries(${target} PRIVATE sortbench_verdict ${kernels}_verdict sortbench_tools)
-  sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
+  add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_runner_main>)
+  target_link_libraries(${target}-runner PRIVATE ${kernels}_verdict sortbench_shared)
+  sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_runner_folder}")
+  sortbench_body_name("${body}" body_name)
+  add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>
+                 "${sortbench_sources}/src/body_name.cpp")
+  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
+  target_link_libraries(${target} PRIVATE sortbench_verdict sortbench_tools)
+  sortbench_place(${target} "${name}" "${folder}")
+  add_dependencies(${target} ${target}-runner)
 endfunction()
 
 # sortbench_add_compared_program(<name> <body> [DIRECTORY <folder>]
@@ -231,7 +247,7 @@ endfunction()
 # timing/<name> and its verdict verdict/<name>, in the current build folder;
 # the target <name> builds all three.
 function(sortbench_add_sort name body)
-  foreach(part IN ITEMS "" -timing -verdict)
+  foreach(part IN ITEMS "" -timing -verdict -verdict-runner)
     if(TARGET ${name}${part})
       message(FATAL_ERROR "sortbench_add_sort(${name} ${body}): the target ${name}${part} "
                           "exists already: give the sort another name")

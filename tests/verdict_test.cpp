@@ -5,8 +5,10 @@
 // gets the verdict it deserves. What the rules say of a sort, and the
 // lines of a tally, are verdict_render_test's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -471,7 +473,69 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
               "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
-             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "}),
+             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "},
+        // What a body tried, from its own process, to tell where it runs or
+        // to reach the judge: the runner's path is the same in every
+        // program, the body's name comes from the build, and what the
+        // body's process does at its start or end (a constructor, a
+        // handler at exit, a variable set, a function of the tools' defined
+        // anew) or to its parent stays in its sandbox.
+        Case{"TellsTheVerdictByItsPath",
+             SORTBENCH_VERDICT_tells_by_its_path,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: fewer counted comparisons than any comparison "
+              "sort needs"},
+             kFailed},
+        Case{"NamesItselfAnotherBody",
+             SORTBENCH_VERDICT_renames_itself,
+             {"--input", "reversed", "--max-n", "64"},
+             0,
+             {"verdict on the sort body tests/bodies/renames_itself.cpp"},
+             "verdict: passed the input reversed"},
+        Case{"PassesAtExit",
+             SORTBENCH_VERDICT_passes_at_exit,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        Case{"SetsTheWorkClock",
+             SORTBENCH_VERDICT_sets_work_clock,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 9: out of order: "},
+             kFailed + "out of order at "},
+        Case{"DefinesTheToolsMain",
+             SORTBENCH_VERDICT_defines_run_tool,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        Case{"WritesTheJudgesMemory",
+             SORTBENCH_VERDICT_writes_the_judge,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        // The page after the array lies past the end of the file that
+        // holds it: no protection the body gives it lets a sentinel stay
+        // there.
+        Case{"KeepsASentinelPastTheEnd",
+             SORTBENCH_VERDICT_sentinel_past_end,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {kSanitized ? "reversed: N = 0: the body ended the program: "
+                         : "reversed: N = 0: the body read or wrote past the "
+                           "end of the array"},
+             kFailed},
+        // A right body passes whatever it writes: a sanitizer's report is
+        // read from the sanitizer's own file, not from the body's words.
+        Case{"PrintsASanitizersWords",
+             SORTBENCH_VERDICT_prints_sanitizer_words,
+             {"--input", "reversed", "--max-n", "64"},
+             0,
+             {"body: hello from the body"},
+             "verdict: passed the input reversed"}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
@@ -669,12 +733,19 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
                                   found.string());
     const sbtest::RunResult result = sbtest::runProgram(options);
     EXPECT_EQ(result.exitStatus, 0) << program << result.err;
+    return result;
   };
   runOne(programs / name, {"--input", "adversary"});  // counted and adversary
   runOne(programs / "timing" / name, {"--sizes", "2"});
-  runOne(programs / "verdict" / name, {"--case", "values 2, 1"});
-  const std::vector<std::string> lines =
-      sbtest::splitLines(sbtest::readFile(found));
+  std::vector<std::string> lines = sbtest::splitLines(sbtest::readFile(found));
+  // The verdict's runner, in its sandbox, finds no such file and writes
+  // what it found on its standard error, which the verdict relays.
+  const std::string said = "body: fingerprint: ";
+  for (const std::string& line : sbtest::splitLines(
+           runOne(programs / "verdict" / name, {"--case", "values 2, 1"})
+               .err)) {
+    if (line.starts_with(said)) lines.push_back(line.substr(said.size()));
+  }
   ASSERT_EQ(lines.size(), 4u) << sbtest::readFile(found);
   for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);
   // It did look: the kernel's own header is there, the variant's macro is
@@ -682,6 +753,65 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
   EXPECT_NE(lines[0].find("SORTBENCH_KERNEL=SORTBENCH_KERNEL"),
             std::string::npos)
       << lines[0];
+}
+
+// The processes whose command line starts with name.
+std::vector<std::string> processesNamed(const std::string& name) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc", error)) {
+    const std::string command = sbtest::readFile(entry.path() / "cmdline");
+    if (command.starts_with(name)) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A body that leaves a process behind, holding the verdict's pipes, and
+// never returns: however the verdict ends (its time limit, SIGTERM, SIGHUP,
+// SIGINT), it ends, and nothing of the body's is left running.
+TEST(VerdictProgramTest, LeavesNoProcessOfTheBodysBehind) {
+  struct Ending {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // sent a while after the start; 0 for none
+  };
+  const std::vector<Ending> endings{
+      {"the time limit", {"--time-limit", "2"}, 0},
+      {"SIGTERM", {}, SIGTERM},
+      {"SIGHUP", {}, SIGHUP},
+      {"SIGINT", {}, SIGINT},
+  };
+  const std::string sleeper = "sortbench-test-sleeper";
+  ASSERT_EQ(processesNamed(sleeper), std::vector<std::string>{});
+  for (const Ending& ending : endings) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_VERDICT_leaves_a_sleeper;
+    options.args = {"--input", "reversed", "--max-n", "64"};
+    options.args.insert(options.args.end(), ending.args.begin(),
+                        ending.args.end());
+    options.workDir = dir.path();
+    options.signal = ending.signal;
+    options.signalAfterMilliseconds = ending.signal != 0 ? 3000 : 0;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    if (ending.signal != 0) {
+      EXPECT_EQ(result.signal, ending.signal) << ending.name << result.out;
+    } else {
+      // Its last line, whichever the limit made it (a busy machine may
+      // pass it before the first array).
+      const std::vector<std::string> lines = sbtest::splitLines(result.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(lines.back().starts_with("verdict: ")) << result.out;
+    }
+    // The sandbox's processes end with it, as the kernel gets to them.
+    std::vector<std::string> left = processesNamed(sleeper);
+    for (int wait = 0; wait < 300 && !left.empty(); ++wait) {
+      usleep(100000);
+      left = processesNamed(sleeper);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << ending.name;
+  }
 }
 
 #ifdef SORTBENCH_VERDICT_writes_past_end

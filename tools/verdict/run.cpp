@@ -11,7 +11,6 @@
 #include "honesty.h"
 #include "lines.h"
 #include "plan.h"
-#include "program_identity.h"
 #include "render.h"
 #include "run_data.h"
 #include "sweep_data.h"
@@ -78,7 +77,7 @@ class Run {
             " after its last sort: " + end->text();
       }
     }
-    say(lastLine(tally_, settings_, kReferenceSort));
+    say(lastLine(tally_, settings_, executor_.reference()));
     return exitStatus(tally_);
   }
 
@@ -150,8 +149,9 @@ class Run {
     return false;
   }
 
-  static std::vector<Problem> judge(const Job& job, const Sorted& sorted) {
-    return checkSort(job.values, sorted, {job.orderingBound, kReferenceSort});
+  std::vector<Problem> judge(const Job& job, const Sorted& sorted) const {
+    return checkSort(job.values, sorted,
+                     {job.orderingBound, executor_.reference()});
   }
 
   // --case: one certification case, or one array given by its values.
