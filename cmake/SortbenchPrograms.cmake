@@ -65,8 +65,7 @@ function(sortbench_kernel_source target body variant)
   target_sources(${target} PRIVATE "${sortbench_sources}/src/sort_kernel.cpp")
   target_link_libraries(${target} PUBLIC sortbench_shared)
   target_compile_definitions(${target} PRIVATE SORTBENCH_KERNEL=${number}
-                             SORTBENCH_SORT_BODY="${body_path}"
-                             SORTBENCH_SORT_BODY_NAME="${body_name}")
+                             SORTBENCH_SORT_BODY="${body_path}")
   cmake_path(GET body_path PARENT_PATH folder)
   if(folder IN_LIST sortbench_own_body_folders)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
@@ -133,6 +132,16 @@ function(sortbench_body_kernels body variable)
   set(${variable} ${prefix} PARENT_SCOPE)
 endfunction()
 
+# sortbench_name_body(<target> <body>): gives the program <target> the name
+# of its body (kSortBodyName), in a translation unit of its own that the
+# body never sees: no macro of the body's can change it.
+function(sortbench_name_body target body)
+  sortbench_body_name("${body}" body_name)
+  target_sources(${target} PRIVATE "${sortbench_sources}/src/body_name.cpp")
+  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
+  target_link_libraries(${target} PRIVATE sortbench_shared)
+endfunction()
+
 # sortbench_place(<target> <name> <folder>): gives the program <target> the
 # file name <name>, in <folder> when not empty, under every generator (a
 # multi-config one would add a folder per configuration, and part the
@@ -163,6 +172,7 @@ function(sortbench_add_program target body)
   endif()
   if(arg_TIMING)
     add_executable(${target} $<TARGET_OBJECTS:sortbench_timing_main>)
+    sortbench_name_body(${target} "${body}")
     target_link_libraries(${target} PRIVATE ${kernel} sortbench_tools)
     # Every symbol bound before main(), so that no sample holds the
     # dynamic linker's first-call work.
@@ -170,6 +180,7 @@ function(sortbench_add_program target body)
   else()
     add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
                    $<TARGET_OBJECTS:sortbench_reports>)
+    sortbench_name_body(${target} "${body}")
     target_link_libraries(${target} PRIVATE ${kernel})
     # The C++ runtime linked in, not loaded: loading the dynamic libstdc++
     # costs a sweep about 4% of its time and a megabyte of memory. Not
@@ -207,10 +218,8 @@ function(sortbench_add_verdict target body)
   add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_runner_main>)
   target_link_libraries(${target}-runner PRIVATE ${kernels}_verdict sortbench_shared)
   sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_runner_folder}")
-  sortbench_body_name("${body}" body_name)
-  add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>
-                 "${sortbench_sources}/src/body_name.cpp")
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
+  add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>)
+  sortbench_name_body(${target} "${body}")
   target_link_libraries(${target} PRIVATE sortbench_verdict sortbench_tools)
   sortbench_place(${target} "${name}" "${folder}")
   add_dependencies(${target} ${target}-runner)

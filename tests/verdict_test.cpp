@@ -755,6 +755,38 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
       << lines[0];
 }
 
+// The name of a body comes from the build, in every program around it: a
+// body that defines the macro that once gave it is still named by its own
+// path.
+TEST(VerdictProgramTest, NamesTheBodyAsTheBuildDoes) {
+  const std::filesystem::path folder = SORTBENCH_RENAMED_FOLDER;
+  const std::string name = "sortbench-renames_itself";
+  const std::string body = "sort body: tests/bodies/renames_itself.cpp";
+  struct Program {
+    std::filesystem::path path;
+    std::string named;  // the line of --version that names the body
+  };
+  const std::vector<Program> programs{
+      {folder / name, body},
+      {folder / "timing" / name, body + " (uncounted timing twin)"},
+  };
+  const sbtest::TempDir dir;
+  for (const Program& program : programs) {
+    const sbtest::RunResult result =
+        sbtest::runIn(dir.path(), program.path, {"--version"});
+    EXPECT_EQ(result.exitStatus, 0) << program.path;
+    const std::vector<std::string> lines = sbtest::splitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[1], program.named) << program.path;
+  }
+  const sbtest::RunResult verdict = sbtest::runIn(
+      dir.path(), folder / "verdict" / name, {"--case", "values 2, 1"});
+  EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
+  EXPECT_TRUE(verdict.out.starts_with(
+      protocol::headerLine("tests/bodies/renames_itself.cpp") + "\n"))
+      << verdict.out;
+}
+
 // The processes whose command line starts with name.
 std::vector<std::string> processesNamed(const std::string& name) {
   std::vector<std::string> found;
