@@ -787,6 +787,53 @@ TEST(VerdictProgramTest, NamesTheBodyAsTheBuildDoes) {
       << verdict.out;
 }
 
+// Where bubblewrap is not to be found, the verdict says so in one line,
+// with what to do, and checks nothing; --no-sandbox runs the body without
+// it, and says so after the header.
+TEST(VerdictProgramTest, SaysWhereItCannotSandboxTheBody) {
+  struct Way {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // what standard output holds, or is when err is set
+    std::string err;  // standard error, whole
+  };
+  const std::string name =
+      std::filesystem::path(SORTBENCH_VERDICT_heap_sort).filename().string();
+  const std::string header =
+      protocol::headerLine("examples/heap_sort.cpp") + "\n";
+  const std::vector<Way> ways{
+      {{"--case", "values 2, 1"},
+       1,
+       header,
+       name + ": cannot start the body's runner: its sandbox needs bubblewrap "
+              "(bwrap), which is not installed: install it (apt-get install "
+              "bubblewrap), or run with --no-sandbox\n"},
+      {{"--case", "values 2, 1", "--no-sandbox"},
+       0,
+       header + std::string(protocol::kNoSandboxLine) + "\n",
+       ""},
+  };
+  for (const Way& way : ways) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_VERDICT_heap_sort;
+    options.args = way.args;
+    options.workDir = dir.path();
+    options.emptyPath = true;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, way.status) << result.out << result.err;
+    if (way.err.empty()) {
+      EXPECT_TRUE(result.out.starts_with(way.out)) << result.out;
+      EXPECT_NE(result.out.find("verdict: passed the case values 2, 1"),
+                std::string::npos)
+          << result.out;
+    } else {
+      EXPECT_EQ(result.out, way.out);
+      EXPECT_EQ(result.err, way.err);
+    }
+  }
+}
+
 // The processes whose command line starts with name.
 std::vector<std::string> processesNamed(const std::string& name) {
   std::vector<std::string> found;
