@@ -120,6 +120,11 @@ function(sortbench_body_kernels body variable)
   add_library(${prefix}_adversary STATIC EXCLUDE_FROM_ALL "${renamed}")
   set_target_properties(${prefix}_adversary PROPERTIES LINKER_LANGUAGE CXX)
 
+  # The body's name, for the programs around it.
+  add_library(${prefix}_name OBJECT EXCLUDE_FROM_ALL "${sortbench_sources}/src/body_name.cpp")
+  target_compile_definitions(${prefix}_name PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
+  target_link_libraries(${prefix}_name PUBLIC sortbench_shared)
+
   # Each variant is compiled only where a program or a test links it.
   foreach(variant IN ITEMS counted uncounted verdict)
     add_library(${prefix}_${variant} STATIC EXCLUDE_FROM_ALL)
@@ -133,13 +138,12 @@ function(sortbench_body_kernels body variable)
 endfunction()
 
 # sortbench_name_body(<target> <body>): gives the program <target> the name
-# of its body (kSortBodyName), in a translation unit of its own that the
-# body never sees: no macro of the body's can change it.
+# of its body (kSortBodyName), from the body's name object: a translation
+# unit of its own, compiled once per body, that the body never sees, so
+# that no macro of the body's can change it.
 function(sortbench_name_body target body)
-  sortbench_body_name("${body}" body_name)
-  target_sources(${target} PRIVATE "${sortbench_sources}/src/body_name.cpp")
-  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
-  target_link_libraries(${target} PRIVATE sortbench_shared)
+  sortbench_body_kernels("${body}" kernels)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${kernels}_name>)
 endfunction()
 
 # sortbench_place(<target> <name> <folder>): gives the program <target> the
