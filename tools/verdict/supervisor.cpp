@@ -52,11 +52,15 @@ void endRunner(pid_t process, bool group, int space) {
   if (process > 0) kill(group ? -process : process, SIGKILL);
 }
 
-// SIGINT, SIGTERM and SIGHUP end the runner, then the verdict as they
-// would have.
+// The folder of the sanitizers' reports, for the signal handlers.
+char runnerLogs[4096] = {};
+
+// SIGINT, SIGTERM and SIGHUP end the runner, remove its reports' folder
+// where it holds none, then end the verdict as they would have.
 void onStop(int signal) {
   endRunner(static_cast<pid_t>(runnerProcess), runnerGroup != 0,
             static_cast<int>(runnerNamespace));
+  if (runnerLogs[0] != '\0') rmdir(runnerLogs);
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
@@ -219,6 +223,9 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
                        std::string(std::strerror(errno)));
   }
   logs_ = logs;
+  if (logs_.size() < sizeof runnerLogs) {
+    std::memcpy(runnerLogs, logs_.c_str(), logs_.size() + 1);
+  }
   const int memory = memfd_create("sortbench-progress", MFD_CLOEXEC);
   if (memory < 0 || ftruncate(memory, sizeof(Progress)) != 0) {
     throw startFailure(std::strerror(errno));
@@ -351,6 +358,12 @@ void Supervisor::awaitSandbox(int status) {
   if (const size_t end = why.find('\n'); end != std::string::npos) {
     why.resize(end);
   }
+  // No destructor runs after a constructor that throws.
+  endRunner(child_, false, -1);
+  waitpid(child_, nullptr, 0);
+  child_ = -1;
+  runnerProcess = 0;
+  removeLogs();
   throw startFailure(
       "bubblewrap cannot make its sandbox here" +
       (why.empty() ? std::string() : " (" + why + ")") +
@@ -392,6 +405,7 @@ Supervisor::~Supervisor() {
 }
 
 void Supervisor::removeLogs() {
+  runnerLogs[0] = '\0';
   if (logs_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(logs_, ignored);
