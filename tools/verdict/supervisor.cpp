@@ -74,8 +74,12 @@ void catchStops() {
   }
 }
 
-// bubblewrap's status descriptor in the child (--json-status-fd).
+// bubblewrap's status descriptor in the child (--json-status-fd), and the
+// one it reads its arguments from (--args): its command line, which every
+// process of the sandbox can read as /proc/1/cmdline, names no path
+// outside the sandbox.
 constexpr int kStatus = 6;
+constexpr int kArguments = 7;
 
 // A runner that closed its replies is waited for this long to end before
 // it is ended; what it still writes after its end, this long.
@@ -244,8 +248,26 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
   }
   // Everything the child needs, made before it is started: after fork()
   // it only places its descriptors and starts the runner.
-  const std::vector<std::string> arguments =
-      runnerArguments(launch, bwrap, logs_);
+  std::vector<std::string> arguments = runnerArguments(launch, bwrap, logs_);
+  int given = -1;  // bubblewrap's arguments, in a memory file
+  if (sandbox_) {
+    // All but the command ("--" and the runner), which bubblewrap takes
+    // from its command line only.
+    std::string all;
+    for (size_t i = 1; i + 2 < arguments.size(); ++i) {
+      all += arguments[i];
+      all += '\0';
+    }
+    given = memfd_create("sortbench-sandbox", MFD_CLOEXEC);
+    if (given < 0 ||
+        write(given, all.data(), all.size()) !=
+            static_cast<ssize_t>(all.size()) ||
+        lseek(given, 0, SEEK_SET) != 0) {
+      throw startFailure(std::strerror(errno));
+    }
+    arguments = {bwrap, "--args", std::to_string(kArguments), "--",
+                 std::string(kSandboxRunner)};
+  }
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -277,7 +299,7 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
         {null, STDIN_FILENO},       {output[1], STDOUT_FILENO},
         {errors[1], STDERR_FILENO}, {requests[0], kRequests},
         {replies[1], kReplies},     {memory, kProgress},
-        {status[1], kStatus}};
+        {status[1], kStatus},       {given, kArguments}};
     // Moved above every place first, so that no dup2() overwrites an end
     // still to be placed.
     int moved[std::size(places)];
@@ -285,10 +307,10 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
       moved[i] = fcntl(places[i].first, F_DUPFD_CLOEXEC, 64);
     }
     for (size_t i = 0; i < std::size(places); ++i) {
-      if (!sandbox_ && places[i].second == kStatus) continue;
+      if (!sandbox_ && places[i].second >= kStatus) continue;
       dup2(moved[i], places[i].second);
     }
-    close_range(static_cast<unsigned>(sandbox_ ? kStatus + 1 : kStatus), ~0U,
+    close_range(static_cast<unsigned>(sandbox_ ? kArguments + 1 : kStatus), ~0U,
                 CLOSE_RANGE_CLOEXEC);
     if (!sandbox_) {
       // Without the sandbox, the runner leads a process group of its own,
@@ -302,6 +324,7 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
   runnerProcess = child_;
   runnerGroup = sandbox_ ? 0 : 1;
   close(memory);
+  if (given >= 0) close(given);
   for (const int fd :
        {requests[0], replies[1], output[1], errors[1], status[1]}) {
     close(fd);
