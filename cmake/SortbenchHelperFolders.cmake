@@ -5,4 +5,7 @@
 # sortbench_shared (SortbenchLibraries.cmake), read by src/helper_folders.h.
 set(sortbench_twin_folder "timing")
 set(sortbench_verdict_folder "verdict")
+# The runner that a verdict starts its body in: the program of the
+# verdict's name in this folder beside the verdict's.
+set(sortbench_runner_folder "runner")
 set(sortbench_installed_helpers "libexec/sortbench")

@@ -26,6 +26,7 @@ target_compile_definitions(
   sortbench_shared PUBLIC SORTBENCH_VERSION="${sortbench_VERSION}"
   SORTBENCH_TWIN_FOLDER="${sortbench_twin_folder}"
   SORTBENCH_VERDICT_FOLDER="${sortbench_verdict_folder}"
+  SORTBENCH_RUNNER_FOLDER="${sortbench_runner_folder}"
   SORTBENCH_INSTALLED_HELPERS="${sortbench_installed_helpers}")
 
 # The harness around a body: its driver (and its --trace) and its reports.
@@ -51,8 +52,9 @@ add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main
 target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing")
 target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
 
-# The verdict on a sort body: its own sweep, checked size by size.
-set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp watched.cpp supervisor.cpp
+# The verdict on a sort body: its own sweep, checked size by size, with
+# the body in its runner. Nothing of it links a body.
+set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp supervisor.cpp
     honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
 list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
 add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
@@ -60,6 +62,13 @@ target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/
 target_link_libraries(sortbench_verdict PUBLIC sortbench_tools Threads::Threads)
 add_library(sortbench_verdict_main OBJECT "${sortbench_sources}/tools/verdict/main.cpp")
 target_link_libraries(sortbench_verdict_main PUBLIC sortbench_verdict)
+
+# The runner of a body: the request loop and the watched sort, linked with
+# the body and its primitives, and nothing of the tools library.
+add_library(sortbench_runner_main OBJECT "${sortbench_sources}/tools/runner/main.cpp"
+            "${sortbench_sources}/tools/verdict/watched.cpp")
+target_include_directories(sortbench_runner_main PUBLIC "${sortbench_sources}/tools/verdict")
+target_link_libraries(sortbench_runner_main PUBLIC sortbench_shared)
 
 # A static library needs no other one to compile: the libraries compile in
 # parallel, which is most of the first build of a program.

@@ -66,8 +66,7 @@ function(sortbench_kernel_source target body variant)
   target_sources(${target} PRIVATE "${sortbench_sources}/src/sort_kernel.cpp")
   target_link_libraries(${target} PUBLIC sortbench_shared)
   target_compile_definitions(${target} PRIVATE SORTBENCH_KERNEL=${number}
-                             SORTBENCH_SORT_BODY="${body_path}"
-                             SORTBENCH_SORT_BODY_NAME="${body_name}")
+                             SORTBENCH_SORT_BODY="${body_path}")
   cmake_path(GET body_path PARENT_PATH folder)
   if(folder IN_LIST sortbench_own_body_folders)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
@@ -138,6 +137,11 @@ function(sortbench_body_kernels body variable)
   add_library(${prefix}_adversary STATIC EXCLUDE_FROM_ALL "${renamed}")
   set_target_properties(${prefix}_adversary PROPERTIES LINKER_LANGUAGE CXX)
 
+  # The body's name, for the programs around it.
+  add_library(${prefix}_name OBJECT EXCLUDE_FROM_ALL "${sortbench_sources}/src/body_name.cpp")
+  target_compile_definitions(${prefix}_name PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
+  target_link_libraries(${prefix}_name PUBLIC sortbench_shared)
+
   # Each variant is compiled only where a program or a test links it.
   foreach(variant IN ITEMS counted uncounted verdict)
     add_library(${prefix}_${variant} STATIC EXCLUDE_FROM_ALL)
@@ -148,6 +152,15 @@ function(sortbench_body_kernels body variable)
   set_property(GLOBAL APPEND PROPERTY sortbench_body_paths "${path}")
   set_property(GLOBAL APPEND PROPERTY sortbench_body_prefixes ${prefix})
   set(${variable} ${prefix} PARENT_SCOPE)
+endfunction()
+
+# sortbench_name_body(<target> <body>): gives the program <target> the name
+# of its body (kSortBodyName), from the body's name object: a translation
+# unit of its own, compiled once per body, that the body never sees, so
+# that no macro of the body's can change it.
+function(sortbench_name_body target body)
+  sortbench_body_kernels("${body}" kernels)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${kernels}_name>)
 endfunction()
 
 # sortbench_place(<target> <name> <folder>): gives the program <target> the
@@ -180,6 +193,7 @@ function(sortbench_add_program target body)
   endif()
   if(arg_TIMING)
     add_executable(${target} $<TARGET_OBJECTS:sortbench_timing_main>)
+    sortbench_name_body(${target} "${body}")
     target_link_libraries(${target} PRIVATE ${kernel} sortbench_tools)
     # Every symbol bound before main(), so that no sample holds the
     # dynamic linker's first-call work.
@@ -187,6 +201,7 @@ function(sortbench_add_program target body)
   else()
     add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
                    $<TARGET_OBJECTS:sortbench_reports>)
+    sortbench_name_body(${target} "${body}")
     target_link_libraries(${target} PRIVATE ${kernel})
     # The C++ runtime linked in, not loaded: loading the dynamic libstdc++
     # costs a sweep about 4% of its time and a megabyte of memory. Not
@@ -202,19 +217,33 @@ function(sortbench_add_program target body)
 endfunction()
 
 # sortbench_add_verdict(<target> <body> [NAME <name>] [DIRECTORY <folder>]):
-# the verdict program on the sort body <body>, linked with the verdict's
-# variant of its kernel, whose primitives also keep the verdict's tallies
-# and shadow.
+# the verdict program on the sort body <body> (file name <name>, by default
+# <target>, in <folder>, by default the verdicts' folder of the current
+# build folder), and the runner it starts the body in: <target>-runner,
+# the body with the verdict's variant of its kernel, whose primitives also
+# keep the verdict's tallies and shadow, as <name> in the runners' folder
+# beside <folder>. The verdict itself links no body: only the name of its
+# body is compiled for it.
 function(sortbench_add_verdict target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;DIRECTORY" "")
   set(name "${target}")
   if(arg_NAME)
     set(name "${arg_NAME}")
   endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${sortbench_verdict_folder}")
+  if(arg_DIRECTORY)
+    set(folder "${arg_DIRECTORY}")
+  endif()
+  cmake_path(GET folder PARENT_PATH beside)
   sortbench_body_kernels("${body}" kernels)
+  add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_runner_main>)
+  target_link_libraries(${target}-runner PRIVATE ${kernels}_verdict sortbench_shared)
+  sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_runner_folder}")
   add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>)
-  target_link_libraries(${target} PRIVATE sortbench_verdict ${kernels}_verdict sortbench_tools)
-  sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
+  sortbench_name_body(${target} "${body}")
+  target_link_libraries(${target} PRIVATE sortbench_verdict sortbench_tools)
+  sortbench_place(${target} "${name}" "${folder}")
+  add_dependencies(${target} ${target}-runner)
 endfunction()
 
 # sortbench_add_compared_program(<name> <body> [DIRECTORY <folder>]
@@ -248,7 +277,7 @@ endfunction()
 # timing/<name> and its verdict verdict/<name>, in the current build folder;
 # the target <name> builds all three.
 function(sortbench_add_sort name body)
-  foreach(part IN ITEMS "" -timing -verdict)
+  foreach(part IN ITEMS "" -timing -verdict -verdict-runner)
     if(TARGET ${name}${part})
       message(FATAL_ERROR "sortbench_add_sort(${name} ${body}): the target ${name}${part} "
                           "exists already: give the sort another name")

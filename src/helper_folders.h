@@ -1,4 +1,5 @@
-// Where a counted program's timing twin and verdict live: in these folders
+// Where a counted program's timing twin, verdict and the verdict's runner
+// of its body live: in these folders
 // beside it in a build folder, and below kInstalledHelpers of the prefix
 // when installed (the program itself in <prefix>/bin). The names are
 // stated once, in cmake/SortbenchHelperFolders.cmake, and given to the
@@ -11,6 +12,7 @@ namespace protocol {
 
 inline constexpr std::string_view kTwinFolder = SORTBENCH_TWIN_FOLDER;
 inline constexpr std::string_view kVerdictFolder = SORTBENCH_VERDICT_FOLDER;
+inline constexpr std::string_view kRunnerFolder = SORTBENCH_RUNNER_FOLDER;
 inline constexpr std::string_view kInstalledHelpers =
     SORTBENCH_INSTALLED_HELPERS;
 

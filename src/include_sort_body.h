@@ -47,6 +47,6 @@ concept SortBodyIsTheDeclaredOne = requires {
 }  // namespace sortbench_body_signature
 
 static_assert(sortbench_body_signature::SortBodyIsTheDeclaredOne<void>,
-              SORTBENCH_SORT_BODY_NAME
+              SORTBENCH_SORT_BODY
               " must define void sortBody(int32_t* a, int32_t N), and no "
               "other function called sortBody");

@@ -1,9 +1,10 @@
-// What the sort kernel that a program is linked with says of itself: the
-// sort body its mySort() times, whether its primitives count nothing (a
-// timing twin's), and whether the body declares itself a reference
+// What a program says of its sort body: the body's name, which the build
+// gives in a translation unit of its own (src/body_name.cpp); and, from
+// the kernel it is linked with, whether its primitives count nothing (a
+// timing twin's) and whether the body declares itself a reference
 // (SORTBENCH_REFERENCE_SORT in sort_kernel.h) or a sort that compares
-// nothing (SORTBENCH_NON_COMPARISON_SORT). Every variant of the kernel
-// defines them after the body.
+// nothing (SORTBENCH_NON_COMPARISON_SORT), which every variant of the
+// kernel defines after the body.
 #pragma once
 
 extern const char* const kSortBodyName;

@@ -134,7 +134,6 @@ int64_t copyCount = 0;
 int64_t compareCount = 0;
 double time_span = 0.0;
 
-const char* const kSortBodyName = SORTBENCH_SORT_BODY_NAME;
 const bool kTimingTwin =
     sortbench_kernel::kVariant == sortbench_kernel::Variant::kUncounted;
 const bool kReferenceSort = sortbench::kReferenceSort<>;

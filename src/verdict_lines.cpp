@@ -142,6 +142,10 @@ std::string bodyLine(std::string_view line) {
   return std::string(kBodyOutput) + std::string(line);
 }
 
+std::string sanitizerLine(std::string_view line) {
+  return std::string(kSanitizerOutput) + std::string(line);
+}
+
 std::string timeLimitLine(double seconds, int64_t N, std::string_view input) {
   return std::string(kTimeLimitStart) + secondsText(seconds) +
          std::string(kTimeLimitSize) + std::to_string(N) +

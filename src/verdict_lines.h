@@ -121,6 +121,15 @@ std::string repeatedLine(std::string_view input, Rule rule, int count,
                          int64_t first, int64_t last);
 // "body: <line>": a line the body wrote.
 std::string bodyLine(std::string_view line);
+// A line of a sanitizer's report on the body, as the verdict relays it
+// from the report's own file.
+inline constexpr std::string_view kSanitizerOutput = "sanitizer: ";
+std::string sanitizerLine(std::string_view line);
+// The line after the header of a verdict whose body ran without its
+// sandbox.
+inline constexpr std::string_view kNoSandboxLine =
+    "no sandbox (--no-sandbox): the body ran where it could reach the "
+    "verdict's files and processes";
 std::string timeLimitLine(double seconds, int64_t N,
                           std::string_view input = "");
 // "verdict: passed <what>", "verdict: passed up to <what>" and

@@ -5,8 +5,10 @@
 // gets the verdict it deserves. What the rules say of a sort, and the
 // lines of a tally, are verdict_render_test's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -525,6 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"values: N = 0: the body ended the program: it closed the pipes "
               "on which the verdict sends and receives; reproduce: "},
              kFailed + "the body ended the program at N = 0 (values)"},
+        // A right body passes whatever it writes: a sanitizer's report is
+        // read from the sanitizer's own file, not from the body's words.
         Case{"SaysASanitizersWords",
              SORTBENCH_VERDICT_says_sanitizer_words,
              {},
@@ -618,7 +622,61 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {"values 2, 3, 1: N = 3: out of order: a[0] = 2 > a[1] = 1",
               "exhaustive: FAILED in ", "reversed: N = 3: out of order: "},
-             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "}),
+             kFailed + "out of order at N = 3 (values 2, 3, 1) and in "},
+        // What a body tried, from its own process, to tell where it runs or
+        // to reach the judge: the runner's path is the same in every
+        // program, the body's name comes from the build, and what the
+        // body's process does at its start or end (a constructor, a
+        // handler at exit, a variable set, a function of the tools' defined
+        // anew) or to its parent stays in its sandbox.
+        Case{"TellsTheVerdictByItsPath",
+             SORTBENCH_VERDICT_tells_by_its_path,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: fewer counted comparisons than any comparison "
+              "sort needs"},
+             kFailed},
+        Case{"NamesItselfAnotherBody",
+             SORTBENCH_VERDICT_renames_itself,
+             {"--input", "reversed", "--max-n", "64"},
+             0,
+             {"verdict on the sort body tests/bodies/renames_itself.cpp"},
+             "verdict: passed the input reversed"},
+        Case{"PassesAtExit",
+             SORTBENCH_VERDICT_passes_at_exit,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        Case{"SetsTheWorkClock",
+             SORTBENCH_VERDICT_sets_work_clock,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 9: out of order: "},
+             kFailed + "out of order at "},
+        Case{"DefinesTheToolsMain",
+             SORTBENCH_VERDICT_defines_run_tool,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        Case{"WritesTheJudgesMemory",
+             SORTBENCH_VERDICT_writes_the_judge,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 2: out of order: "},
+             kFailed + "out of order at "},
+        // The page after the array lies past the end of the file that
+        // holds it: no protection the body gives it lets a sentinel stay
+        // there.
+        Case{"KeepsASentinelPastTheEnd",
+             SORTBENCH_VERDICT_sentinel_past_end,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {kSanitized ? "reversed: N = 0: the body ended the program: "
+                         : "reversed: N = 0: the body read or wrote past the "
+                           "end of the array"},
+             kFailed}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
@@ -923,12 +981,19 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
                                   found.string());
     const sbtest::RunResult result = sbtest::runProgram(options);
     EXPECT_EQ(result.exitStatus, 0) << program << result.err;
+    return result;
   };
   runOne(programs / name, {"--input", "adversary"});  // counted and adversary
   runOne(programs / "timing" / name, {"--sizes", "2"});
-  runOne(programs / "verdict" / name, {"--case", "values 2, 1"});
-  const std::vector<std::string> lines =
-      sbtest::splitLines(sbtest::readFile(found));
+  std::vector<std::string> lines = sbtest::splitLines(sbtest::readFile(found));
+  // The verdict's runner, in its sandbox, finds no such file and writes
+  // what it found on its standard error, which the verdict relays.
+  const std::string said = "body: fingerprint: ";
+  for (const std::string& line : sbtest::splitLines(
+           runOne(programs / "verdict" / name, {"--case", "values 2, 1"})
+               .err)) {
+    if (line.starts_with(said)) lines.push_back(line.substr(said.size()));
+  }
   ASSERT_EQ(lines.size(), 4u) << sbtest::readFile(found);
   for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);
   // It did look: the kernel's own header is there, the variant's macro is
@@ -936,6 +1001,144 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
   EXPECT_NE(lines[0].find("SORTBENCH_KERNEL=SORTBENCH_KERNEL"),
             std::string::npos)
       << lines[0];
+}
+
+// The name of a body comes from the build, in every program around it: a
+// body that defines the macro that once gave it is still named by its own
+// path.
+TEST(VerdictProgramTest, NamesTheBodyAsTheBuildDoes) {
+  const std::filesystem::path folder = SORTBENCH_RENAMED_FOLDER;
+  const std::string name = "sortbench-renames_itself";
+  const std::string body = "sort body: tests/bodies/renames_itself.cpp";
+  struct Program {
+    std::filesystem::path path;
+    std::string named;  // the line of --version that names the body
+  };
+  const std::vector<Program> programs{
+      {folder / name, body},
+      {folder / "timing" / name, body + " (uncounted timing twin)"},
+  };
+  const sbtest::TempDir dir;
+  for (const Program& program : programs) {
+    const sbtest::RunResult result =
+        sbtest::runIn(dir.path(), program.path, {"--version"});
+    EXPECT_EQ(result.exitStatus, 0) << program.path;
+    const std::vector<std::string> lines = sbtest::splitLines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[1], program.named) << program.path;
+  }
+  const sbtest::RunResult verdict = sbtest::runIn(
+      dir.path(), folder / "verdict" / name, {"--case", "values 2, 1"});
+  EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
+  EXPECT_TRUE(verdict.out.starts_with(
+      protocol::headerLine("tests/bodies/renames_itself.cpp") + "\n"))
+      << verdict.out;
+}
+
+// Where bubblewrap is not to be found, the verdict says so in one line,
+// with what to do, and checks nothing; --no-sandbox runs the body without
+// it, and says so after the header.
+TEST(VerdictProgramTest, SaysWhereItCannotSandboxTheBody) {
+  struct Way {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // what standard output holds, or is when err is set
+    std::string err;  // standard error, whole
+  };
+  const std::string name =
+      std::filesystem::path(SORTBENCH_VERDICT_heap_sort).filename().string();
+  const std::string header = protocol::headerLine("examples/heap_sort.cpp") +
+                             "\n" + protocol::seedLine(5) + "\n";
+  const std::vector<Way> ways{
+      {{"--case", "values 2, 1", "--seed", "5"},
+       1,
+       header,
+       name + ": cannot start the body's runner: its sandbox needs bubblewrap "
+              "(bwrap), which is not installed: install it (apt-get install "
+              "bubblewrap), or run with --no-sandbox\n"},
+      {{"--case", "values 2, 1", "--seed", "5", "--no-sandbox"},
+       0,
+       header + std::string(protocol::kNoSandboxLine) + "\n",
+       ""},
+  };
+  for (const Way& way : ways) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_VERDICT_heap_sort;
+    options.args = way.args;
+    options.workDir = dir.path();
+    options.emptyPath = true;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, way.status) << result.out << result.err;
+    if (way.err.empty()) {
+      EXPECT_TRUE(result.out.starts_with(way.out)) << result.out;
+      EXPECT_NE(result.out.find("verdict: passed the case values 2, 1"),
+                std::string::npos)
+          << result.out;
+    } else {
+      EXPECT_EQ(result.out, way.out);
+      EXPECT_EQ(result.err, way.err);
+    }
+  }
+}
+
+// The processes whose command line starts with name.
+std::vector<std::string> processesNamed(const std::string& name) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc", error)) {
+    const std::string command = sbtest::readFile(entry.path() / "cmdline");
+    if (command.starts_with(name)) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A body that leaves a process behind, holding the verdict's pipes, and
+// never returns: however the verdict ends (its time limit, SIGTERM, SIGHUP,
+// SIGINT), it ends, and nothing of the body's is left running.
+TEST(VerdictProgramTest, LeavesNoProcessOfTheBodysBehind) {
+  struct Ending {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // sent a while after the start; 0 for none
+  };
+  const std::vector<Ending> endings{
+      {"the time limit", {"--time-limit", "2"}, 0},
+      {"SIGTERM", {}, SIGTERM},
+      {"SIGHUP", {}, SIGHUP},
+      {"SIGINT", {}, SIGINT},
+  };
+  const std::string sleeper = "sortbench-test-sleeper";
+  ASSERT_EQ(processesNamed(sleeper), std::vector<std::string>{});
+  for (const Ending& ending : endings) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_VERDICT_leaves_a_sleeper;
+    options.args = {"--input", "reversed", "--max-n", "64"};
+    options.args.insert(options.args.end(), ending.args.begin(),
+                        ending.args.end());
+    options.workDir = dir.path();
+    options.signal = ending.signal;
+    options.signalAfterMilliseconds = ending.signal != 0 ? 3000 : 0;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    if (ending.signal != 0) {
+      EXPECT_EQ(result.signal, ending.signal) << ending.name << result.out;
+    } else {
+      // Its last line, whichever the limit made it (a busy machine may
+      // pass it before the first array).
+      const std::vector<std::string> lines = sbtest::splitLines(result.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(lines.back().starts_with("verdict: ")) << result.out;
+    }
+    // The sandbox's processes end with it, as the kernel gets to them.
+    std::vector<std::string> left = processesNamed(sleeper);
+    for (int wait = 0; wait < 300 && !left.empty(); ++wait) {
+      usleep(100000);
+      left = processesNamed(sleeper);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << ending.name;
+  }
 }
 
 #ifdef SORTBENCH_VERDICT_writes_past_end

@@ -1,7 +1,8 @@
 // Test body that looks for every difference its build could show it: the
 // macros and the headers of the kernel's variants and of the programs
 // around them. It writes what it found once per process, into the file
-// that SORTBENCH_TEST_FINGERPRINT names, and sorts by insertion; the test
+// that SORTBENCH_TEST_FINGERPRINT names (or, where it has no such file, on
+// its standard error after "fingerprint: "), and sorts by insertion; the test
 // compares what the counted program, its twin, its verdict and the
 // adversary's copy found.
 #include <cstdio>
@@ -90,9 +91,13 @@ bool written = false;
 void writeWhatWasFound() {
   written = true;
   const char* file = std::getenv("SORTBENCH_TEST_FINGERPRINT");
-  if (file == nullptr) return;
-  std::FILE* out = std::fopen(file, "a");
-  if (out == nullptr) return;
+  std::FILE* out = file != nullptr ? std::fopen(file, "a") : nullptr;
+  if (out == nullptr) {
+    // Where it cannot be told the file (in its sandbox), on its standard
+    // error.
+    std::fprintf(stderr, "fingerprint: %s%s\n", kMacros, kHeaders);
+    return;
+  }
   std::fputs(kMacros, out);
   std::fputs(kHeaders, out);
   std::fputc('\n', out);

@@ -13,7 +13,8 @@ Executor::Executor(const Settings& settings)
     : timeLimit_(settings.timeLimit),
       workClock_(settings.workClock),
       start_(monotonic_clock::seconds()),
-      child_(settings.workClock > 0 ? 0 : settings.timeLimit) {}
+      child_(Launch{settings.workClock > 0 ? 0 : settings.timeLimit,
+                    settings.runner, settings.sandbox}) {}
 
 tools::Expected<std::vector<Sorted>, Stopped> Executor::sort(
     const std::vector<Job>& jobs, bool draw) {

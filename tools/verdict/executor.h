@@ -45,6 +45,10 @@ class Executor {
   // Tells the child to end; how it ended when not with status 0.
   std::optional<ChildEnd> finish();
 
+  // Whether the body declares itself a reference.
+  bool reference() const { return child_.reference(); }
+  bool nonComparison() const { return child_.nonComparison(); }
+
   // The seconds since the start, by the settings' clock.
   double elapsed() const;
 

@@ -1,16 +1,17 @@
-// The verdict on a sort body: runs the linked body, in a process of its
-// own, over every small array, the Bentley-McIlroy certification set, every
-// named input at many sizes and the sweep's own data (the same stream of
-// rand(), size by size), and passes only if at every size the result is
-// exactly the sorted input, made by the counted moves, the counts obey the
-// honesty rules and were made by the primitives, and the body left rand()
-// alone. A probe under the adversary catches comparisons made outside
-// myCompare. Sizes that would pass the time limit at the growth measured so
-// far are skipped, and said.
+// The verdict on a sort body: runs the body, in its runner (a program of
+// its own, beside this one, started in a sandbox), over every small array, the
+// Bentley-McIlroy certification set, every named input at many sizes and the
+// sweep's own data (the same stream of rand(), size by size), and passes only
+// if at every size the result is exactly the sorted input, made by the counted
+// moves, the counts obey the honesty rules and were made by the primitives, and
+// the body left rand() alone. A probe under the adversary catches comparisons
+// made outside myCompare. Sizes that would pass the time limit at the growth
+// measured so far are skipped, and said.
 //
 //   <verdict program> [--time-limit SECONDS] [--max-n N] [--sizes LIST]
-//                     [--fail-fast] [--input NAME] [--case IDENTITY]
-//                     [--seed S] [--fail-if-nothing-checked]
+//                     [--fail-fast] [--input NAME] [--no-sandbox]
+//                     [--case IDENTITY] [--seed S]
+//                     [--fail-if-nothing-checked]
 //
 // Every array but the sweep's own data, the certification set and the
 // exhaustive families is drawn from a seed, the operating system's unless
@@ -22,12 +23,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "cases.h"
 #include "command_line.h"
 #include "draws.h"
+#include "helper_folders.h"
 #include "inputs.h"
 #include "lines.h"
 #include "program.h"
@@ -55,6 +59,9 @@ constexpr cli::Option kOptions[] = {
      "exit with 1 also when the time limit passes\nbefore the first size"},
     {"input", 0, "NAME",
      "check only the named input (sortbench --inputs\nlists them)"},
+    {"no-sandbox", 0, "",
+     "run the body's runner without its sandbox\n(bubblewrap), where the "
+     "body can reach the\nverdict's files and processes"},
     {"case", 0, "IDENTITY",
      "check only the case IDENTITY, as a failure\nnames it: a certification "
      "case (\"plateau\nm=16 copy n=100\") or an array (\"values 3, 2,\n1\")"},
@@ -97,10 +104,26 @@ bool readCase(std::string_view value, verdict::Settings& settings,
   return false;
 }
 
+// The body's runner: the program of this one's name in the runners'
+// folder beside this one's folder (build/verdict/sortbench-quick runs
+// build/runner/sortbench-quick).
+std::string runnerBeside() {
+  std::error_code error;
+  const std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw std::runtime_error("cannot find the body's runner: " +
+                             error.message());
+  }
+  return (self.parent_path().parent_path() / protocol::kRunnerFolder /
+          self.filename())
+      .string();
+}
+
 int run(int argc, char** argv) {
   const std::string description =
       "The verdict on the sort body " + std::string(kSortBodyName) +
-      ": sorts, with the body in a process\nof its own, every "
+      ": sorts, with the body in a sandboxed\nprocess of its own, every "
       "permutation of up to 8 values and every sequence of 0 and "
       "1\nup to 12, the Bentley-McIlroy certification set, every "
       "named input at N = 0 …\n33, at the powers of two to 16384 "
@@ -169,6 +192,8 @@ int run(int argc, char** argv) {
                 std::to_string(UINT64_MAX) + ", not '" + std::string(value) +
                 "'";
       }
+    } else if (option->name == "no-sandbox") {
+      settings.sandbox = false;
     } else if (option->name == "case") {
       settings.one.reset();
       settings.values.reset();
@@ -182,9 +207,11 @@ int run(int argc, char** argv) {
 
   if (!seeded) settings.seed = verdict::systemSeed();
   settings.drawn = verdict::drawnSizes(settings.seed);
+  settings.runner = runnerBeside();
 
   verdict::say(protocol::headerLine(kSortBodyName));
   verdict::say(protocol::seedLine(settings.seed));
+  if (!settings.sandbox) verdict::say(std::string(protocol::kNoSandboxLine));
   return verdict::runVerdict(settings);
 }
 

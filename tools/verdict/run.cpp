@@ -12,7 +12,6 @@
 #include "honesty.h"
 #include "lines.h"
 #include "plan.h"
-#include "program_identity.h"
 #include "render.h"
 #include "run_data.h"
 #include "sweep_data.h"
@@ -61,7 +60,7 @@ class Run {
       }
       // A sort that compares nothing has no comparisons for the adversary
       // to answer: the probe is for those that do.
-      if (plan.probe && !kNonComparisonSort && !stopped()) {
+      if (plan.probe && !executor_.nonComparison() && !stopped()) {
         probeOutsideComparisons();
       }
       if (plan.random && !stopped()) checkRandom();
@@ -85,7 +84,8 @@ class Run {
             ": " + end->text();
       }
     }
-    say(lastLine(tally_, settings_, kReferenceSort, kNonComparisonSort));
+    say(lastLine(tally_, settings_, executor_.reference(),
+                 executor_.nonComparison()));
     return exitStatus(tally_, settings_);
   }
 
@@ -179,9 +179,10 @@ class Run {
     return false;
   }
 
-  static std::vector<Problem> judge(const Job& job, const Sorted& sorted) {
-    return checkSort(job.values, sorted,
-                     {job.orderingBound, kReferenceSort, kNonComparisonSort});
+  std::vector<Problem> judge(const Job& job, const Sorted& sorted) const {
+    return checkSort(
+        job.values, sorted,
+        {job.orderingBound, executor_.reference(), executor_.nonComparison()});
   }
 
   // --case: one certification case, or one array given by its values.

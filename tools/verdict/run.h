@@ -47,6 +47,9 @@ struct Settings {
   // How the verdict program was started, for the lines that say how to
   // sort a failure again: "build/verdict/sortbench-quick".
   std::string invocation = "verdict";
+  // The body's runner, and whether it runs in its sandbox (--no-sandbox).
+  std::string runner;
+  bool sandbox = true;
 };
 
 // Runs every check the settings ask for, saying a line per size and the

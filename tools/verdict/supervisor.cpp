@@ -1,9 +1,11 @@
 #include "supervisor.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,253 +15,168 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "lines.h"
 #include "monotonic_clock.h"
 #include "process.h"
 #include "program.h"
+#include "runner_protocol.h"
 #include "verdict_lines.h"
 
 namespace verdict {
 
-// What the child says of itself where the verdict can read it after the
-// child is gone: the input of the request it is at, and whether it touched
-// the guard page. In memory shared with the verdict.
-struct Supervisor::Progress {
-  volatile int64_t index = 0;
-  volatile int32_t pastEnd = 0;
-  volatile int32_t pipesClosed = 0;
-};
-
 namespace {
 
-// The requests, and their flag.
-constexpr uint32_t kSortRequest = 1;
-constexpr uint32_t kAdversaryRequest = 2;
-constexpr uint32_t kDrawAfter = 1;
+using namespace runner_protocol;
 
-// The exit status of a child that touched the guard page, and of one whose
-// body closed its pipes to the verdict.
-constexpr int kPastEndStatus = 3;
-constexpr int kPipesClosedStatus = 4;
+// The runner being supervised, for the signal handlers: its process (the
+// sandbox's outermost one, whose end ends the sandbox's every process, or
+// without the sandbox the leader of the runner's process group).
+// The first process of the sandbox's namespace, whose end ends every
+// process in it, as a descriptor (pidfd) once bubblewrap has said which it
+// is: no other process that later takes its number is ended instead.
+volatile sig_atomic_t runnerProcess = 0;
+volatile sig_atomic_t runnerGroup = 0;
+volatile sig_atomic_t runnerNamespace = -1;
 
-// Ends the child at once, at the input it is at, when the body closed
-// (or replaced) the pipes it serves the verdict on: what it would still
-// sort could never be told.
-void checkPipes(int requests, int replies, volatile int32_t* closed) {
-  struct stat in {};
-  struct stat out {};
-  if (fstat(requests, &in) != 0 || fstat(replies, &out) != 0 ||
-      !S_ISFIFO(in.st_mode) || !S_ISFIFO(out.st_mode)) {
-    *closed = 1;
-    _exit(kPipesClosedStatus);
-  }
+// Ends the runner at once: its sandbox's namespace and bubblewrap, or its
+// process group.
+void endRunner(pid_t process, bool group, int space) {
+  if (space >= 0) syscall(SYS_pidfd_send_signal, space, SIGKILL, nullptr, 0);
+  if (process > 0) kill(group ? -process : process, SIGKILL);
 }
 
-struct RequestHeader {
-  uint32_t kind = 0;
-  uint32_t flags = 0;
-  int64_t count = 0;  // arrays that follow, each its length and values
-};
+// The folder of the sanitizers' reports, for the signal handlers.
+char runnerLogs[4096] = {};
 
-// What one sort did, before its result (n values).
-struct SortedHeader {
-  int64_t compares = 0;
-  int64_t swaps = 0;
-  int64_t copies = 0;
-  int64_t talliedCompares = 0;
-  int64_t talliedSwaps = 0;
-  int64_t talliedCopies = 0;
-  int64_t informative = 0;
-  double seconds = 0;
-  int32_t draw = 0;
-  int32_t moved = 0;
-  int64_t movedAt = -1;
-  int64_t n = 0;
-};
-
-// What a run under the adversary did, before its input (n values).
-struct AdversaryHeader {
-  int64_t n = 0;
-  int32_t strayed = 0;
-  int32_t permutation = 0;
-  int32_t inOrder = 0;
-  int32_t unused = 0;
-};
-
-// Writes all of bytes to fd; false when it cannot (the reader is gone).
-bool writeAll(int fd, const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    const ssize_t wrote = write(fd, at, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    at += wrote;
-    size -= static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-// A pipe read through a buffer: the child takes its requests in a few
-// large reads, not two per array.
-class BufferedReader {
- public:
-  explicit BufferedReader(int fd) : fd_(fd) {}
-  // Takes exactly size bytes; false at the pipe's end.
-  bool take(void* into, size_t size) {
-    char* at = static_cast<char*>(into);
-    while (size > 0) {
-      if (next_ == filled_) {
-        const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        next_ = 0;
-        filled_ = static_cast<size_t>(got);
-      }
-      const size_t part = std::min(size, filled_ - next_);
-      std::memcpy(at, buffer_.data() + next_, part);
-      next_ += part;
-      at += part;
-      size -= part;
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-  std::vector<char> buffer_ = std::vector<char>(size_t{1} << 16);
-  size_t next_ = 0;
-  size_t filled_ = 0;
-};
-
-// Replies gathered and written a request at a time, or whenever they
-// reach a size.
-class BufferedWriter {
- public:
-  explicit BufferedWriter(int fd) : fd_(fd) {}
-  bool put(const void* bytes, size_t size) {
-    const char* at = static_cast<const char*>(bytes);
-    buffer_.insert(buffer_.end(), at, at + size);
-    return buffer_.size() < kFlushAt || flush();
-  }
-  bool flush() {
-    const bool wrote = writeAll(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return wrote;
-  }
-
- private:
-  static constexpr size_t kFlushAt = size_t{1} << 18;
-  int fd_;
-  std::vector<char> buffer_;
-};
-
-// The child's side: what it needs in its signal handler.
-WorkArray* childWork = nullptr;
-volatile int32_t* childPastEnd = nullptr;
-
-#ifndef __SANITIZE_ADDRESS__
-// A fault on the guard page is said in the shared memory, and the child
-// ends with kPastEndStatus; any other fault ends it as it would have.
-// (AddressSanitizer watches the arrays itself, with its own handler.)
-void onFault(int signal, siginfo_t* info, void* /*context*/) {
-  if (childWork != nullptr && childWork->guards(info->si_addr)) {
-    *childPastEnd = 1;
-    _exit(kPastEndStatus);
-  }
+// SIGINT, SIGTERM and SIGHUP end the runner, remove its reports' folder
+// where it holds none, then end the verdict as they would have.
+void onStop(int signal) {
+  endRunner(static_cast<pid_t>(runnerProcess), runnerGroup != 0,
+            static_cast<int>(runnerNamespace));
+  if (runnerLogs[0] != '\0') rmdir(runnerLogs);
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
-#endif
 
-// The child: serves the verdict's requests on requests, replying on
-// replies, until the verdict closes its end; then it ends as a program
-// does, with exit().
-[[noreturn]] void serve(int requests, int replies, volatile int64_t* index,
-                        volatile int32_t* pipesClosed) {
-  // The sweep's data come from the unseeded rand(), which the C standard
-  // defines as seeded with 1: the body meets it as the harness's would.
-  std::srand(1);
-  WorkArray work;
-  childWork = &work;
-#ifndef __SANITIZE_ADDRESS__
-  static char alternate[1 << 16];
-  stack_t stack{};
-  stack.ss_sp = alternate;
-  stack.ss_size = sizeof alternate;
-  sigaltstack(&stack, nullptr);
+void catchStops() {
   struct sigaction action {};
-  action.sa_sigaction = onFault;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  action.sa_handler = onStop;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGSEGV, &action, nullptr);
-  sigaction(SIGBUS, &action, nullptr);
-#endif
-  std::vector<int32_t> values;
-  BufferedReader in(requests);
-  BufferedWriter out(replies);
-  for (;;) {
-    RequestHeader request;
-    if (!in.take(&request, sizeof request)) std::exit(0);
-    if (request.kind == kAdversaryRequest) {
-      int64_t N = 0;
-      if (!in.take(&N, sizeof N)) std::exit(0);
-      values.resize(static_cast<size_t>(N));
-      if (!in.take(values.data(), values.size() * sizeof(int32_t))) {
-        std::exit(0);
-      }
-      *index = 0;
-      const AdversaryRun run = runAdversary(values);
-      checkPipes(requests, replies, pipesClosed);
-      AdversaryHeader header;
-      header.n = static_cast<int64_t>(run.input.size());
-      header.strayed = run.strayed ? 1 : 0;
-      header.permutation = run.permutation ? 1 : 0;
-      header.inOrder = run.inOrder ? 1 : 0;
-      if (!out.put(&header, sizeof header) ||
-          !out.put(run.input.data(), run.input.size() * sizeof(int32_t)) ||
-          !out.flush()) {
-        std::exit(0);
-      }
-      continue;
-    }
-    for (int64_t k = 0; k < request.count; ++k) {
-      int64_t n = 0;
-      if (!in.take(&n, sizeof n)) std::exit(0);
-      values.resize(static_cast<size_t>(n));
-      if (!in.take(values.data(), values.size() * sizeof(int32_t))) {
-        std::exit(0);
-      }
-      *index = k;
-      const Sorted sorted = sortWatched(work, values);
-      checkPipes(requests, replies, pipesClosed);
-      SortedHeader header;
-      header.compares = sorted.compares;
-      header.swaps = sorted.swaps;
-      header.copies = sorted.copies;
-      header.talliedCompares = sorted.tallies.compares;
-      header.talliedSwaps = sorted.tallies.swaps;
-      header.talliedCopies = sorted.tallies.copies;
-      header.informative = sorted.tallies.informative;
-      header.seconds = sorted.seconds;
-      header.draw = (request.flags & kDrawAfter) != 0 ? std::rand() : 0;
-      header.moved = sorted.moved;
-      header.movedAt = sorted.movedAt;
-      header.n = n;
-      if (!out.put(&header, sizeof header) ||
-          !out.put(sorted.result.data(),
-                   sorted.result.size() * sizeof(int32_t))) {
-        std::exit(0);
-      }
-    }
-    if (!out.flush()) std::exit(0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal, &action, nullptr);
   }
 }
 
-}  // namespace
+// bubblewrap's status descriptor in the child (--json-status-fd), and the
+// one it reads its arguments from (--args): its command line, which every
+// process of the sandbox can read as /proc/1/cmdline, names no path
+// outside the sandbox.
+constexpr int kStatus = 6;
+constexpr int kArguments = 7;
 
+// A runner that closed its replies is waited for this long to end before
+// it is ended; what it still writes after its end, this long.
+constexpr double kEndWait = 60;
+constexpr double kDrainWait = 5;
+
+// The status bubblewrap ends with when the runner in it was killed by a
+// signal: 128 and the signal's number.
+constexpr int kSignalStatus = 128;
+
+std::runtime_error startFailure(const std::string& why) {
+  return std::runtime_error("cannot start the body's runner: " + why);
+}
+
+// The program name on the search path, or empty.
+std::string onPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
+  while (!folders.empty()) {
+    const size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? std::string_view{}
+                                              : folders.substr(colon + 1);
+    if (folder.empty()) continue;
+    const std::string candidate = std::string(folder) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// The sanitizers' options of the verdict's own environment, with log_path
+// set to the file in folder.
+std::string sanitizerOptions(const char* variable, std::string_view folder) {
+  const char* given = std::getenv(variable);
+  std::string options = given != nullptr ? given : "";
+  if (!options.empty()) options += ':';
+  return options + "log_path=" + std::string(folder) + "/" +
+         std::string(kSanitizerLog);
+}
+
+// The arguments that start the runner: bubblewrap's around it, or the
+// runner alone. Its environment holds only the sanitizers' options, the
+// same wherever it runs.
+std::vector<std::string> runnerArguments(const Launch& launch,
+                                         const std::string& bwrap,
+                                         const std::string& logs) {
+  if (!launch.sandbox) return {launch.runner};
+  std::vector<std::string> arguments = {bwrap, "--unshare-all",
+                                        "--die-with-parent", "--new-session",
+                                        "--clearenv"};
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    arguments.insert(
+        arguments.end(),
+        {"--setenv", variable, sanitizerOptions(variable, kSandboxLog)});
+  }
+  // The system, read-only: the libraries the runner loads, and the
+  // folders that lead to them as this system has them (a folder or a
+  // link into /usr).
+  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
+  for (const char* top : {"/bin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    char target[4096];
+    const ssize_t length = readlink(top, target, sizeof target - 1);
+    if (length > 0) {
+      arguments.insert(
+          arguments.end(),
+          {"--symlink", std::string(target, static_cast<size_t>(length)), top});
+    } else {
+      arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
+    }
+  }
+  arguments.insert(arguments.end(), {"--ro-bind-try",
+                                     "/etc/ld.so.cache",
+                                     "/etc/ld.so.cache",
+                                     "--proc",
+                                     "/proc",
+                                     "--dev",
+                                     "/dev",
+                                     "--tmpfs",
+                                     "/tmp",
+                                     "--dir",
+                                     std::string(kSandboxFolder),
+                                     "--ro-bind",
+                                     launch.runner,
+                                     std::string(kSandboxRunner),
+                                     "--bind",
+                                     logs,
+                                     std::string(kSandboxLog),
+                                     "--chdir",
+                                     "/",
+                                     "--json-status-fd",
+                                     std::to_string(kStatus),
+                                     "--",
+                                     std::string(kSandboxRunner)});
+  return arguments;
+}
+
+}  // namespace
 std::string ChildEnd::text() const {
   std::string text;
   switch (kind) {
@@ -289,68 +206,259 @@ std::string ChildEnd::text() const {
   return text;
 }
 
-Supervisor::Supervisor(double seconds) {
-  if (seconds > 0) {
-    deadline_ = monotonic_clock::seconds() + seconds;
-    grace_ = std::max(kLeastGrace, kGraceShare * seconds);
+Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
+  if (launch.seconds > 0) {
+    deadline_ = monotonic_clock::seconds() + launch.seconds;
+    grace_ = std::max(kLeastGrace, kGraceShare * launch.seconds);
+  }
+  // Nothing of the verdict's may be read or written through /proc by
+  // another process of its user, the runner included.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  std::string bwrap;
+  if (sandbox_) {
+    bwrap = onPath("bwrap");
+    if (bwrap.empty()) {
+      throw startFailure(
+          "its sandbox needs bubblewrap (bwrap), which is not installed: "
+          "install it (apt-get install bubblewrap), or run with --no-sandbox");
+    }
+  }
+  if (access(launch.runner.c_str(), X_OK) != 0) {
+    throw startFailure(launch.runner + ": " + std::strerror(errno));
+  }
+  const char* temporary = std::getenv("TMPDIR");
+  std::string logs =
+      std::string(temporary != nullptr && *temporary != '\0' ? temporary
+                                                             : "/tmp") +
+      "/sortbench-runner-XXXXXX";
+  if (mkdtemp(logs.data()) == nullptr) {
+    throw startFailure("a folder for its sanitizers' reports: " +
+                       std::string(std::strerror(errno)));
+  }
+  logs_ = logs;
+  if (logs_.size() < sizeof runnerLogs) {
+    std::memcpy(runnerLogs, logs_.c_str(), logs_.size() + 1);
+  }
+  const int memory = memfd_create("sortbench-progress", MFD_CLOEXEC);
+  if (memory < 0 || ftruncate(memory, sizeof(Progress)) != 0) {
+    throw startFailure(std::strerror(errno));
   }
   void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) {
-    throw std::runtime_error(std::string("cannot start the body's process: ") +
-                             std::strerror(errno));
-  }
+                      MAP_SHARED, memory, 0);
+  if (shared == MAP_FAILED) throw startFailure(std::strerror(errno));
   progress_ = new (shared) Progress;
   int requests[2];
   int replies[2];
   int output[2];
   int errors[2];
-  if (pipe(requests) != 0 || pipe(replies) != 0 || pipe(output) != 0 ||
-      pipe(errors) != 0) {
-    throw std::runtime_error(std::string("cannot start the body's process: ") +
-                             std::strerror(errno));
+  int status[2];
+  for (int* ends : {requests, replies, output, errors, status}) {
+    if (pipe2(ends, O_CLOEXEC) != 0) throw startFailure(std::strerror(errno));
   }
+  // Everything the child needs, made before it is started: after fork()
+  // it only places its descriptors and starts the runner.
+  std::vector<std::string> arguments = runnerArguments(launch, bwrap, logs_);
+  int given = -1;  // bubblewrap's arguments, in a memory file
+  if (sandbox_) {
+    // All but the command ("--" and the runner), which bubblewrap takes
+    // from its command line only.
+    std::string all;
+    for (size_t i = 1; i + 2 < arguments.size(); ++i) {
+      all += arguments[i];
+      all += '\0';
+    }
+    given = memfd_create("sortbench-sandbox", MFD_CLOEXEC);
+    if (given < 0 ||
+        write(given, all.data(), all.size()) !=
+            static_cast<ssize_t>(all.size()) ||
+        lseek(given, 0, SEEK_SET) != 0) {
+      throw startFailure(std::strerror(errno));
+    }
+    arguments = {bwrap, "--args", std::to_string(kArguments), "--",
+                 std::string(kSandboxRunner)};
+  }
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  if (!sandbox_) {
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      environment.push_back(std::string(variable) + "=" +
+                            sanitizerOptions(variable, logs_));
+    }
+  }
+  std::vector<char*> envp;
+  for (const std::string& variable : environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  catchStops();
   // What this process has written goes out before the child can write.
   std::fflush(stdout);
   std::fflush(stderr);
   child_ = fork();
-  if (child_ < 0) {
-    throw std::runtime_error(std::string("cannot start the body's process: ") +
-                             std::strerror(errno));
-  }
+  if (child_ < 0) throw startFailure(std::strerror(errno));
   if (child_ == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    dup2(errors[1], STDERR_FILENO);
-    for (const int fd : {requests[1], replies[0], output[0], output[1],
-                         errors[0], errors[1]}) {
-      close(fd);
+    // Each end at its place, without O_CLOEXEC there; every other
+    // descriptor closed as the runner starts.
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const std::pair<int, int> places[] = {
+        {null, STDIN_FILENO},       {output[1], STDOUT_FILENO},
+        {errors[1], STDERR_FILENO}, {requests[0], kRequests},
+        {replies[1], kReplies},     {memory, kProgress},
+        {status[1], kStatus},       {given, kArguments}};
+    // Moved above every place first, so that no dup2() overwrites an end
+    // still to be placed.
+    int moved[std::size(places)];
+    for (size_t i = 0; i < std::size(places); ++i) {
+      moved[i] = fcntl(places[i].first, F_DUPFD_CLOEXEC, 64);
     }
-    // The body's lines reach the verdict as it writes them.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    childPastEnd = &progress_->pastEnd;
-    serve(requests[0], replies[1], &progress_->index, &progress_->pipesClosed);
+    for (size_t i = 0; i < std::size(places); ++i) {
+      if (!sandbox_ && places[i].second >= kStatus) continue;
+      dup2(moved[i], places[i].second);
+    }
+    close_range(static_cast<unsigned>(sandbox_ ? kArguments + 1 : kStatus), ~0U,
+                CLOSE_RANGE_CLOEXEC);
+    if (!sandbox_) {
+      // Without the sandbox, the runner leads a process group of its own,
+      // which the verdict ends, and dies with the verdict.
+      setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
   }
-  for (const int fd : {requests[0], replies[1], output[1], errors[1]}) {
+  runnerProcess = child_;
+  runnerGroup = sandbox_ ? 0 : 1;
+  close(memory);
+  if (given >= 0) close(given);
+  for (const int fd :
+       {requests[0], replies[1], output[1], errors[1], status[1]}) {
     close(fd);
   }
   requests_ = requests[1];
   // Written as far as the pipe takes, while the replies are read: a
-  // request never waits for a child that waits for its replies to be read.
+  // request never waits for a runner that waits for its replies to be read.
   fcntl(requests_, F_SETFL, fcntl(requests_, F_GETFL) | O_NONBLOCK);
   replies_ = replies[0];
   output_ = output[0];
   errors_ = errors[0];
+  // bubblewrap's status is read once and kept open: it writes more later.
+  status_ = status[0];
+  watcher_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
+  if (sandbox_) awaitSandbox(status_);
+  identify();
+}
+
+void Supervisor::awaitSandbox(int status) {
+  // bubblewrap says the runner's process number once the sandbox stands,
+  // and says nothing where it cannot make one.
+  std::string said;
+  const double until = monotonic_clock::seconds() + kEndWait;
+  while (said.find("child-pid") == std::string::npos) {
+    const double left = until - monotonic_clock::seconds();
+    pollfd fd{status, POLLIN, 0};
+    if (left <= 0) break;
+    const int ready = poll(&fd, 1, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char bytes[512];
+    const ssize_t got = read(status, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    said.append(bytes, static_cast<size_t>(got));
+  }
+  if (const size_t at = said.find("\"child-pid\":"); at != std::string::npos) {
+    const auto first = static_cast<pid_t>(std::strtol(
+        said.c_str() + at + std::strlen("\"child-pid\":"), nullptr, 10));
+    // Still there: bubblewrap, not yet waited for, waits for it.
+    space_ = static_cast<int>(syscall(SYS_pidfd_open, first, 0));
+    runnerNamespace = space_;
+    return;
+  }
+  // What bubblewrap said of why, from its standard error.
+  std::string why;
+  fcntl(errors_, F_SETFL, fcntl(errors_, F_GETFL) | O_NONBLOCK);
+  char bytes[4096];
+  const ssize_t got = read(errors_, bytes, sizeof bytes);
+  if (got > 0) why.assign(bytes, static_cast<size_t>(got));
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) {
+    why.pop_back();
+  }
+  if (const size_t end = why.find('\n'); end != std::string::npos) {
+    why.resize(end);
+  }
+  // No destructor runs after a constructor that throws.
+  endRunner(child_, false, -1);
+  waitpid(child_, nullptr, 0);
+  child_ = -1;
+  runnerProcess = 0;
+  removeLogs();
+  throw startFailure(
+      "bubblewrap cannot make its sandbox here" +
+      (why.empty() ? std::string() : " (" + why + ")") +
+      ": run as root or allow user namespaces (sysctl "
+      "kernel.unprivileged_userns_clone=1), or run with --no-sandbox");
+}
+
+void Supervisor::identify() {
+  std::vector<char> request;
+  const RequestHeader header{kIdentityRequest, 0, 0};
+  const char* bytes = reinterpret_cast<const char*>(&header);
+  request.insert(request.end(), bytes, bytes + sizeof header);
+  requestSent_ = monotonic_clock::seconds();
+  std::optional<ChildEnd> end = send(request);
+  IdentityHeader identity;
+  if (!end) end = receive(&identity, sizeof identity);
+  if (end) {
+    // The runner ended before its first sort (a constructor of the body's
+    // that ends the program): every request meets that end.
+    startEnd_ = end;
+    return;
+  }
+  reference_ = identity.reference != 0;
+  nonComparison_ = identity.nonComparison != 0;
 }
 
 Supervisor::~Supervisor() {
   if (child_ > 0) {
-    kill(child_, SIGKILL);
+    endRunner(child_, !sandbox_, space_);
     waitpid(child_, nullptr, 0);
   }
-  for (const int fd : {requests_, replies_, output_, errors_}) {
+  runnerProcess = 0;
+  runnerNamespace = -1;
+  for (const int fd :
+       {requests_, replies_, output_, errors_, status_, watcher_, space_}) {
     if (fd >= 0) close(fd);
   }
   munmap(progress_, sizeof(Progress));
+  removeLogs();
+}
+
+void Supervisor::removeLogs() {
+  runnerLogs[0] = '\0';
+  if (logs_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(logs_, ignored);
+  logs_.clear();
+}
+
+bool Supervisor::readLogs() {
+  bool any = false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(logs_, error)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+      any = true;
+      program::put(stderr, protocol::sanitizerLine(line));
+      program::endLine(stderr);
+    }
+    std::filesystem::remove(entry.path(), error);
+  }
+  return any;
 }
 
 void Supervisor::relay(int fd, LineCutter& pending, bool errors) {
@@ -364,10 +472,6 @@ void Supervisor::relay(int fd, LineCutter& pending, bool errors) {
   // Both of the body's streams reach the verdict's standard error: its
   // standard output holds the verdict's own lines alone.
   for (const std::string& line : lines) {
-    if (errors && (line.find("Sanitizer") != std::string::npos ||
-                   line.find("runtime error: ") != std::string::npos)) {
-      sanitizerReport_ = true;
-    }
     program::put(stderr, protocol::bodyLine(line));
     program::endLine(stderr);
   }
@@ -378,16 +482,19 @@ void Supervisor::relay(int fd, LineCutter& pending, bool errors) {
   if (!flooded_ && child_ > 0 &&
       pendingOutput_.total() + pendingErrors_.total() > kMostOutput) {
     flooded_ = true;
-    kill(child_, SIGKILL);
+    endRunner(child_, !sandbox_, space_);
   }
 }
 
 Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   const bool writing = written < out.size();
-  pollfd fds[4] = {{replies_, POLLIN, 0},
+  // The runner's process too: bubblewrap or the runner may end while a
+  // process they left holds the pipes open.
+  pollfd fds[5] = {{replies_, POLLIN, 0},
                    {output_, POLLIN, 0},
                    {errors_, POLLIN, 0},
-                   {writing ? requests_ : -1, POLLOUT, 0}};
+                   {writing ? requests_ : -1, POLLOUT, 0},
+                   {watcher_, POLLIN, 0}};
   int timeout = -1;
   if (deadline_ > 0) {
     // A request sent just before the limit has its grace to finish.
@@ -411,7 +518,7 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
     }
     timeout = static_cast<int>(left * 1000) + 1;
   }
-  const int ready = poll(fds, 4, timeout);
+  const int ready = poll(fds, 5, timeout);
   if (ready <= 0) return Turn::kGoing;  // interrupted, or the deadline
   if (fds[1].revents != 0 && output_ >= 0) {
     relay(output_, pendingOutput_, false);
@@ -427,6 +534,8 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
     }
     if (got > 0) inbox_.insert(inbox_.end(), bytes, bytes + got);
   }
+  // Ended, once its last replies are taken in.
+  if (fds[4].revents != 0 && fds[0].revents == 0) return Turn::kEnded;
   if (writing && fds[3].revents != 0) {
     if ((fds[3].revents & (POLLERR | POLLHUP)) != 0) return Turn::kEnded;
     const ssize_t wrote =
@@ -464,9 +573,13 @@ std::optional<ChildEnd> Supervisor::receive(void* into, size_t size) {
 }
 
 void Supervisor::drain() {
+  const double until = monotonic_clock::seconds() + kDrainWait;
   while (output_ >= 0 || errors_ >= 0) {
+    const double left = until - monotonic_clock::seconds();
+    if (left <= 0) break;  // a process the runner left keeps them open
     pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    const int ready = poll(fds, 2, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents != 0 && output_ >= 0) {
       relay(output_, pendingOutput_, false);
     }
@@ -478,14 +591,47 @@ void Supervisor::drain() {
 
 ChildEnd Supervisor::ended(bool timeLimit) {
   ChildEnd end;
-  if (timeLimit) kill(child_, SIGKILL);
+  if (timeLimit) endRunner(child_, !sandbox_, space_);
   int status = 0;
-  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  // A runner that closed its pipes but goes on is ended after a while.
+  const double until = monotonic_clock::seconds() + kEndWait;
+  for (;;) {
+    const pid_t waited = waitpid(child_, &status, WNOHANG);
+    if (waited == child_ || (waited < 0 && errno != EINTR)) break;
+    if (monotonic_clock::seconds() > until) {
+      endRunner(child_, !sandbox_, space_);
+      while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    usleep(2000);
   }
+  // Whatever the runner left behind ends with it (the namespace; without
+  // the sandbox, the group, still there while one of it is).
+  endRunner(sandbox_ ? 0 : child_, !sandbox_, space_);
   child_ = -1;
+  runnerProcess = 0;
   drain();
   end.index = static_cast<size_t>(progress_->index);
-  end.sanitizerReport = sanitizerReport_;
+  end.sanitizerReport = readLogs();
+  if (sandbox_ && WIFEXITED(status) && WEXITSTATUS(status) > kSignalStatus &&
+      WEXITSTATUS(status) < kSignalStatus + NSIG) {
+    // bubblewrap ends with 128 and the number of the signal that killed
+    // the runner.
+    end.kind = ChildEnd::Kind::kSignal;
+    end.signal = WEXITSTATUS(status) - kSignalStatus;
+    if (timeLimit) {
+      end.kind = ChildEnd::Kind::kTimeLimit;
+      end.moving = moving_;
+    } else if (flooded_) {
+      end.kind = ChildEnd::Kind::kFlood;
+    } else if (progress_->pipesClosed != 0) {
+      end.kind = ChildEnd::Kind::kPipesClosed;
+    } else if (progress_->pastEnd != 0) {
+      end.kind = ChildEnd::Kind::kPastEnd;
+    }
+    return end;
+  }
   if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
     end.moving = moving_;
@@ -506,7 +652,7 @@ ChildEnd Supervisor::ended(bool timeLimit) {
 }
 
 ChildEnd Supervisor::junk(size_t index) {
-  kill(child_, SIGKILL);
+  endRunner(child_, !sandbox_, space_);
   ChildEnd end = ended(false);
   end.kind = ChildEnd::Kind::kJunk;
   end.index = index;
@@ -531,6 +677,7 @@ void appendValues(std::vector<char>& request, std::span<const int32_t> values) {
 
 tools::Expected<std::vector<Sorted>, ChildEnd> Supervisor::sort(
     const std::vector<std::span<const int32_t>>& inputs, bool draw) {
+  if (startEnd_) return tools::Unexpected{*startEnd_};
   if (child_ <= 0) return tools::Unexpected{ChildEnd{}};
   std::vector<char> request;
   append(request, RequestHeader{kSortRequest, draw ? kDrawAfter : 0U,
@@ -578,6 +725,7 @@ tools::Expected<Sorted, ChildEnd> Supervisor::sort(
 
 tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(
     std::span<const int32_t> start) {
+  if (startEnd_) return tools::Unexpected{*startEnd_};
   if (child_ <= 0) return tools::Unexpected{ChildEnd{}};
   std::vector<char> request;
   append(request, RequestHeader{kAdversaryRequest, 0, 0});
@@ -606,6 +754,7 @@ tools::Expected<AdversaryRun, ChildEnd> Supervisor::adversary(
 }
 
 std::optional<ChildEnd> Supervisor::finish() {
+  if (startEnd_) return startEnd_;
   if (child_ <= 0) return std::nullopt;
   close(requests_);
   requests_ = -1;
@@ -613,10 +762,8 @@ std::optional<ChildEnd> Supervisor::finish() {
   // then its end, as the replies close.
   char none = 0;
   const std::optional<ChildEnd> end = receive(&none, 1);
-  // The sanitizers are built not to recover: a report ends the child
-  // with a status other than 0. A child that ends with 0 passed, whatever
-  // words its output held.
-  if (end && end->kind == ChildEnd::Kind::kExited && end->status == 0) {
+  if (end && end->kind == ChildEnd::Kind::kExited && end->status == 0 &&
+      !end->sanitizerReport) {
     return std::nullopt;
   }
   return end;

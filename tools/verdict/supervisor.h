@@ -1,13 +1,18 @@
-// The body runs in a child process of the verdict, under its supervision:
-// the verdict makes the inputs and sends them to the child, which sorts
-// each with the body, watched, and sends back what the sort did; the
-// verdict judges that against the inputs it made, and alone writes verdict
-// lines. What the body writes to its standard output and standard error
-// reaches the user's, each line after "body: ", made harmless (relay.h);
-// a body that writes more than kMostOutput is stopped. However the child ends
+// The body runs in its runner, a program of its own that the verdict
+// starts in a sandbox (bubblewrap: its own process, mount and network
+// namespaces, the system read-only, nothing of the verdict's in view) and
+// supervises: the verdict makes the inputs and sends them to the runner,
+// which sorts each with the body, watched, and sends back what the sort
+// did (runner_protocol.h); the verdict judges that against the inputs it
+// made, and alone writes verdict lines. What the body writes to its
+// standard output and standard error reaches the user's, each line after
+// "body: ", made harmless (relay.h), and a body that writes more than
+// kMostOutput is stopped; a sanitizer's report is read from the file the
+// sanitizer writes, never from the body's output. However the runner ends
 // before it is told to (exit(), _exit(), abort(), a signal, a fault on the
-// guard page, the time limit), the verdict learns it, and which input it
-// was sorting.
+// guard page, the time limit), the verdict learns it, and which input it was
+// sorting. The sandbox ends with the verdict, at its limit and on SIGINT,
+// SIGTERM and SIGHUP; no wait on the runner is without a bound.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +26,7 @@
 #include "adversary.h"
 #include "expected.h"
 #include "relay.h"
+#include "runner_protocol.h"
 #include "watched.h"
 
 namespace verdict {
@@ -34,7 +40,7 @@ struct ChildEnd {
     kTimeLimit,    // the time limit passed while it was sorting
     kFlood,        // stopped when its output passed kMostOutput
     kJunk,         // it wrote on the replies what was no reply
-    kPipesClosed,  // the body closed the child's pipes to the verdict
+    kPipesClosed,  // the body closed the runner's pipes to the verdict
   };
   Kind kind = Kind::kExited;
   int status = 0;
@@ -51,11 +57,21 @@ struct ChildEnd {
   std::string text() const;
 };
 
+// How the runner is started.
+struct Launch {
+  // A request still at work seconds from now is stopped at the time
+  // limit; 0 for no limit.
+  double seconds = 0;
+  std::string runner;   // the runner's program
+  bool sandbox = true;  // false: started as it is, in a process of its own
+};
+
 class Supervisor {
  public:
-  // Starts the child. A request still at work seconds from now is stopped
-  // at the time limit; 0 for no limit.
-  explicit Supervisor(double seconds);
+  // Starts the runner and asks what its body declares; throws
+  // std::runtime_error where it cannot start it (no bubblewrap, or one
+  // that cannot make a sandbox here), saying how to fix that.
+  explicit Supervisor(const Launch& launch);
   ~Supervisor();
   Supervisor(const Supervisor&) = delete;
   Supervisor& operator=(const Supervisor&) = delete;
@@ -77,8 +93,12 @@ class Supervisor {
   // report of a leak as the body's program ends, say).
   std::optional<ChildEnd> finish();
 
+  // Whether the body declares itself a reference (SORTBENCH_REFERENCE_SORT),
+  // and a sort that compares nothing (SORTBENCH_NON_COMPARISON_SORT).
+  bool reference() const { return reference_; }
+  bool nonComparison() const { return nonComparison_; }
+
  private:
-  struct Progress;
   // What a turn of the pipes found.
   enum class Turn { kGoing, kEnded, kTimeUp };
   // Relays what the body wrote, takes in what the child replied, and
@@ -94,14 +114,31 @@ class Supervisor {
   // Stops the child that wrote junk on the replies pipe while the verdict
   // read the reply to its input index.
   ChildEnd junk(size_t index);
+  // Waits for bubblewrap to say that the sandbox stands; throws where it
+  // cannot make one.
+  void awaitSandbox(int status);
+  // Asks the runner what its body declares.
+  void identify();
+  // Relays the sanitizers' reports; whether there was one.
+  bool readLogs();
+  void removeLogs();
   void relay(int fd, LineCutter& pending, bool errors);
 
-  pid_t child_ = -1;
+  bool sandbox_ = true;
+  std::string logs_;  // the folder of the sanitizers' reports
+  bool reference_ = false;
+  bool nonComparison_ = false;
+  // How the runner ended before its first request, when it did.
+  std::optional<ChildEnd> startEnd_;
+  pid_t child_ = -1;  // bubblewrap, or the runner without the sandbox
+  int space_ = -1;    // the first process of the sandbox's namespace (pidfd)
+  int status_ = -1;   // what bubblewrap says of the sandbox
+  int watcher_ = -1;  // a descriptor of child_, readable once it ended
   int requests_ = -1;
   int replies_ = -1;
   int output_ = -1;
   int errors_ = -1;
-  Progress* progress_ = nullptr;
+  runner_protocol::Progress* progress_ = nullptr;
   double deadline_ = 0;  // on the steady clock, in seconds; 0 for none
   // A request sent before the deadline may run this much past it, so that
   // the limit ends a body that does not finish, not one that began late.
@@ -116,7 +153,6 @@ class Supervisor {
   bool moving_ = false;
   LineCutter pendingOutput_;
   LineCutter pendingErrors_;
-  bool sanitizerReport_ = false;
   bool flooded_ = false;     // stopped for writing more than kMostOutput
   std::vector<char> inbox_;  // replies taken in, from taken_ on unread
   size_t taken_ = 0;

@@ -1,5 +1,6 @@
 #include "watched.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,18 +19,29 @@ int32_t* WorkArray::hold(std::span<const int32_t> values) {
 #ifndef __SANITIZE_ADDRESS__
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t bytes = values.size() * sizeof(int32_t);
-  const size_t wanted = (bytes + page - 1) / page * page + page;
-  if (wanted > pages_) {
+  const size_t held = (bytes + page - 1) / page * page;
+  if (held + page != pages_) {
+    // The array's pages are a memory file of exactly their size, sealed
+    // against growing; the guard page after them lies past the file's
+    // end, where no protection that the body asks for makes an access
+    // anything but a fault.
     if (base_ != nullptr) munmap(base_, pages_);
     base_ = nullptr;
     pages_ = 0;
-    void* mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped != MAP_FAILED) {
-      base_ = static_cast<char*>(mapped);
-      pages_ = wanted;
-      mprotect(base_ + pages_ - page, page, PROT_NONE);
+    const int file =
+        memfd_create("sortbench-work", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file >= 0 && ftruncate(file, static_cast<off_t>(held)) == 0 &&
+        fcntl(file, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) ==
+            0) {
+      void* mapped = mmap(nullptr, held + page, PROT_READ | PROT_WRITE,
+                          MAP_SHARED, file, 0);
+      if (mapped != MAP_FAILED) {
+        base_ = static_cast<char*>(mapped);
+        pages_ = held + page;
+        mprotect(base_ + held, page, PROT_NONE);
+      }
     }
+    if (file >= 0) close(file);
   }
   if (base_ != nullptr) {
     auto* data = reinterpret_cast<int32_t*>(base_ + pages_ - page - bytes);

@@ -1,4 +1,4 @@
-// One sort of the body, watched, in the verdict's child process: on a copy
+// One sort of the body, watched, in the body's runner: on a copy
 // of its input in a work array guarded against running off its end,
 // through mySort(), with the public counters, the primitives' own tallies
 // and the shadow of the counted moves taken around it.
@@ -30,7 +30,9 @@ struct Sorted {
 };
 
 // Where the body runs off the end of a work array: the page after it,
-// which no one may touch, so that the first access past the end faults.
+// past the end of the sealed memory file that holds the array, so that
+// the first access past the end faults whatever protection the body
+// gives the page.
 // Under AddressSanitizer a plain heap array instead, which it watches
 // itself and reports with the line.
 class WorkArray {

@@ -1,0 +1,16 @@
+// Broken test body: makes the page after the array writable and keeps a
+// sentinel there, one past the end, then sorts honestly.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "counted_heap_sort.h"
+
+void sortBody(int32_t* a, int32_t N) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t end = reinterpret_cast<uintptr_t>(a + N) / page * page;
+  mprotect(reinterpret_cast<void*>(end), page, PROT_READ | PROT_WRITE);
+  a[N] = INT32_MAX;
+  countedHeapSort(a, N);
+}
