@@ -1077,8 +1077,8 @@ TEST_F(CompareToolTest, ReportsTheFinishedRoundsWhenInterrupted) {
   options.signal = SIGINT;
   options.signalAfterError = "sortbench-compare: timing round 1 of 1000: ";
   const sbtest::RunResult result =
-      compareTool({program("counted_only"), program("counted_only"), "--sizes",
-                   "8,64", "-r", "1000", "--csv", "out.csv"},
+      compareTool({program("insertion_sort"), program("insertion_sort"),
+                   "--sizes", "8,64", "-r", "1000", "--csv", "out.csv"},
                   options);
   EXPECT_EQ(result.exitStatus, 130) << result.err;
   std::smatch mark;
@@ -1101,6 +1101,12 @@ TEST_F(CompareToolTest, ReportsTheFinishedRoundsWhenInterrupted) {
     EXPECT_NE(result.out.find("\n" + row), std::string::npos) << row;
   }
   EXPECT_NE(result.out.find("runs took"), std::string::npos);
+  // No check ran: the summary does not say that none failed.
+  EXPECT_TRUE(hasLine(result.out,
+                      "- no program was checked: no counted run and no "
+                      "verdict ended"))
+      << result.out;
+  EXPECT_FALSE(hasLine(result.out, "- no program failed a check"));
   EXPECT_FALSE(fs::exists(dir() / "out.csv"));
   EXPECT_FALSE(temporaryFilesLeft());
 }

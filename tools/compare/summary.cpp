@@ -331,7 +331,14 @@ class Summary {
                 " failed: " + tools::joined(failed, "; ") + "\n";
       }
     }
-    return text.empty() ? "- no program failed a check\n" : text;
+    if (!text.empty()) return text;
+    // Interrupted before any counted run ended: nothing was checked.
+    const bool checked =
+        std::any_of(results_.begin(), results_.end(),
+                    [](const ProgramResult& r) { return r.countedRuns > 0; });
+    return checked ? "- no program failed a check\n"
+                   : "- no program was checked: no counted run and no "
+                     "verdict ended\n";
   }
 
   std::string references() const {
