@@ -34,6 +34,18 @@ inline std::optional<int64_t> takeNumber(std::string_view& text) {
   return value;
 }
 
+// A seed as the verdict and the twin write it, all of text: a whole number
+// 0 … 2^64 - 1; none for anything else.
+inline std::optional<uint64_t> readSeed(std::string_view text) {
+  uint64_t seed = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return seed;
+}
+
 // Removes start from text; whether text started with it.
 inline bool take(std::string_view& text, std::string_view start) {
   if (!text.starts_with(start)) return false;

@@ -75,16 +75,6 @@ std::optional<double> readTimingHeader(std::string_view line) {
   return resolution;
 }
 
-std::optional<uint64_t> readSeed(std::string_view text) {
-  uint64_t seed = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return seed;
-}
-
 std::optional<uint64_t> readTwinSeedLine(std::string_view line) {
   if (!take(line, kTwinSeedStart)) return std::nullopt;
   return readSeed(line);

@@ -48,9 +48,6 @@ std::string twinSeedLine(uint64_t seed);
 
 // Reads the clock resolution of a timing header; none when line is not one.
 std::optional<double> readTimingHeader(std::string_view line);
-// Reads a seed, a whole number from 0 to 2^64 - 1 in decimal, as the seed
-// line and --seed write it; none when text is not one.
-std::optional<uint64_t> readSeed(std::string_view text);
 // Reads the seed of a seed line; none when line is not one.
 std::optional<uint64_t> readTwinSeedLine(std::string_view line);
 // Reads a size's timing line, or its wrong result's; none when line is

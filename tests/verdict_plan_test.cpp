@@ -10,6 +10,7 @@
 #include "cases.h"
 #include "draws.h"
 #include "plan.h"
+#include "size_line.h"
 
 namespace {
 
@@ -260,10 +261,10 @@ TEST(VerdictDrawsTest, DrawsTheAdversarysValues) {
 
 // A seed is a whole number of 64 bits in decimal, nothing else.
 TEST(VerdictDrawsTest, ReadsASeed) {
-  EXPECT_EQ(verdict::parseSeed("0"), 0U);
-  EXPECT_EQ(verdict::parseSeed("18446744073709551615"), 18446744073709551615U);
+  EXPECT_EQ(protocol::readSeed("0"), 0U);
+  EXPECT_EQ(protocol::readSeed("18446744073709551615"), 18446744073709551615U);
   for (const char* bad : {"", "-1", "18446744073709551616", "1x", " 1", "+1"}) {
-    EXPECT_FALSE(verdict::parseSeed(bad)) << bad;
+    EXPECT_FALSE(protocol::readSeed(bad)) << bad;
   }
 }
 

@@ -436,6 +436,25 @@ INSTANTIATE_TEST_SUITE_P(
              {"time limit of 2 s passed while sorting N = "},
              "verdict: FAILED: the body did not finish N = ",
              0},
+        // A program that never comes to its first sort fails for what it
+        // did instead: a constructor that never returns, or one that ends
+        // the program.
+        Case{"SpinsInAConstructor",
+             SORTBENCH_VERDICT_spins_at_start,
+             {"--time-limit", "1"},
+             1,
+             {},
+             "verdict: FAILED: the body's program did not come to its first "
+             "sort within the limit (a static constructor or initializer "
+             "that does not return)",
+             0},
+        Case{"EndsInAConstructor",
+             SORTBENCH_VERDICT_exits_at_start,
+             {},
+             1,
+             {},
+             "verdict: FAILED: the body ended the program before its first "
+             "sort (in a static constructor or initializer): exit status 0"},
         // Ending the program from inside the body is a failure, said.
         Case{"EndsTheProgram",
              SORTBENCH_VERDICT_exits_at_4096,

@@ -215,9 +215,11 @@ void programSection(std::vector<ReportBlock>& blocks,
       sizesWhere(result, [](const SizeResult& s) { return s.countsDiffer; });
   if (!differ.empty()) {
     text +=
-        "- counts: the body is not deterministic: its counted run and its "
-        "verdict counted otherwise at N = " +
-        differ + "\n";
+        "- counts differ from the sweep's: the verdict's runner counted "
+        "otherwise at N = " +
+        differ +
+        " (a body that is not deterministic, or that tells the counted "
+        "program from the verdict's runner)\n";
   }
   text += "- verdict: " + result.verdictNote + "\n";
   if (!result.brokenElsewhere.empty()) {

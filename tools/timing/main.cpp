@@ -25,6 +25,7 @@
 #include "monotonic_clock.h"
 #include "program.h"
 #include "program_identity.h"
+#include "size_line.h"
 #include "size_options.h"
 #include "sort_kernel.h"
 #include "sweep_format.h"

@@ -54,16 +54,6 @@ uint64_t systemSeed() {
   return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
-std::optional<uint64_t> parseSeed(std::string_view text) {
-  uint64_t seed = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return seed;
-}
-
 uint64_t inputVariant(uint64_t seed) {
   const uint64_t variant = generatorOf(seed, kInputsWord).next();
   return variant == 0 ? 1 : variant;

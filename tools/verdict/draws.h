@@ -25,10 +25,6 @@ inline constexpr int kDrawnPerRange = 4;
 // A seed from the operating system's random source.
 uint64_t systemSeed();
 
-// The seed that text names: a whole number 0 … 2^64 - 1 in decimal; none
-// for anything else.
-std::optional<uint64_t> parseSeed(std::string_view text);
-
 // The variant of the named inputs' generator that a run of seed sorts:
 // never 0, which is the sweep's own data.
 uint64_t inputVariant(uint64_t seed);

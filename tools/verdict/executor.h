@@ -49,6 +49,9 @@ class Executor {
   bool reference() const { return child_.reference(); }
   bool nonComparison() const { return child_.nonComparison(); }
 
+  // How the body's program ended before its first sort, if it did.
+  const std::optional<ChildEnd>& startEnd() const { return child_.startEnd(); }
+
   // The seconds since the start, by the settings' clock.
   double elapsed() const;
 

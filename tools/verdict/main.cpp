@@ -37,6 +37,7 @@
 #include "program.h"
 #include "program_identity.h"
 #include "run.h"
+#include "size_line.h"
 #include "tool.h"
 #include "verdict_lines.h"
 
@@ -183,7 +184,7 @@ int run(int argc, char** argv) {
     } else if (option->name == "input") {
       settings.only = tools::inputOption("--input", value, error);
     } else if (option->name == "seed") {
-      const std::optional<uint64_t> seed = verdict::parseSeed(value);
+      const std::optional<uint64_t> seed = protocol::readSeed(value);
       if (seed) {
         settings.seed = *seed;
         seeded = true;

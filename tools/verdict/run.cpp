@@ -43,7 +43,21 @@ class Run {
   // Runs every check; returns the exit status after saying the last line.
   int run() {
     const Plan plan = planOf(settings_);
-    if (plan.oneCase) {
+    if (const std::optional<ChildEnd>& end = executor_.startEnd()) {
+      // Nothing can be sorted by a program that never came to its first
+      // sort: it fails, for what it did instead.
+      tally_.failed = true;
+      tally_.ended = true;
+      tally_.lastWords =
+          end->kind == ChildEnd::Kind::kTimeLimit
+              ? "the body's program did not come to its first sort within "
+                "the limit (a static constructor or initializer that does "
+                "not return)"
+              : std::string(protocol::ruleWords(Rule::kEnded)) +
+                    " before its first sort (in a static constructor or "
+                    "initializer): " +
+                    end->text();
+    } else if (plan.oneCase) {
       sortOne();
     } else {
       if (plan.exhaustive) exhaustive();

@@ -614,24 +614,11 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   drain();
   end.index = static_cast<size_t>(progress_->index);
   end.sanitizerReport = readLogs();
-  if (sandbox_ && WIFEXITED(status) && WEXITSTATUS(status) > kSignalStatus &&
-      WEXITSTATUS(status) < kSignalStatus + NSIG) {
-    // bubblewrap ends with 128 and the number of the signal that killed
-    // the runner.
-    end.kind = ChildEnd::Kind::kSignal;
-    end.signal = WEXITSTATUS(status) - kSignalStatus;
-    if (timeLimit) {
-      end.kind = ChildEnd::Kind::kTimeLimit;
-      end.moving = moving_;
-    } else if (flooded_) {
-      end.kind = ChildEnd::Kind::kFlood;
-    } else if (progress_->pipesClosed != 0) {
-      end.kind = ChildEnd::Kind::kPipesClosed;
-    } else if (progress_->pastEnd != 0) {
-      end.kind = ChildEnd::Kind::kPastEnd;
-    }
-    return end;
-  }
+  // Through the sandbox, bubblewrap ends with 128 and the number of the
+  // signal that killed the runner.
+  const bool signalled = sandbox_ && WIFEXITED(status) &&
+                         WEXITSTATUS(status) > kSignalStatus &&
+                         WEXITSTATUS(status) < kSignalStatus + NSIG;
   if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
     end.moving = moving_;
@@ -641,6 +628,9 @@ ChildEnd Supervisor::ended(bool timeLimit) {
     end.kind = ChildEnd::Kind::kPipesClosed;
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
+  } else if (signalled) {
+    end.kind = ChildEnd::Kind::kSignal;
+    end.signal = WEXITSTATUS(status) - kSignalStatus;
   } else if (WIFSIGNALED(status)) {
     end.kind = ChildEnd::Kind::kSignal;
     end.signal = WTERMSIG(status);

@@ -98,6 +98,11 @@ class Supervisor {
   bool reference() const { return reference_; }
   bool nonComparison() const { return nonComparison_; }
 
+  // How the runner ended, or that the time limit stopped it, before it
+  // answered its first request (a static constructor of the body's that
+  // ends the program or never returns); none when it started.
+  const std::optional<ChildEnd>& startEnd() const { return startEnd_; }
+
  private:
   // What a turn of the pipes found.
   enum class Turn { kGoing, kEnded, kTimeUp };
