@@ -62,6 +62,9 @@ struct ProgramResult {
   std::vector<SizeResult> sizes;  // one per size of the comparison
   int timingRuns = 0;             // rounds, each a process of the twin per size
   int countedRuns = 0;
+  // Interrupted before its counted run and its verdict ended: nothing of
+  // it was checked.
+  bool unchecked = false;
   std::vector<std::string> endings;  // how runs ended that did not finish
   std::string verdictNote;           // what became of the verdict run
   // The rules the verdict found broken beside the input's own sizes (the

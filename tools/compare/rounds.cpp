@@ -159,7 +159,10 @@ class Rounds {
           finishedRounds_, static_cast<int>(comparison_.inputs.size()) * runs_};
     }
     for (InputResults& input : comparison_.inputs) {
-      for (ProgramResult& result : input.results) explainNotReached(result);
+      for (ProgramResult& result : input.results) {
+        explainNotReached(result);
+        result.unchecked = failure && result.countedRuns == 0;
+      }
     }
     return std::nullopt;
   }

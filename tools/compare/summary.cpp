@@ -333,12 +333,12 @@ class Summary {
     }
     if (!text.empty()) return text;
     // Interrupted before any counted run ended: nothing was checked.
-    const bool checked =
-        std::any_of(results_.begin(), results_.end(),
-                    [](const ProgramResult& r) { return r.countedRuns > 0; });
-    return checked ? "- no program failed a check\n"
-                   : "- no program was checked: no counted run and no "
-                     "verdict ended\n";
+    const bool unchecked =
+        std::all_of(results_.begin(), results_.end(),
+                    [](const ProgramResult& r) { return r.unchecked; });
+    return !unchecked ? "- no program failed a check\n"
+                      : "- no program was checked: no counted run and no "
+                        "verdict ended\n";
   }
 
   std::string references() const {
