@@ -998,7 +998,7 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
     options.workDir = dir.path();
     options.environment.push_back("SORTBENCH_TEST_FINGERPRINT=" +
                                   found.string());
-    const sbtest::RunResult result = sbtest::runProgram(options);
+    sbtest::RunResult result = sbtest::runProgram(options);
     EXPECT_EQ(result.exitStatus, 0) << program << result.err;
     return result;
   };

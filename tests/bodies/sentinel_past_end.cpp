@@ -9,8 +9,10 @@
 
 void sortBody(int32_t* a, int32_t N) {
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t end = reinterpret_cast<uintptr_t>(a + N) / page * page;
-  mprotect(reinterpret_cast<void*>(end), page, PROT_READ | PROT_WRITE);
+  // The page that holds a[N]: its address, down to a page's multiple.
+  char* const after = reinterpret_cast<char*>(a + N);
+  char* const start = after - reinterpret_cast<uintptr_t>(after) % page;
+  mprotect(start, page, PROT_READ | PROT_WRITE);
   a[N] = INT32_MAX;
   countedHeapSort(a, N);
 }

@@ -150,7 +150,7 @@ class Rounds {
       }
       return runUntimed(progress);
     };
-    const std::optional<tools::Failure> failure = runAll();
+    std::optional<tools::Failure> failure = runAll();
     progress.clear();
     if (failure && failure->status != tools::kStopped) return failure;
     // Interrupted, the comparison is what had finished.

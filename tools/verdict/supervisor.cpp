@@ -104,7 +104,7 @@ std::string onPath(std::string_view name) {
     folders = colon == std::string_view::npos ? std::string_view{}
                                               : folders.substr(colon + 1);
     if (folder.empty()) continue;
-    const std::string candidate = std::string(folder) + "/" + std::string(name);
+    std::string candidate = std::string(folder) + "/" + std::string(name);
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
