@@ -45,14 +45,21 @@ std::string markdownOf(const std::vector<ReportBlock>& blocks) {
     switch (block.kind) {
       case ReportBlock::Kind::kHeading:
         text.append(static_cast<size_t>(block.level), '#');
-        text += " " + escaped(block.text) + "\n\n";
+        // Appended piece by piece: GCC 12 at -O3 takes a chain of + on
+        // strings for an overlapping copy (-Wrestrict) that it is not.
+        text += ' ';
+        text += escaped(block.text);
+        text += "\n\n";
         break;
       case ReportBlock::Kind::kParagraph:
-        text += escaped(block.text) + "\n\n";
+        text += escaped(block.text);
+        text += "\n\n";
         break;
       case ReportBlock::Kind::kItems:
         for (const std::string& line : block.lines) {
-          text += "- " + escaped(line) + "\n";
+          text += "- ";
+          text += escaped(line);
+          text += '\n';
         }
         text += "\n";
         break;
@@ -76,7 +83,9 @@ std::string markdownOf(const std::vector<ReportBlock>& blocks) {
         for (const std::vector<std::string>& row : table.rows) {
           text += "|";
           for (const std::string& cell : row) {
-            text += " " + escaped(cell) + " |";
+            text += ' ';
+            text += escaped(cell);
+            text += " |";
           }
           text += "\n";
         }
