@@ -1,5 +1,7 @@
 #include "markdown.h"
 
+#include "report_page.h"
+
 namespace compare {
 
 namespace {
@@ -7,23 +9,7 @@ namespace {
 // text as markdown shows it, and as the page escapes it: & < > as
 // entities, so that no label or note starts markup ("<img onerror=...>").
 std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return tools::htmlText(text, false);
 }
 
 // Appends a program's label as a table's header cell, " <label> |": a |

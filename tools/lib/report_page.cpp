@@ -452,7 +452,7 @@ std::string legend() {
 
 }  // namespace
 
-std::string htmlText(std::string_view text) {
+std::string htmlText(std::string_view text, bool quotes) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -467,10 +467,10 @@ std::string htmlText(std::string_view text) {
         out += "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        out += quotes ? "&quot;" : "\"";
         break;
       case '\'':
-        out += "&#39;";
+        out += quotes ? "&#39;" : "'";
         break;
       default:
         out += c;

@@ -9,8 +9,9 @@
 
 namespace tools {
 
-// text as HTML text or an attribute's value: & < > " ' escaped.
-std::string htmlText(std::string_view text);
+// text as HTML text or an attribute's value: & < > " ' escaped; without
+// quotes, & < > alone (text outside any attribute, as markdown shows it).
+std::string htmlText(std::string_view text, bool quotes = true);
 
 // json as the content of a <script type="application/json"> block: < > &
 // and the line and paragraph separators U+2028 and U+2029 as \u escapes,
