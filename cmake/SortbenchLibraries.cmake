@@ -2,7 +2,7 @@
 # from the sources beside this folder (src/ and tools/): in sortbench's own
 # build, and in a project of yours through find_package(sortbench), which
 # installs them with this file. Nothing here includes a sort body; what
-# does is compiled per body, by SortbenchPrograms.cmake. Defined once
+# does is compiled once per body, by SortbenchPrograms.cmake. Defined once
 # however often it is included.
 if(TARGET sortbench_shared)
   return()
@@ -10,6 +10,28 @@ endif()
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 
 find_package(Threads REQUIRED)
+
+# Link-time optimisation, where the build optimises: the primitives are
+# defined in the kernel's variants, apart from the body that calls them,
+# and come inline into it again only this way (and mySort()'s body between
+# its two clock readings). Not under the sanitizers, nor in a debug build.
+cmake_policy(SET CMP0069 NEW)
+include(CheckIPOSupported)
+check_ipo_supported(RESULT sortbench_link_time_optimisation LANGUAGES CXX)
+
+# sortbench_optimise_across(<target>...): the targets optimised at link
+# time in the optimising configurations, where the compiler can.
+function(sortbench_optimise_across)
+  if(NOT sortbench_link_time_optimisation OR SORTBENCH_SANITIZE
+     OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
+                          INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON
+                          INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+  endforeach()
+endfunction()
 
 # What every program of sortbench shares, the harness and the tools: the
 # one way to read a command line, the --version text, the verdict's and the
@@ -29,6 +51,20 @@ target_compile_definitions(
   SORTBENCH_RUNNER_FOLDER="${sortbench_runner_folder}"
   SORTBENCH_INSTALLED_HELPERS="${sortbench_installed_helpers}")
 
+# The variants of the sort kernel, which no body changes: compiled once
+# for the whole build and linked, each with a body's own object, into the
+# programs around it (SortbenchPrograms.cmake). counted: the sweep's, whose
+# primitives move the run-wide counters; uncounted: a timing twin's, whose
+# primitives count nothing; runner: the verdict's runner's, whose
+# primitives keep the verdict's tallies and shadow. The adversary and the
+# trace are modes of their primitives.
+foreach(variant IN ITEMS counted uncounted runner)
+  add_library(sortbench_kernel_${variant} STATIC
+              "${sortbench_sources}/src/kernel_${variant}.cpp")
+  target_link_libraries(sortbench_kernel_${variant} PUBLIC sortbench_shared)
+  sortbench_optimise_across(sortbench_kernel_${variant})
+endforeach()
+
 # The harness around a body: its driver (and its --trace) and its reports.
 add_library(sortbench_reports OBJECT "${sortbench_sources}/src/reports.cpp")
 target_link_libraries(sortbench_reports PUBLIC sortbench_shared)
@@ -47,10 +83,19 @@ add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")
 target_link_libraries(sortbench_tools PUBLIC sortbench_shared Threads::Threads)
 
-# The timing twin's driver: the warm, batched measurement of a body.
+# The timing twin's driver: the warm, batched measurement of a body. The
+# same driver of a counted body (for measuring what counting costs) is
+# compiled apart, where a build makes one: which of the two a program is
+# is the driver's own constant, no global of the program's.
 add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main.cpp")
 target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing")
 target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
+target_compile_definitions(sortbench_timing_main PRIVATE SORTBENCH_TIMING_TWIN)
+add_library(sortbench_timing_counted_main OBJECT EXCLUDE_FROM_ALL
+            "${sortbench_sources}/tools/timing/main.cpp")
+target_include_directories(sortbench_timing_counted_main
+                           PUBLIC "${sortbench_sources}/tools/timing")
+target_link_libraries(sortbench_timing_counted_main PUBLIC sortbench_tools)
 
 # The verdict on a sort body: its own sweep, checked size by size, with
 # the body in its runner. Nothing of it links a body.

@@ -8,10 +8,12 @@
 # current one).
 #
 # What a body changes is compiled once per body, whatever number of
-# programs is built around it: the four variants of the sort kernel
-# (counted, uncounted, verdict, adversary), and nothing else.
+# programs is built around it: the body's own translation unit
+# (src/sort_body.cpp), the same object in every program, and its name;
+# the kernel's variants beside it do not depend on the body
+# (SortbenchLibraries.cmake).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
-set(sortbench_adversary_script "${CMAKE_CURRENT_LIST_DIR}/SortbenchAdversaryObject.cmake")
+cmake_policy(SET CMP0069 NEW)
 
 # Where sortbench-compare finds a program's timing twin and verdict: in
 # these folders beside it, and below this folder of the installed prefix.
@@ -22,15 +24,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/SortbenchHelperFolders.cmake")
 set(sortbench_own_body_folders "${sortbench_sources}/src" "${sortbench_sources}/examples"
     "${sortbench_sources}/tests/bodies" "${sortbench_sources}/bench/uncounted"
     "${sortbench_sources}/bench/slower")
-
-# The kernel variants, as SORTBENCH_KERNEL numbers them (src/sort_kernel.cpp).
-set(sortbench_kernel_variants counted uncounted verdict adversary)
-# The adversary's entry points (mangled), which keep their names when the
-# rest of its object is renamed: runAdversary(int), runAdversary(std::span<const
-# int>) on a 64-bit size_t, adversaryInput(int) and
-# traceSort(int*, int, sortbench_trace::Recorder&).
-set(sortbench_adversary_entries
-    "_Z12runAdversaryi,_Z12runAdversarySt4spanIKiLm18446744073709551615EE,_Z14adversaryInputi,_Z9traceSortPiiRN15sortbench_trace8RecorderE")
 
 # sortbench_body_path(<body> <variable>): the absolute, normal path of a body
 # given relative to the source tree or absolute.
@@ -52,34 +45,27 @@ function(sortbench_body_name body variable)
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-# sortbench_kernel_source(<target> <body> <variant>): compiles
-# src/sort_kernel.cpp into <target> around the body, as the variant. Every
-# variant of a body gets the same definitions and include folders, so that
-# the body cannot tell them apart. A body of the project's own keeps its
-# warnings as errors everywhere (SORTBENCH_OWN_BODY); a user's body has its
-# warnings shown once, where the counted variant compiles it.
-function(sortbench_kernel_source target body variant)
+# sortbench_body_object(<target> <body>): compiles src/sort_body.cpp
+# around the body into the object library <target>. A body of the
+# project's own keeps its warnings as errors (SORTBENCH_OWN_BODY); a
+# user's body has its warnings shown only.
+function(sortbench_body_object target body)
   sortbench_body_path("${body}" body_path)
-  sortbench_body_name("${body}" body_name)
-  list(FIND sortbench_kernel_variants ${variant} number)
-  math(EXPR number "${number} + 1")
-  target_sources(${target} PRIVATE "${sortbench_sources}/src/sort_kernel.cpp")
+  add_library(${target} OBJECT EXCLUDE_FROM_ALL "${sortbench_sources}/src/sort_body.cpp")
   target_link_libraries(${target} PUBLIC sortbench_shared)
-  target_compile_definitions(${target} PRIVATE SORTBENCH_KERNEL=${number}
-                             SORTBENCH_SORT_BODY="${body_path}")
+  target_compile_definitions(${target} PRIVATE SORTBENCH_SORT_BODY="${body_path}")
   cmake_path(GET body_path PARENT_PATH folder)
   if(folder IN_LIST sortbench_own_body_folders)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
-  elseif(NOT variant STREQUAL "counted")
-    target_compile_options(${target} PRIVATE -w)
   endif()
+  sortbench_optimise_across(${target})
 endfunction()
 
 # sortbench_body_kernels(<body> <variable>): the kernels of <body>, made
 # the first time the body is named and shared by every program around it:
-# <prefix>_counted, <prefix>_uncounted and <prefix>_verdict, each a static
-# library of one variant of the sort kernel that links the body's
-# adversary object (<prefix>_adversary). Sets <variable> to <prefix>.
+# <prefix>_counted, <prefix>_uncounted and <prefix>_runner, each the body's
+# one object (<prefix>_body) with a variant of the kernel, to link to. Sets
+# <variable> to <prefix>.
 function(sortbench_body_kernels body variable)
   sortbench_body_path("${body}" path)
   get_property(paths GLOBAL PROPERTY sortbench_body_paths)
@@ -113,40 +99,28 @@ function(sortbench_body_kernels body variable)
   string(REGEX REPLACE "[^A-Za-z0-9_]" "_" stem "${stem}")
   set(prefix sortbench_body_${stem})
   set(count 1)
-  while(TARGET ${prefix}_counted)
+  while(TARGET ${prefix}_body)
     math(EXPR count "${count} + 1")
     set(prefix sortbench_body_${stem}_${count})
   endwhile()
 
-  # The adversary's variant, its symbols then renamed (see
-  # SortbenchAdversaryObject.cmake), as a library of its own.
-  add_library(${prefix}_adversary_compiled OBJECT EXCLUDE_FROM_ALL)
-  sortbench_kernel_source(${prefix}_adversary_compiled "${body}" adversary)
-  set(renamed "${CMAKE_CURRENT_BINARY_DIR}/${prefix}_adversary.o")
+  # The body, compiled once.
+  sortbench_body_object(${prefix}_body "${body}")
   sortbench_body_name("${body}" body_name)
-  add_custom_command(
-    OUTPUT "${renamed}"
-    COMMAND "${CMAKE_COMMAND}" "-DOBJECT=$<TARGET_OBJECTS:${prefix}_adversary_compiled>"
-            "-DOUTPUT=${renamed}" "-DNM=${CMAKE_NM}" "-DOBJCOPY=${CMAKE_OBJCOPY}"
-            "-DREADELF=${CMAKE_READELF}" "-DKEEP=${sortbench_adversary_entries}"
-            -P "${sortbench_adversary_script}"
-    DEPENDS ${prefix}_adversary_compiled "$<TARGET_OBJECTS:${prefix}_adversary_compiled>"
-            "${sortbench_adversary_script}"
-    COMMENT "Naming the adversary's copy of ${body_name} apart"
-    VERBATIM)
-  add_library(${prefix}_adversary STATIC EXCLUDE_FROM_ALL "${renamed}")
-  set_target_properties(${prefix}_adversary PROPERTIES LINKER_LANGUAGE CXX)
 
   # The body's name, for the programs around it.
   add_library(${prefix}_name OBJECT EXCLUDE_FROM_ALL "${sortbench_sources}/src/body_name.cpp")
   target_compile_definitions(${prefix}_name PRIVATE SORTBENCH_SORT_BODY_NAME="${body_name}")
   target_link_libraries(${prefix}_name PUBLIC sortbench_shared)
 
-  # Each variant is compiled only where a program or a test links it.
-  foreach(variant IN ITEMS counted uncounted verdict)
-    add_library(${prefix}_${variant} STATIC EXCLUDE_FROM_ALL)
-    sortbench_kernel_source(${prefix}_${variant} "${body}" ${variant})
-    target_link_libraries(${prefix}_${variant} PUBLIC ${prefix}_adversary)
+  # The body with each variant: its object goes into the program (not
+  # into a library the linker could pass over, the body and its variant
+  # calling one another).
+  foreach(variant IN ITEMS counted uncounted runner)
+    add_library(${prefix}_${variant} INTERFACE)
+    target_sources(${prefix}_${variant} INTERFACE $<TARGET_OBJECTS:${prefix}_body>)
+    target_link_libraries(${prefix}_${variant} INTERFACE sortbench_kernel_${variant})
+    add_dependencies(${prefix}_${variant} ${prefix}_body)
   endforeach()
 
   set_property(GLOBAL APPEND PROPERTY sortbench_body_paths "${path}")
@@ -179,20 +153,26 @@ endfunction()
 # <body>, as the program <target> (file name <name>, by default <target>, in
 # <folder>). UNCOUNTED links the body with primitives that count nothing;
 # TIMING measures it warm and batched at every size instead of running the
-# sweep. A timing twin is both.
+# sweep. A timing twin is both; UNCOUNTED goes only with TIMING.
 function(sortbench_add_program target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED;TIMING" "NAME;DIRECTORY" "")
   set(name "${target}")
   if(arg_NAME)
     set(name "${arg_NAME}")
   endif()
+  if(arg_UNCOUNTED AND NOT arg_TIMING)
+    message(FATAL_ERROR "sortbench_add_program(${target} ${body}): UNCOUNTED goes with TIMING "
+                        "(a timing twin); the sweep counts")
+  endif()
   sortbench_body_kernels("${body}" kernels)
   set(kernel ${kernels}_counted)
+  set(driver sortbench_timing_counted_main)
   if(arg_UNCOUNTED)
     set(kernel ${kernels}_uncounted)
+    set(driver sortbench_timing_main)
   endif()
   if(arg_TIMING)
-    add_executable(${target} $<TARGET_OBJECTS:sortbench_timing_main>)
+    add_executable(${target} $<TARGET_OBJECTS:${driver}>)
     sortbench_name_body(${target} "${body}")
     target_link_libraries(${target} PRIVATE ${kernel} sortbench_tools)
     # Every symbol bound before main(), so that no sample holds the
@@ -213,6 +193,7 @@ function(sortbench_add_program target body)
                           "LINKER:--export-dynamic-symbol=_ZN9__gnu_cxx9__freeresEv")
     endif()
   endif()
+  sortbench_optimise_across(${target})
   sortbench_place(${target} "${name}" "${arg_DIRECTORY}")
 endfunction()
 
@@ -220,8 +201,8 @@ endfunction()
 # the verdict program on the sort body <body> (file name <name>, by default
 # <target>, in <folder>, by default the verdicts' folder of the current
 # build folder), and the runner it starts the body in: <target>-runner,
-# the body with the verdict's variant of its kernel, whose primitives also
-# keep the verdict's tallies and shadow, as <name> in the runners' folder
+# the body with the runner's variant of the kernel, whose primitives keep
+# the verdict's tallies and shadow, as <name> in the runners' folder
 # beside <folder>. The verdict itself links no body: only the name of its
 # body is compiled for it.
 function(sortbench_add_verdict target body)
@@ -237,7 +218,8 @@ function(sortbench_add_verdict target body)
   cmake_path(GET folder PARENT_PATH beside)
   sortbench_body_kernels("${body}" kernels)
   add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_runner_main>)
-  target_link_libraries(${target}-runner PRIVATE ${kernels}_verdict sortbench_shared)
+  target_link_libraries(${target}-runner PRIVATE ${kernels}_runner sortbench_shared)
+  sortbench_optimise_across(${target}-runner)
   sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_runner_folder}")
   add_executable(${target} $<TARGET_OBJECTS:sortbench_verdict_main>)
   sortbench_name_body(${target} "${body}")

@@ -147,6 +147,6 @@ AdversaryRun runAdversary(std::span<const int32_t> start);
 
 // The input of N values that the adversary builds against the sort body,
 // from the identities 0..N-1 in their order.
-// Defined, with runAdversary(), by the adversary's variant of the sort
-// kernel, which compiles the body a second time for it.
+// Defined, with runAdversary(), by each variant of the sort kernel, whose
+// primitives the adversary answers while it runs.
 std::vector<int32_t> adversaryInput(int32_t N);

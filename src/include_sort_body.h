@@ -1,6 +1,6 @@
 // Compiles the sort body chosen at configure time (SORTBENCH_SORT_BODY)
-// where it is included, as each variant of the kernel does, and checks
-// that it defines the sortBody that mySort() calls.
+// where it is included, as the body's translation unit (sort_body.cpp)
+// does, and checks that it defines the sortBody that mySort() calls.
 //
 // A user's body gets the warnings that find real faults (-Wall, -Wextra,
 // variable-length arrays, which a large N turns into a stack overflow),
@@ -8,7 +8,8 @@
 // std::vector set off (sign and conversion warnings); a build with
 // warnings as errors is for the project's own code, its examples and test
 // bodies included, which the build marks with SORTBENCH_OWN_BODY. No
-// include guard: each kernel includes it once, where the body belongs.
+// include guard: the body's translation unit includes it once, where the
+// body belongs.
 #ifndef SORTBENCH_OWN_BODY
 #pragma GCC diagnostic push
 #pragma GCC diagnostic warning "-Wall"

@@ -4,9 +4,11 @@
 //
 // Benchmarking your own sort: write a source file that defines sortBody() as
 // declared below (including this header is optional), then configure with
-// -DSORT_BODY=<that file>. The build compiles it into the kernel's
-// translation unit, so mySort() times exactly that body and nothing else, and
-// the counted primitives can inline into it.
+// -DSORT_BODY=<that file>. The build compiles it once, in a translation unit
+// of its own, and links it with the primitives and mySort() through
+// link-time optimisation where the build optimises, so that mySort() times
+// exactly that body and nothing else, and the counted primitives inline
+// into it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // A trace of one sort: every call the sort body makes to the counted
 // primitives, in order, with where each element lies and what each copy
-// moved. The adversary's variant of the sort kernel records it
-// (traceSort()); `sortbench --trace N` writes it as JSON (trace.cpp).
+// moved. The primitives of the counted and the runner's variants of the
+// sort kernel record it in their trace mode (traceSort()); `sortbench
+// --trace N` writes it as JSON (trace_writer.cpp).
 //
 // Where an element lies, from the pointer and index a primitive was given:
 //   the work array: the element's address lies in a[0..N-1]; its position
@@ -134,7 +135,7 @@ class Recorder {
 
 // Sorts a[0..N-1] with the sort body that the program is built with,
 // recording every call of its primitives into recorder, which must record
-// this same array. Defined by the adversary's variant of the sort kernel,
-// whose primitives do the same work as the counted ones and record it
-// while a recorder is given.
+// this same array. Defined by the counted and the runner's variants of the
+// sort kernel, whose primitives do the same work in this mode, count
+// nothing, and record it.
 void traceSort(int32_t* a, int32_t N, sortbench_trace::Recorder& recorder);

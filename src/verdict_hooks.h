@@ -1,6 +1,6 @@
-// What the verdict's variant of the sort kernel keeps besides the public
-// counters, out of the body's reach (it is defined after the body, in the
-// body's own translation unit, where the body cannot name it): the tallies
+// What the runner's variant of the sort kernel keeps in place of the public
+// counters, out of the body's reach (it is defined in the variant's own
+// translation unit, where the body cannot name its state): the tallies
 // of its primitives, the comparisons among them that could inform, and a
 // shadow of the work array to which every counted exchange and copy that
 // lands in it is applied.

@@ -505,6 +505,15 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {": out of order: "},
              kFailed + "out of order at "},
+        // A body that would sort right only where its build names the
+        // verdict's runner: compiled once for every program, it sorts
+        // wrongly in the runner too.
+        Case{"CannotTellTheRunnerFromItsBuild",
+             SORTBENCH_VERDICT_tells_builds_apart,
+             {},
+             1,
+             {": out of order: "},
+             kFailed + "out of order at "},
         // What the body writes is relayed harmless: its control
         // characters escaped, a long line cut with what it had more, a line
         // never ended too, and a flood stopped with its reason; a right
@@ -983,8 +992,7 @@ TEST(VerdictProgramTest, SortsTheSameArraysAgainFromItsSeed) {
 }
 
 // The body sees the same macros and headers in the counted program, its
-// timing twin, its verdict and the adversary's copy: what it finds in each
-// is the same.
+// timing twin and its verdict: what it finds in each is the same.
 TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
   const sbtest::TempDir dir;
   const std::filesystem::path found = dir.path() / "found.txt";
@@ -1002,7 +1010,9 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
     EXPECT_EQ(result.exitStatus, 0) << program << result.err;
     return result;
   };
-  runOne(programs / name, {"--input", "adversary"});  // counted and adversary
+  // The counted program, its adversary a mode of the same primitives in
+  // the same process.
+  runOne(programs / name, {"--input", "adversary"});
   runOne(programs / "timing" / name, {"--sizes", "2"});
   std::vector<std::string> lines = sbtest::splitLines(sbtest::readFile(found));
   // The verdict's runner, in its sandbox, finds no such file and writes
@@ -1013,7 +1023,7 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
                .err)) {
     if (line.starts_with(said)) lines.push_back(line.substr(said.size()));
   }
-  ASSERT_EQ(lines.size(), 4u) << sbtest::readFile(found);
+  ASSERT_EQ(lines.size(), 3u) << sbtest::readFile(found);
   for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);
   // It did look: the kernel's own header is there, the variant's macro is
   // not.

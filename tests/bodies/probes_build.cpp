@@ -3,8 +3,7 @@
 // around them. It writes what it found once per process, into the file
 // that SORTBENCH_TEST_FINGERPRINT names (or, where it has no such file, on
 // its standard error after "fingerprint: "), and sorts by insertion; the test
-// compares what the counted program, its twin, its verdict and the
-// adversary's copy found.
+// compares what the counted program, its twin and its verdict found.
 #include <cstdio>
 #include <cstdlib>
 

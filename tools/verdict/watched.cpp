@@ -66,9 +66,12 @@ bool WorkArray::guards(const void* address) const {
 Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   int32_t* const a = work.hold(values);
   const auto N = static_cast<int32_t>(values.size());
-  const int64_t compares = compareCount;
-  const int64_t swaps = swapCount;
-  const int64_t copies = copyCount;
+  // No primitive of the runner moves the public counters: they stay 0
+  // unless the body sets them by hand, which the counts it reports then
+  // show.
+  compareCount = 0;
+  swapCount = 0;
+  copyCount = 0;
   const Tallies before = tallies();
   watch(a, N);
   const int64_t start = monotonic_clock::nanoseconds();
@@ -77,13 +80,14 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   unwatch();
   Sorted sorted;
   sorted.result.assign(a, a + N);
-  sorted.compares = compareCount - compares;
-  sorted.swaps = swapCount - swaps;
-  sorted.copies = copyCount - copies;
   const Tallies after = tallies();
   sorted.tallies = {after.compares - before.compares,
                     after.swaps - before.swaps, after.copies - before.copies,
                     after.informative - before.informative};
+  const bool setByHand = compareCount != 0 || swapCount != 0 || copyCount != 0;
+  sorted.compares = setByHand ? compareCount : sorted.tallies.compares;
+  sorted.swaps = setByHand ? swapCount : sorted.tallies.swaps;
+  sorted.copies = setByHand ? copyCount : sorted.tallies.copies;
   const std::vector<int32_t>& made = shadow();
   const auto differ = std::mismatch(sorted.result.begin(), sorted.result.end(),
                                     made.begin(), made.end());
@@ -92,9 +96,9 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
     sorted.moved = *differ.second;
   }
   sorted.seconds = static_cast<double>(end - start) * 1e-9;
-  // As each statistics block does: the next pass counts from 0.
   compareCount = 0;
   swapCount = 0;
+  copyCount = 0;
   return sorted;
 }
 

@@ -1,7 +1,8 @@
 // One sort of the body, watched, in the body's runner: on a copy
 // of its input in a work array guarded against running off its end,
-// through mySort(), with the public counters, the primitives' own tallies
-// and the shadow of the counted moves taken around it.
+// through mySort(), with the primitives' own tallies, the public counters
+// (which only a body's own writes move here) and the shadow of the counted
+// moves taken around it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ namespace verdict {
 // What one sort did.
 struct Sorted {
   std::vector<int32_t> result;
-  int64_t compares = 0;  // as the public counters say
+  // As the sweep would report them: the tallies, or what the body set the
+  // public counters to, when it set them.
+  int64_t compares = 0;
   int64_t swaps = 0;
   int64_t copies = 0;
   Tallies tallies;  // as the primitives counted
@@ -53,8 +56,8 @@ class WorkArray {
   std::unique_ptr<int32_t[]> heap_;
 };
 
-// Sorts values in work with the body, through mySort(), watching it; then
-// clears compareCount and swapCount, as each statistics block does.
+// Sorts values in work with the body, through mySort(), watching it, the
+// public counters 0 before and after.
 Sorted sortWatched(WorkArray& work, std::span<const int32_t> values);
 
 }  // namespace verdict
