@@ -218,6 +218,8 @@ function(sortbench_add_verdict target body)
   cmake_path(GET folder PARENT_PATH beside)
   sortbench_body_kernels("${body}" kernels)
   add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_runner_main>)
+  # The body's name too, which a body linked to it finds in its twin.
+  sortbench_name_body(${target}-runner "${body}")
   target_link_libraries(${target}-runner PRIVATE ${kernels}_runner sortbench_shared)
   sortbench_optimise_across(${target}-runner)
   sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_runner_folder}")

@@ -1032,6 +1032,41 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
       << lines[0];
 }
 
+// What the body reads of the globals it can link to at run time is the
+// same in the timing twin and in the verdict's runner: no counter moves
+// in either, the time of the last sort is never set, the body's name is
+// the same, from the first sort to the last.
+TEST(VerdictProgramTest, ShowsTheBodyTheSameGlobalsInTheTwinAndTheRunner) {
+  const std::filesystem::path folder = SORTBENCH_GLOBALS_FOLDER;
+  const std::string name = "sortbench-reads_globals";
+  const sbtest::TempDir dir;
+  const std::string said = "globals: ";
+  const sbtest::RunResult twin =
+      sbtest::runIn(dir.path(), folder / "timing" / name, {"--sizes", "2,3"});
+  EXPECT_EQ(twin.exitStatus, 0) << twin.err;
+  std::vector<std::string> lines;
+  for (const std::string& line : sbtest::splitLines(twin.err)) {
+    if (line.starts_with(said)) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u) << twin.err;
+  // The verdict relays what its runner wrote after "body: ".
+  const sbtest::RunResult verdict =
+      sbtest::runIn(dir.path(), folder / "verdict" / name,
+                    {"--input", "random", "--max-n", "8"});
+  EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
+  size_t relayed = 0;
+  for (const std::string& line : sbtest::splitLines(verdict.err)) {
+    if (!line.starts_with("body: " + said)) continue;
+    ++relayed;
+    EXPECT_EQ(line.substr(6), lines[0]);
+  }
+  EXPECT_EQ(relayed, 1u) << verdict.err;
+  EXPECT_NE(lines[0].find("moved the counter by 0, counters 0 0 0, time 0, "
+                          "name tests/bodies/reads_globals.cpp"),
+            std::string::npos)
+      << lines[0];
+}
+
 // The name of a body comes from the build, in every program around it: a
 // body that defines the macro that once gave it is still named by its own
 // path.

@@ -75,7 +75,9 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   const Tallies before = tallies();
   watch(a, N);
   const int64_t start = monotonic_clock::nanoseconds();
-  mySort(a, N);
+  // The body called as a timing twin calls it, not through mySort(): the
+  // run-wide time stays 0 here as there.
+  sortBody(a, N);
   const int64_t end = monotonic_clock::nanoseconds();
   unwatch();
   Sorted sorted;

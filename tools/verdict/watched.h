@@ -1,8 +1,8 @@
-// One sort of the body, watched, in the body's runner: on a copy
-// of its input in a work array guarded against running off its end,
-// through mySort(), with the primitives' own tallies, the public counters
-// (which only a body's own writes move here) and the shadow of the counted
-// moves taken around it.
+// One sort of the body, watched, in the body's runner: on a copy of its
+// input in a work array guarded against running off its end, called as a
+// timing twin calls it, with the primitives' own tallies, the public
+// counters (which only a body's own writes move here) and the shadow of
+// the counted moves taken around it.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,7 @@ class WorkArray {
   std::unique_ptr<int32_t[]> heap_;
 };
 
-// Sorts values in work with the body, through mySort(), watching it, the
+// Sorts values in work with the body, timed here, watching it, the
 // public counters 0 before and after.
 Sorted sortWatched(WorkArray& work, std::span<const int32_t> values);
 
