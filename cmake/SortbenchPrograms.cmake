@@ -59,6 +59,19 @@ function(sortbench_body_object target body)
     target_compile_definitions(${target} PRIVATE SORTBENCH_OWN_BODY)
   endif()
   sortbench_optimise_across(${target})
+  # At link time GCC sizes the body's own functions with the primitives'
+  # calls still in them, where a single translation unit had them inlined
+  # and simplified first: a helper the body calls twice (a heap sort's
+  # sift-down) would stay a call, and cost a small sort of the twin a
+  # third of its time. The limit for inlining a function not declared
+  # inline (30 at -O3) is raised for the body's object, to what gives such
+  # a helper back its inlined code in the counted program and the twin.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND sortbench_link_time_optimisation
+     AND NOT SORTBENCH_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_compile_options(
+      ${target} PRIVATE
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:--param=max-inline-insns-auto=80>")
+  endif()
 endfunction()
 
 # sortbench_body_kernels(<body> <variable>): the kernels of <body>, made
