@@ -55,21 +55,29 @@ compare::ProgramResult signedProgram(const compare::ProgramResult& first,
 // noise of 4% a round at each size, larger than the difference: a 3% shift
 // is found by the one pooled test in every draw, and no shift in at most
 // one draw of ten, while the table's tests, each of one size, find the
-// shift at one size in eight at the most.
+// shift at one size in eight at the most. With the fewest rounds the
+// pooled test is made with, no shift is still found in at most one draw,
+// and a 6% shift in most.
 TEST(ComparePooledTest, FindsAThreePercentShiftThatNoSizeAloneShows) {
   struct Case {
     double factor;
+    int rounds;
     int mostFound;    // draws of ten with a significant pooled test, at most
     int fewestFound;  // and at least
   };
-  const Case cases[] = {{1.03, 10, 10}, {1.0, 1, 0}, {0.97, 10, 10}};
+  const int fewest = compare::kFewestPooledRounds;
+  const Case cases[] = {{1.03, 12, 10, 10},
+                        {1.0, 12, 1, 0},
+                        {0.97, 12, 10, 10},
+                        {1.0, fewest, 1, 0},
+                        {1.06, fewest, 10, 8}};
   for (const Case& c : cases) {
     int found = 0;
     int sizesFound = 0;
     for (uint64_t seed = 1; seed <= 10; ++seed) {
       const std::vector<compare::ProgramResult> results{
-          noisyProgram(1, 0.04, 12, seed, 1),
-          noisyProgram(c.factor, 0.04, 12, seed, 2)};
+          noisyProgram(1, 0.04, c.rounds, seed, 1),
+          noisyProgram(c.factor, 0.04, c.rounds, seed, 2)};
       const auto pooled = compare::pooledAgainstFirst(results);
       ASSERT_FALSE(pooled[0]);
       ASSERT_TRUE(pooled[1]);
@@ -77,7 +85,7 @@ TEST(ComparePooledTest, FindsAThreePercentShiftThatNoSizeAloneShows) {
       // The sizes from 64 up, each round of which measured all.
       EXPECT_EQ(results[0].sizes[r.first].N, compare::kPooledFrom);
       EXPECT_EQ(r.last, kSizes.size() - 1);
-      EXPECT_EQ(r.rounds, 12);
+      EXPECT_EQ(r.rounds, c.rounds);
       EXPECT_LE(r.low, r.ratio);
       EXPECT_GE(r.high, r.ratio);
       EXPECT_NEAR(r.ratio, c.factor, 0.02) << seed;
