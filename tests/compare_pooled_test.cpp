@@ -55,21 +55,29 @@ compare::ProgramResult signedProgram(const compare::ProgramResult& first,
 // noise of 4% a round at each size, larger than the difference: a 3% shift
 // is found by the one pooled test in every draw, and no shift in at most
 // one draw of ten, while the table's tests, each of one size, find the
-// shift at one size in eight at the most.
+// shift at one size in eight at the most. With the fewest rounds the
+// pooled test is made with, no shift is still found in at most one draw,
+// and a 6% shift in most.
 TEST(ComparePooledTest, FindsAThreePercentShiftThatNoSizeAloneShows) {
   struct Case {
     double factor;
+    int rounds;
     int mostFound;    // draws of ten with a significant pooled test, at most
     int fewestFound;  // and at least
   };
-  const Case cases[] = {{1.03, 10, 10}, {1.0, 1, 0}, {0.97, 10, 10}};
+  const int fewest = compare::kFewestPooledRounds;
+  const Case cases[] = {{1.03, 12, 10, 10},
+                        {1.0, 12, 1, 0},
+                        {0.97, 12, 10, 10},
+                        {1.0, fewest, 1, 0},
+                        {1.06, fewest, 10, 8}};
   for (const Case& c : cases) {
     int found = 0;
     int sizesFound = 0;
     for (uint64_t seed = 1; seed <= 10; ++seed) {
       const std::vector<compare::ProgramResult> results{
-          noisyProgram(1, 0.04, 12, seed, 1),
-          noisyProgram(c.factor, 0.04, 12, seed, 2)};
+          noisyProgram(1, 0.04, c.rounds, seed, 1),
+          noisyProgram(c.factor, 0.04, c.rounds, seed, 2)};
       const auto pooled = compare::pooledAgainstFirst(results);
       ASSERT_FALSE(pooled[0]);
       ASSERT_TRUE(pooled[1]);
@@ -77,7 +85,7 @@ TEST(ComparePooledTest, FindsAThreePercentShiftThatNoSizeAloneShows) {
       // The sizes from 64 up, each round of which measured all.
       EXPECT_EQ(results[0].sizes[r.first].N, compare::kPooledFrom);
       EXPECT_EQ(r.last, kSizes.size() - 1);
-      EXPECT_EQ(r.rounds, 12);
+      EXPECT_EQ(r.rounds, c.rounds);
       EXPECT_LE(r.low, r.ratio);
       EXPECT_GE(r.high, r.ratio);
       EXPECT_NEAR(r.ratio, c.factor, 0.02) << seed;
@@ -134,35 +142,46 @@ TEST(ComparePooledTest, IsTheTablesRatiosPooledAndTheSameInEveryRun) {
   EXPECT_FALSE(compare::pooledRatio(results[1], results[0], 0, 7));
 }
 
-// Holm's correction is over the pairs alone, whatever the sizes: six rounds
-// all one way give p = 2/64, significant for one pair; beside pairs that
-// show nothing it is multiplied by their number, and is not; the table's
-// many tests of the sizes never enter it.
+// Holm's correction is over the pairs alone, whatever the sizes. Six
+// rounds, five 2% up and one 2% down: the rounds' mean log ratios are
+// +L five times and -L once, whose t is exactly 2 with 5 degrees of
+// freedom, p = 0.1019 (from a printed table), whatever L; beside pairs
+// that show nothing it is multiplied by their number; the table's many
+// tests of the sizes never enter it. Twelve rounds all 2% up differ only
+// by rounding: significant.
 TEST(ComparePooledTest, CorrectsOverThePairsAlone) {
-  const std::vector<bool> allUp(6, false);
+  const std::vector<bool> oneDown{false, false, true, false, false, false};
   const compare::ProgramResult first = noisyProgram(1, 0.01, 6, 3, 1);
+  const double p = 0.101939;
   struct Case {
     std::vector<compare::ProgramResult> results;
     std::vector<double> adjusted;  // of the second program, the third on
   };
   const Case cases[] = {
-      {{first, signedProgram(first, 1.01, allUp)}, {2.0 / 64}},
-      {{first, signedProgram(first, 1.01, allUp), first}, {2 * 2.0 / 64, 1}},
-      {{first, signedProgram(first, 1.01, allUp), first, first},
-       {3 * 2.0 / 64, 1, 1}},
+      {{first, signedProgram(first, 1.02, oneDown)}, {p}},
+      {{first, signedProgram(first, 1.02, oneDown), first}, {2 * p, 1}},
+      {{first, signedProgram(first, 1.02, oneDown), first, first},
+       {3 * p, 1, 1}},
   };
   for (const Case& c : cases) {
     const auto pooled = compare::pooledAgainstFirst(c.results);
-    for (size_t p = 1; p < c.results.size(); ++p) {
-      ASSERT_TRUE(pooled[p]) << p;
-      EXPECT_NEAR(pooled[p]->adjusted, c.adjusted[p - 1], 1e-12) << p;
+    for (size_t k = 1; k < c.results.size(); ++k) {
+      ASSERT_TRUE(pooled[k]) << k;
+      EXPECT_NEAR(pooled[k]->adjusted, c.adjusted[k - 1], 1e-5) << k;
     }
-    EXPECT_EQ(pooled[1]->significant(), c.results.size() == 2);
-    EXPECT_NEAR(pooled[1]->p, 2.0 / 64, 1e-12);
-    EXPECT_NEAR(pooled[1]->ratio, 1.01, 1e-9);
+    EXPECT_FALSE(pooled[1]->significant());
+    EXPECT_NEAR(pooled[1]->p, p, 1e-5);
+    EXPECT_EQ(pooled[1]->rounds, 6);
   }
-  EXPECT_EQ(compare::roundsNeededPooled(2), 6);
-  EXPECT_EQ(compare::roundsNeededPooled(3), 7);
+  const compare::ProgramResult twelve = noisyProgram(1, 0.01, 12, 3, 1);
+  const auto allUp = compare::pooledAgainstFirst(
+      {twelve, signedProgram(twelve, 1.02, std::vector<bool>(12, false))});
+  ASSERT_TRUE(allUp[1]);
+  EXPECT_TRUE(allUp[1]->significant());
+  EXPECT_NEAR(allUp[1]->ratio, 1.02, 1e-9);
+  EXPECT_EQ(compare::roundsNeededPooled(1), 1);
+  EXPECT_EQ(compare::roundsNeededPooled(2), compare::kFewestPooledRounds);
+  EXPECT_EQ(compare::roundsNeededPooled(8), compare::kFewestPooledRounds);
 }
 
 }  // namespace

@@ -111,14 +111,14 @@ TEST(CompareSummaryTest, SaysWhenThePooledTestHasTooFewRounds) {
   std::vector<compare::ProgramResult> results{programAt("base", 1, 1),
                                               programAt("quick", 1.5, 0.7)};
   for (compare::ProgramResult& result : results) {
-    result.timingRuns = 5;
-    for (compare::SizeResult& size : result.sizes) size.rounds.resize(5);
+    result.timingRuns = 4;
+    for (compare::SizeResult& size : result.sizes) size.rounds.resize(4);
   }
   const std::string lines =
       compare::summaryLines(results, compare::analyse(results));
   EXPECT_TRUE(lines.starts_with(
       "- quick against base: 0.700× (0.700–0.700) over N = 64, too few "
-      "rounds for its test (-r 6)\n"))
+      "rounds for its test (-r 5)\n"))
       << lines;
 }
 

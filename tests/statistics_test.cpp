@@ -193,6 +193,54 @@ TEST(StatisticsTest, TiesOfSmallRanksMoveTheExactPLittle) {
   }
 }
 
+// The t distribution's two-sided tail against forms that need no
+// incomplete beta (one and two degrees of freedom: 1 - 2 atan|t| / pi and
+// 1 - |t| / sqrt(2 + t^2)) and against printed tables' 5% and 1% points.
+TEST(StatisticsTest, StudentTailAgainstClosedFormsAndTables) {
+  const double pi = std::acos(-1.0);
+  for (const double t : {0.0, 0.3, 1.0, 2.5, 12.7, 60.0}) {
+    EXPECT_NEAR(tools::studentTwoSided(t, 1), 1 - 2 * std::atan(t) / pi, 1e-12)
+        << t;
+    EXPECT_NEAR(tools::studentTwoSided(-t, 2), 1 - t / std::sqrt(2 + t * t),
+                1e-12)
+        << t;
+  }
+  struct Case {
+    double t;
+    double df;
+    double p;
+  };
+  const std::vector<Case> cases{
+      {2.570582, 5, 0.05},  {4.032143, 5, 0.01},  {2.228139, 10, 0.05},
+      {3.169273, 10, 0.01}, {2.042272, 30, 0.05}, {1.983972, 100, 0.05},
+      {2.776445, 4, 0.05},  {12.706205, 1, 0.05},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(tools::studentTwoSided(c.t, c.df), c.p, 1e-6) << c.t;
+  }
+}
+
+// The one-sample t test: the mean over its standard error, with n - 1
+// degrees of freedom, and the edges that have no spread.
+TEST(StatisticsTest, StudentTTestsTheMeanAgainstZero) {
+  // Mean 2, sample variance 2.5, standard error sqrt(2.5 / 5): t = 2 /
+  // sqrt(0.5).
+  const tools::StudentT shifted = tools::studentT(Values{0, 1, 2, 3, 4});
+  EXPECT_NEAR(shifted.t, 2 / std::sqrt(0.5), 1e-12);
+  EXPECT_EQ(shifted.n, 5u);
+  EXPECT_NEAR(shifted.p, tools::studentTwoSided(2 / std::sqrt(0.5), 4), 1e-15);
+  // Mirrored values give the same p with t of the other sign.
+  const tools::StudentT mirrored = tools::studentT(Values{0, -1, -2, -3, -4});
+  EXPECT_NEAR(mirrored.t, -shifted.t, 1e-12);
+  EXPECT_NEAR(mirrored.p, shifted.p, 1e-15);
+  // Centred on 0: t = 0, p = 1.
+  EXPECT_NEAR(tools::studentT(Values{-2, -1, 0, 1, 2}).p, 1, 1e-12);
+  EXPECT_EQ(tools::studentT(Values{3}).p, 1);
+  EXPECT_EQ(tools::studentT(Values{}).p, 1);
+  EXPECT_EQ(tools::studentT(Values{0, 0, 0}).p, 1);
+  EXPECT_EQ(tools::studentT(Values{0.5, 0.5, 0.5}).p, 0);
+}
+
 TEST(StatisticsTest, SmallestPairedPAndPairsNeeded) {
   EXPECT_EQ(tools::smallestPairedP(0), 1);
   EXPECT_EQ(tools::smallestPairedP(1), 1);

@@ -1,6 +1,7 @@
 // examples/heap_sort.cpp with extra work of its own: kExtraPerStep
-// increments of a volatile counter in each step of its sift-down, which
-// make it slower by about the same fraction at every N.
+// increments of a volatile counter in each step of its sift-down. They add
+// instructions in the same fraction at every N, but much of their time
+// hides in the time the sort waits on its mispredicted branches.
 #pragma once
 
 #include "sort_kernel.h"

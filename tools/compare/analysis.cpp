@@ -178,7 +178,7 @@ std::optional<PooledRatio> pooledRatio(const ProgramResult& program,
   const auto sizes = static_cast<double>(pooled.size());
   PooledRatio ratio;
   ratio.ratio = std::exp(sumOfLogs / sizes);
-  ratio.p = tools::signedRank(means).p;
+  ratio.p = tools::studentT(means).p;
   ratio.adjusted = ratio.p;
   ratio.rounds = static_cast<int>(rounds.size());
   ratio.first = pooled.front();
@@ -228,9 +228,7 @@ std::vector<std::optional<PooledRatio>> pooledAgainstFirst(
 }
 
 int roundsNeededPooled(size_t programs) {
-  if (programs < 2) return 1;
-  return static_cast<int>(
-      tools::pairsNeeded(kAlpha / static_cast<double>(programs - 1)));
+  return programs < 2 ? 1 : kFewestPooledRounds;
 }
 
 int testsOfTable(size_t programs, size_t sizes) {

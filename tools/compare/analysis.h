@@ -78,7 +78,7 @@ struct PooledRatio {
   double ratio = 1;  // the geometric mean of the sizes' ratios
   double low = 1;    // its 95% percentile interval, rounds resampled
   double high = 1;
-  double p = 1;         // the two-sided signed-rank test of the rounds
+  double p = 1;         // the two-sided t test of the rounds' mean logs
   double adjusted = 1;  // p after Holm's correction over the pairs
   int rounds = 0;       // that measured every size pooled, both programs
   size_t first = 0;     // the indexes of the first and last size pooled
@@ -105,8 +105,13 @@ inline constexpr int64_t kPooledFrom = 64;
 std::vector<std::optional<PooledRatio>> pooledAgainstFirst(
     const std::vector<ProgramResult>& results);
 
-// The fewest rounds with which a pooled test of this many programs can be
-// significant after the correction over the pairs.
+// A round's mean log ratio over the pooled sizes averages many sizes' noise,
+// near enough to normal for a t test, which, unlike a signed-rank test, can
+// be significant with few rounds. Its spread is known poorly from fewer
+// than this many.
+inline constexpr int kFewestPooledRounds = 5;
+
+// The fewest rounds a pooled test of this many programs is made with.
 int roundsNeededPooled(size_t programs);
 
 struct SizeAnalysis {

@@ -25,7 +25,7 @@ const cli::Synopsis kSynopsis{kTool, "PROGRAM... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"runs", 'r', "RUNS",
      "rounds of timing processes of each twin\n(default: as many as fit in "
-     "about 30 s, from\nthe fewest the pooled tests need to 6 more\nthan "
+     "about 24 s, from\nthe fewest the pooled tests need to 6 more\nthan "
      "the table's tests need)"},
     {"samples", 's', "SAMPLES",
      "samples of each size in each process, at\nthe most (default 30)"},

@@ -32,12 +32,14 @@ struct Options {
 };
 
 // Without -r, the rounds are chosen after the first: as many as fit in
-// about kRoundsSeconds, from the fewest with which a pair's pooled test can
-// be significant (fewestRuns) to a few more than the table's tests of each
-// size need (mostRuns). When even the fewest do not fit, the tests win over
-// the time, and the tool says how long the rounds will take. The counted
-// runs and verdicts come after them, unless they were kept.
-inline constexpr double kRoundsSeconds = 30;
+// about kRoundsSeconds, from the fewest that a pair's pooled test is made
+// with (fewestRuns) to a few more than the table's tests of each size need
+// (mostRuns). When even the fewest do not fit, the tests win over the time,
+// and the tool says how long the rounds will take. The counted runs and
+// verdicts come after them, unless they were kept. 24 s leaves a
+// comparison of five programs whose runs were kept some room below 30 s on
+// a busy machine.
+inline constexpr double kRoundsSeconds = 24;
 int fewestRuns(size_t programs, size_t sizes);
 int mostRuns(size_t programs, size_t sizes);
 

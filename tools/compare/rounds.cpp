@@ -105,6 +105,15 @@ uint64_t pickedSeed() {
   return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
+}  // namespace
+
+int runOrder(int programs, int pass, int i) {
+  const int place = (i + pass) % programs;
+  return (pass / programs) % 2 == 0 ? place : programs - 1 - place;
+}
+
+namespace {
+
 class Rounds {
  public:
   Rounds(const std::vector<Program>& programs, const Options& options,
@@ -172,8 +181,8 @@ class Rounds {
  private:
   // Each round measures every size of every program on the input, each in
   // a process of its own, the programs one after another at each size in
-  // an order that rotates: the processes compared at a size run moments
-  // apart.
+  // an order that rotates and turns round: the processes compared at a
+  // size run moments apart.
   std::optional<tools::Failure> runRoundsOf(InputResults& input,
                                             Progress& progress) {
     std::vector<ProgramResult>& results = input.results;
@@ -188,7 +197,7 @@ class Rounds {
       const double before = comparison_.runSeconds;
       for (int k = 0; k < passes; ++k) {
         for (int i = 0; i < programs; ++i) {
-          const auto p = static_cast<size_t>((i + round + k) % programs);
+          const auto p = static_cast<size_t>(runOrder(programs, round + k, i));
           if (k >= stoppedAt[p]) continue;
           progress.running(
               what, 0,

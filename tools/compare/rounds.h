@@ -1,6 +1,6 @@
 // The runs of a comparison: each program's timing twin and counted
-// program in interleaved rounds whose order rotates, then each verdict
-// once, every run in a folder of its own.
+// program in interleaved rounds whose order rotates and turns round, then
+// each verdict once, every run in a folder of its own.
 #pragma once
 
 #include <optional>
@@ -29,6 +29,16 @@ struct Comparison {
   };
   std::optional<Interruption> interrupted;
 };
+
+// The index of the program that runs i-th of programs at pass `pass` of
+// the rounds (round r, size k: pass r + k). The order rotates from pass to
+// pass and turns round every programs passes, so that in any 2 * programs
+// passes in a row each program runs in each place twice and just before
+// each other as often as just after it: a process runs a little faster or
+// slower after another one, and plain rotation would run the second
+// program right after the first at most passes. Assumes programs >= 1,
+// pass >= 0 and 0 <= i < programs.
+int runOrder(int programs, int pass, int i);
 
 // Runs the programs as options say, in new folders of work. When
 // interrupted, returns what was done so far, with interrupted set. Fails

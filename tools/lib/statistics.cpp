@@ -250,4 +250,61 @@ Interval bootstrapMedianInterval(const std::vector<std::vector<double>>& groups,
   return {sortedQuantile(medians, tail), sortedQuantile(medians, 1 - tail)};
 }
 
+namespace {
+
+// The regularised incomplete beta function I_x(a, b) for 0 <= x <= 1, by
+// its continued fraction (modified Lentz), taken where it converges fast.
+double incompleteBeta(double x, double a, double b) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  if (x > (a + 1) / (a + b + 2)) return 1 - incompleteBeta(1 - x, b, a);
+  const double front =
+      std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+               a * std::log(x) + b * std::log1p(-x)) /
+      a;
+  constexpr double kTiny = 1e-300;
+  double c = 1;
+  double d = 1 - (a + b) * x / (a + 1);
+  d = 1 / (std::abs(d) < kTiny ? kTiny : d);
+  double f = d;
+  for (int m = 1; m <= 300; ++m) {
+    for (const bool odd : {false, true}) {
+      const double numerator =
+          odd ? -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1))
+              : m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+      d = 1 + numerator * d;
+      d = 1 / (std::abs(d) < kTiny ? kTiny : d);
+      c = 1 + numerator / c;
+      if (std::abs(c) < kTiny) c = kTiny;
+      f *= c * d;
+      if (odd && std::abs(c * d - 1) < 1e-15) return front * f;
+    }
+  }
+  return front * f;
+}
+
+}  // namespace
+
+double studentTwoSided(double t, double df) {
+  return incompleteBeta(df / (df + t * t), df / 2, 0.5);
+}
+
+StudentT studentT(std::span<const double> d) {
+  StudentT test;
+  test.n = d.size();
+  if (d.size() < 2) return test;
+  const auto n = static_cast<double>(d.size());
+  const double mean = std::accumulate(d.begin(), d.end(), 0.0) / n;
+  double squares = 0;
+  for (const double x : d) squares += (x - mean) * (x - mean);
+  const double error = std::sqrt(squares / (n - 1) / n);
+  if (!(error > 0)) {
+    test.p = mean == 0 ? 1 : 0;
+    return test;
+  }
+  test.t = mean / error;
+  test.p = studentTwoSided(test.t, n - 1);
+  return test;
+}
+
 }  // namespace tools

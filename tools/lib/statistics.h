@@ -56,6 +56,20 @@ double smallestPairedP(size_t n);
 // signed-rank test reaches alpha. Assumes alpha > 0.
 size_t pairsNeeded(double alpha);
 
+struct StudentT {
+  double t = 0;  // the mean over its standard error
+  size_t n = 0;  // the values tested, n - 1 degrees of freedom
+  double p = 1;  // two-sided
+};
+
+// The two-sided one-sample Student t test of d against a mean of 0. Fewer
+// than two values, or all of them 0, give p = 1; values that are all the
+// same nonzero one give p = 0. Assumes d holds no NaN.
+StudentT studentT(std::span<const double> d);
+
+// P(|T| >= |t|) for Student's t with df > 0 degrees of freedom.
+double studentTwoSided(double t, double df);
+
 struct HodgesLehmann {
   double estimate = 0;  // median of the Walsh averages
   double low = 0;
