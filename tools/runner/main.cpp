@@ -249,9 +249,9 @@ bool serveSorts(const RequestHeader& request, BufferedReader& in,
 }
 
 // Forks the process that serves the requests, and in this one waits for
-// it and keeps its wait status in the shared memory, then ends as it
-// ended: the judge then tells an exit from a signal. Returns in the
-// served process only.
+// it and keeps its wait status in the shared memory, then ends with its
+// status (128 and the signal's number for a signal): the judge tells an
+// exit from a signal by the record. Returns in the served process only.
 void serveInChild() {
   const pid_t served = fork();
   if (served == 0) {
@@ -269,11 +269,11 @@ void serveInChild() {
   }
   progress->waitStatus = status;
   progress->ended = 1;
-  if (WIFSIGNALED(status)) {
-    std::signal(WTERMSIG(status), SIG_DFL);
-    raise(WTERMSIG(status));
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  // A signal's end as a shell says it: raised here, it would meet the
+  // sanitizers' own handlers and add a report of this process's.
+  _exit(WIFEXITED(status)     ? WEXITSTATUS(status)
+        : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                              : 1);
 }
 
 }  // namespace
