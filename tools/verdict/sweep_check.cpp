@@ -32,12 +32,12 @@ std::optional<fs::path> countedProgramOf(const fs::path& verdict) {
   const fs::path above = folder.parent_path();
   std::vector<fs::path> candidates = {above / verdict.filename()};
   // <prefix>/libexec/sortbench/verdict/<name>: <prefix>/bin/<name>.
-  const fs::path helpers(protocol::kInstalledHelpers);
+  const fs::path installed(protocol::kInstalledHelpers);
   fs::path prefix = above;
-  for (auto part = helpers.begin(); part != helpers.end(); ++part) {
+  for (auto part = installed.begin(); part != installed.end(); ++part) {
     prefix = prefix.parent_path();
   }
-  if (prefix / helpers == above) {
+  if (prefix / installed == above) {
     candidates.push_back(prefix / "bin" / verdict.filename());
   }
   for (const fs::path& candidate : candidates) {
