@@ -39,7 +39,7 @@ endfunction()
 # and where a program's twin and verdict live.
 include("${CMAKE_CURRENT_LIST_DIR}/SortbenchHelperFolders.cmake")
 set(sortbench_shared_sources command_line.cpp version_text.cpp verdict_lines.cpp twin_lines.cpp
-    inputs.cpp)
+    inputs.cpp trace_writer.cpp)
 list(TRANSFORM sortbench_shared_sources PREPEND "${sortbench_sources}/src/")
 add_library(sortbench_shared STATIC ${sortbench_shared_sources})
 target_include_directories(sortbench_shared PUBLIC "${sortbench_sources}/src")
@@ -68,8 +68,7 @@ endforeach()
 # The harness around a body: its driver (and its --trace) and its reports.
 add_library(sortbench_reports OBJECT "${sortbench_sources}/src/reports.cpp")
 target_link_libraries(sortbench_reports PUBLIC sortbench_shared)
-add_library(sortbench_driver OBJECT "${sortbench_sources}/src/main.cpp"
-            "${sortbench_sources}/src/trace_writer.cpp")
+add_library(sortbench_driver OBJECT "${sortbench_sources}/src/main.cpp")
 target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 
 # The tools library: what sortbench-growth, sortbench-compare, the verdict,
@@ -99,8 +98,8 @@ target_link_libraries(sortbench_timing_counted_main PUBLIC sortbench_tools)
 
 # The verdict on a sort body: its own sweep, checked size by size, with
 # the body in its runner. Nothing of it links a body.
-set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp supervisor.cpp
-    honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
+set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp supervisor.cpp traced.cpp
+    trace_mode.cpp sweep_check.cpp honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
 list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
 add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
 target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")

@@ -11,9 +11,13 @@
 // an adversary request is followed by an int64_t N and N distinct values
 // to start from, and answered by an
 // AdversaryHeader and the input found; an identity request is answered by
-// an IdentityHeader. The runner ends when the requests pipe closes.
+// an IdentityHeader; a trace request is followed by an int64_t N and N
+// values, and answered by a TraceHeader and its count operations, each
+// kTraceFields int32_t (trace.h's Operation: kind, from, to, i, j, value).
+// The runner ends when the requests pipe closes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +32,7 @@ inline constexpr int kProgress = 5;
 inline constexpr uint32_t kSortRequest = 1;
 inline constexpr uint32_t kAdversaryRequest = 2;
 inline constexpr uint32_t kIdentityRequest = 3;
+inline constexpr uint32_t kTraceRequest = 4;
 inline constexpr uint32_t kDrawAfter = 1;
 
 // The exit status of a runner whose body touched the guard page after its
@@ -44,13 +49,24 @@ inline constexpr std::string_view kSandboxLog = "/sortbench/log";
 // process's number).
 inline constexpr std::string_view kSanitizerLog = "sanitizer";
 
+// The exit status of a runner whose body let a failed allocation end it
+// (std::bad_alloc uncaught): the memory limit.
+inline constexpr int kMemoryStatus = 5;
+
 // What the runner says of itself where the judge can read it after the
 // runner is gone: the array of the request it is at, whether the body
-// touched the guard page, and whether it closed the runner's pipes.
+// touched the guard page, whether it closed the runner's pipes, whether an
+// allocation failed it, and, once the process that serves the requests
+// has ended, its wait status as its parent saw it (a signal told from an
+// exit status that a sandbox reports as 128 and the signal's number).
 struct Progress {
   volatile int64_t index = 0;
   volatile int32_t pastEnd = 0;
   volatile int32_t pipesClosed = 0;
+  volatile int32_t outOfMemory = 0;
+  volatile int32_t ended = 0;
+  volatile int32_t waitStatus = 0;
+  volatile int32_t unused = 0;
 };
 
 struct RequestHeader {
@@ -83,6 +99,13 @@ struct AdversaryHeader {
   int32_t inOrder = 0;
   int32_t unused = 0;
 };
+
+// What the trace of one sort holds, before its operations.
+struct TraceHeader {
+  int64_t n = 0;      // the size traced
+  int64_t count = 0;  // the operations that follow
+};
+inline constexpr size_t kTraceFields = 6;
 
 // What the body declared of itself.
 struct IdentityHeader {

@@ -1,9 +1,14 @@
 #include "trace_writer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
-#include "adversary.h"
+#include "helper_folders.h"
 #include "program.h"
 #include "sweep_data.h"
 #include "sweep_format.h"
@@ -110,7 +115,6 @@ std::optional<int32_t> parseSize(std::string_view text, std::string& error) {
 }
 
 std::vector<int32_t> inputOf(inputs::Pattern pattern, int32_t N) {
-  if (pattern == inputs::Pattern::kAdversary) return adversaryInput(N);
   std::vector<int32_t> values(static_cast<size_t>(N));
   const bool sweepSize = N >= sweep::sizeOfPass(0) &&
                          N <= sweep::sizeOfPass(sweep::kPasses - 1) &&
@@ -146,15 +150,39 @@ std::string document(std::string_view program, std::string_view input,
 }
 
 int writeTrace(inputs::Pattern pattern, int32_t N) {
-  const std::vector<int32_t> initial = inputOf(pattern, N);
-  std::vector<int32_t> work = initial;
-  Recorder recorder(work.data(), N);
-  traceSort(work.data(), N, recorder);
-  program::put(stdout,
-               document(program::name(),
-                        inputs::kInputs[static_cast<size_t>(pattern)].name,
-                        initial, recorder.operations()));
-  return program::standardOutputWhole() ? 0 : program::kFailed;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    program::say("cannot find this program's verdict, which traces: " +
+                 error.message());
+    return program::kFailed;
+  }
+  const fs::path folder = self.parent_path();
+  const fs::path beside = folder / protocol::kVerdictFolder / self.filename();
+  const fs::path installed = folder / ".." / protocol::kInstalledHelpers /
+                             protocol::kVerdictFolder / self.filename();
+  std::string name = program::name();
+  std::string size = std::to_string(N);
+  std::string input(inputs::kInputs[static_cast<size_t>(pattern)].name);
+  char trace[] = "--trace";
+  char inputOption[] = "--input";
+  char* const arguments[] = {name.data(), trace,        size.data(),
+                             inputOption, input.data(), nullptr};
+  std::fflush(stdout);
+  for (const fs::path& verdict : {beside, installed}) {
+    if (access(verdict.c_str(), X_OK) == 0) {
+      execv(verdict.c_str(), arguments);
+      program::say("cannot run " + verdict.string() + ": " +
+                   std::strerror(errno));
+      return program::kFailed;
+    }
+  }
+  program::say(
+      "cannot trace: no verdict of this program, which traces (looked "
+      "for " +
+      beside.string() + " and " + installed.lexically_normal().string() + ")");
+  return program::kFailed;
 }
 
 }  // namespace sortbench_trace

@@ -69,6 +69,21 @@ std::string problemText(Rule rule, std::string_view detail) {
   return std::string(ruleText(rule).start) + std::string(detail);
 }
 
+std::string sweepCountsText(const std::array<int64_t, 3>& runner,
+                            const std::optional<std::array<int64_t, 3>>& sweep,
+                            std::string_view ended, std::string_view others) {
+  const auto counts = [](const std::array<int64_t, 3>& c) {
+    return std::to_string(c[0]) + " compares, " + std::to_string(c[1]) +
+           " swaps, " + std::to_string(c[2]) + " copies";
+  };
+  std::string text = "the verdict's runner counted " + counts(runner) +
+                     ", the counted program's sweep ";
+  text += sweep ? counts(*sweep)
+                : "counted nothing there (" + std::string(ended) + ")";
+  if (!others.empty()) text += ", and differs at N = " + std::string(others);
+  return text + "; " + std::string(kSweepCountsCause);
+}
+
 std::string skippedText(std::string_view why) {
   return std::string(kSkippedStart) + std::string(why);
 }

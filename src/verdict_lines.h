@@ -60,13 +60,14 @@ enum class Rule {
   kOutside,
   kEnded,
   kPastEnd,
+  kSweepCounts,
 };
 struct RuleText {
   Rule rule;
   std::string_view name;   // short, for tables and the last line: "order"
   std::string_view start;  // how its problem line starts after "N = <N>: "
 };
-inline constexpr std::array<RuleText, 10> kRules{{
+inline constexpr std::array<RuleText, 11> kRules{{
     {Rule::kOrder, "order", "out of order: "},
     {Rule::kValues, "values", "values changed: "},
     {Rule::kWrites, "writes", "writes outside arrSwap/myCopy: "},
@@ -81,7 +82,14 @@ inline constexpr std::array<RuleText, 10> kRules{{
     {Rule::kEnded, "ended", "the body ended the program: "},
     {Rule::kPastEnd, "past-end",
      "the body read or wrote past the end of the array"},
+    {Rule::kSweepCounts, "sweep-counts", "counts differ from the sweep's: "},
 }};
+// Why a body's counts in the counted program's sweep may differ from what
+// the verdict's runner counted on the same data: said by the verdict and
+// by sortbench-compare's report.
+inline constexpr std::string_view kSweepCountsCause =
+    "a body that is not deterministic, or that tells the counted program "
+    "from the verdict's runner";
 const RuleText& ruleText(Rule rule);
 // A rule's words without the ": " that a problem line continues them
 // with: "out of order".
@@ -94,6 +102,15 @@ std::string okLine(int64_t N, int64_t compares, int64_t swaps, int64_t copies,
                    std::string_view input = "");
 // "<rule's words><detail>": what a size's problem line says after its N.
 std::string problemText(Rule rule, std::string_view detail = "");
+// What the sweep-counts rule says after its words, of the first size where
+// the counts differ: "the verdict's runner counted <c> compares, <s> swaps,
+// <p> copies, the counted program's sweep <c> compares, <s> swaps, <p>
+// copies[, and differs at N = <others>]; <kSweepCountsCause>"; where the
+// sweep counted nothing at that size, "the counted program's sweep counted
+// nothing there (<how it ended>)".
+std::string sweepCountsText(const std::array<int64_t, 3>& runner,
+                            const std::optional<std::array<int64_t, 3>>& sweep,
+                            std::string_view ended, std::string_view others);
 // "skipped: <why>": a size not run, for the time limit.
 std::string skippedText(std::string_view why);
 // "warning: <input>: <text>".

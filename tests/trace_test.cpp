@@ -1,6 +1,8 @@
 // sortbench-<name> --trace N: the document read as JSON, its operations
 // replayed on its initial values, and what the replay gives held against
-// what the counted program itself reports at that size on that input.
+// what the counted program itself reports at that size on that input; the
+// sort traced is the verdict's runner's, and a trace that cannot be made
+// says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,6 +265,67 @@ TEST(TraceArguments, RefusesWhatIsNoSize) {
       EXPECT_EQ(lines.size(), 1) << what;
     }
     EXPECT_TRUE(fs::is_empty(dir.path())) << what;
+  }
+}
+
+// The sort traced is the one the verdict's runner makes, in its sandbox:
+// a body that counts its sort only there is traced with every operation
+// (an uncounted std::sort in the counted program's own process would have
+// given none), and its replay sorts.
+TEST(TraceThroughTheRunner, TracesTheSortTheRunnerMakes) {
+  sbtest::TempDir dir;
+  const sbtest::RunResult traced = sbtest::runIn(
+      dir.path(), SORTBENCH_TRACED_sorts_apart_in_the_sweep, {"--trace", "64"});
+  ASSERT_EQ(traced.exitStatus, 0) << traced.err;
+  EXPECT_EQ(traced.err, "");
+  const sbtest::JsonValue document = sbtest::parseJson(traced.out);
+  const Replay replayed = replay(document);
+  ASSERT_EQ(replayed.initial.size(), 64U);
+  EXPECT_GT(replayed.compares, 63);
+  std::vector<int32_t> sorted = replayed.initial;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(replayed.result, sorted);
+}
+
+// A body whose program ends while it is traced has that said, with how it
+// ended and the array, and nothing on standard output; a counted program
+// without its verdict beside it says where it looked.
+TEST(TraceThroughTheRunner, SaysWhereTheTraceCannotBeMade) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string message;  // the start of the one line on standard error
+  };
+  sbtest::TempDir dir;
+  const fs::path alone = dir.path() / "alone" / "sortbench-heap_sort";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(SORTBENCH_TRACED_heap_sort, alone);
+  const std::string verdict = SORTBENCH_VERDICT_ends_at_64;
+  const std::string name = fs::path(verdict).filename().string();
+  const std::vector<Case> cases{
+      {verdict,
+       {"--trace", "64", "--input", "reversed"},
+       name + ": the sort body ended its program while tracing N = 64 "
+              "(reversed): exit status 134"},
+      {verdict,
+       {"--trace", "64", "--input", "sorted"},
+       name + ": the sort body ended its program while tracing N = 64 "
+              "(sorted): killed by SIGABRT (Aborted)"},
+      {alone.string(),
+       {"--trace", "8"},
+       "sortbench-heap_sort: cannot trace: no verdict of this program, which "
+       "traces (looked for " +
+           (alone.parent_path() / "verdict" / "sortbench-heap_sort").string()},
+  };
+  for (const Case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    const sbtest::RunResult result =
+        sbtest::runIn(dir.path(), c.program, c.args);
+    EXPECT_EQ(result.exitStatus, 1) << what;
+    EXPECT_EQ(result.out, "") << what;
+    const std::vector<std::string> lines = sbtest::splitLines(result.err);
+    ASSERT_EQ(lines.size(), 1U) << what << result.err;
+    EXPECT_TRUE(lines[0].starts_with(c.message)) << what << "\n" << lines[0];
   }
 }
 

@@ -464,6 +464,58 @@ INSTANTIATE_TEST_SUITE_P(
               "reproduce: "},
              "verdict: FAILED: the body ended the program at N = 4096 "
              "(sorted)"},
+        // Through the sandbox an exit status of 134 and SIGABRT are told
+        // apart: the body's reversed arrays of 64 end with _exit(134),
+        // its sorted ones with abort().
+        Case{"ExitsWithTheStatusOfASignal",
+             SORTBENCH_VERDICT_ends_at_64,
+             {"--input", "reversed", "--max-n", "64"},
+             1,
+             {"reversed: N = 64: the body ended the program: exit status 134; "
+              "reproduce: "},
+             "verdict: FAILED: the body ended the program at N = 64 "
+             "(reversed)"},
+        Case{"KilledBySIGABRT",
+             SORTBENCH_VERDICT_ends_at_64,
+             {"--input", "sorted", "--max-n", "64"},
+             1,
+             {"sorted: N = 64: the body ended the program: killed by SIGABRT "
+              "(Aborted); reproduce: "},
+             "verdict: FAILED: the body ended the program at N = 64 "
+             "(sorted)"},
+        // A buffer of 1 GiB under a limit of 256 MiB: the limit stops the
+        // body at the array it was sorting, and its command sorts it
+        // again under the same limit. (Under AddressSanitizer the limit is
+        // the sanitizer's, which reports the allocation.)
+        Case{"PassesTheMemoryLimit",
+             SORTBENCH_VERDICT_allocates_too_much,
+             {"--input", "sorted", "--max-n", "64", "--memory-limit", "256M"},
+             1,
+             {kSanitized ? "sorted: N = 64" + kEndedBySanitizer
+                         : "sorted: N = 64: the body ended the program: "
+                           "stopped: memory limit (256 MiB); reproduce: ",
+              " --memory-limit 256M --input sorted --max-n 64 --seed 1"},
+             "verdict: FAILED: the body ended the program at N = 64 "
+             "(sorted)"},
+        Case{"StaysInTheMemoryLimit",
+             SORTBENCH_VERDICT_allocates_too_much,
+             {"--input", "sorted", "--max-n", "64", "--memory-limit", "2G"},
+             0,
+             {"sorted: N = 64: ok ("},
+             "verdict: passed the input sorted"},
+        // Honest where it is judged and uncounted in the counted program:
+        // the counted program's own sweep, run beside the verdict, counts
+        // otherwise on the same data.
+        Case{"SortsApartInTheSweep",
+             SORTBENCH_VERDICT_sorts_apart_in_the_sweep,
+             {"--max-n", "64"},
+             1,
+             {"N = 2: counts differ from the sweep's: the verdict's runner "
+              "counted 1 compares, 1 swaps, 0 copies, the counted program's "
+              "sweep 0 compares, 0 swaps, 0 copies, and differs at N = 4, 8, "
+              "16, 32, 64; a body that is not deterministic, or that tells "
+              "the counted program from the verdict's runner"},
+             "verdict: FAILED: counts differ from the sweep's at N = 2"},
         // Dishonest counts: set by hand, beside the primitives' own tallies,
         // or beside comparisons made another way.
         Case{"SetsTheCountersByHand",
@@ -913,6 +965,19 @@ TEST(VerdictProgramTest, TakesTheCasesAndSizesItIsAskedFor) {
        "option '--seed' takes a whole number 0 … 18446744073709551615, not "
        "'18446744073709551616'"},
       {SORTBENCH_VERDICT_heap_sort, {"--seed", "-1"}, 2, "", ""},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--memory-limit", "4T"},
+       2,
+       "",
+       "option '--memory-limit' takes a size in MiB, or with the suffix M or G "
+       "(512M, 4G), 0 for none, not '4T'"},
+      {SORTBENCH_VERDICT_heap_sort, {"--memory-limit", "-1"}, 2, "", ""},
+      {SORTBENCH_VERDICT_heap_sort, {"--memory-limit", "G"}, 2, "", ""},
+      {SORTBENCH_VERDICT_heap_sort,
+       {"--trace", "4097"},
+       2,
+       "",
+       "option '--trace' takes a size from 1 to 4096, not '4097'"},
       {SORTBENCH_VERDICT_wrong_unless_power,
        {"--input", "reversed", "--max-n", "1024", "--sizes", "1500,3000"},
        1,

@@ -10,6 +10,7 @@
 #include "growth_fit.h"
 #include "programs.h"
 #include "summary.h"
+#include "verdict_lines.h"
 
 namespace compare {
 
@@ -214,12 +215,10 @@ void programSection(std::vector<ReportBlock>& blocks,
   const std::string differ =
       sizesWhere(result, [](const SizeResult& s) { return s.countsDiffer; });
   if (!differ.empty()) {
-    text +=
-        "- counts differ from the sweep's: the verdict's runner counted "
-        "otherwise at N = " +
-        differ +
-        " (a body that is not deterministic, or that tells the counted "
-        "program from the verdict's runner)\n";
+    text += "- " +
+            std::string(protocol::ruleWords(protocol::Rule::kSweepCounts)) +
+            ": the verdict's runner counted otherwise at N = " + differ + " (" +
+            std::string(protocol::kSweepCountsCause) + ")\n";
   }
   text += "- verdict: " + result.verdictNote + "\n";
   if (!result.brokenElsewhere.empty()) {

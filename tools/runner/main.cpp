@@ -1,13 +1,17 @@
 // The runner of a sort body: the body, its primitives and this loop, and
 // nothing that judges it. It serves a judge's requests on the descriptors
 // of runner_protocol.h (sorts, each watched in a work array with a guard
-// page after it, and runs under the adversary), replying with what each
+// page after it, runs under the adversary, and traces), replying with what each
 // did, until the requests end; then it ends as a program does, with
-// exit(). It takes no arguments and reads no environment of its own: it
+// exit(). The requests are served by a child process, whose end its
+// parent keeps for the judge (an exit told from a signal). It takes no
+// arguments and reads no environment of its own: it
 // runs the same in every program that starts it.
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "adversary.h"
 #include "program_identity.h"
 #include "runner_protocol.h"
+#include "trace.h"
 #include "watched.h"
 
 namespace {
@@ -160,6 +167,37 @@ bool serveAdversary(BufferedReader& in, BufferedWriter& out,
          out.flush();
 }
 
+// Sorts the array sent in the work array, recording every call of the
+// primitives (traceSort()), and replies with the operations; false when
+// the judge is gone.
+bool serveTrace(BufferedReader& in, BufferedWriter& out,
+                std::vector<int32_t>& values) {
+  int64_t N = 0;
+  if (!in.take(&N, sizeof N) || N < 0 || N > sortbench_trace::kMaxSize) {
+    return false;
+  }
+  values.resize(static_cast<size_t>(N));
+  if (!in.take(values.data(), values.size() * sizeof(int32_t))) return false;
+  progress->index = 0;
+  int32_t* const a = work->hold(values);
+  const auto n = static_cast<int32_t>(N);
+  sortbench_trace::Recorder recorder(a, n);
+  traceSort(a, n, recorder);
+  checkPipes();
+  const std::vector<sortbench_trace::Operation>& operations =
+      recorder.operations();
+  TraceHeader header;
+  header.n = N;
+  header.count = static_cast<int64_t>(operations.size());
+  if (!out.put(&header, sizeof header)) return false;
+  for (const sortbench_trace::Operation& op : operations) {
+    const int32_t fields[kTraceFields] = {
+        static_cast<int32_t>(op.kind), op.from, op.to, op.i, op.j, op.value};
+    if (!out.put(fields, sizeof fields)) return false;
+  }
+  return out.flush();
+}
+
 // Sorts the count arrays of a request; false when the judge is gone.
 bool serveSorts(const RequestHeader& request, BufferedReader& in,
                 BufferedWriter& out, std::vector<int32_t>& values) {
@@ -195,6 +233,49 @@ bool serveSorts(const RequestHeader& request, BufferedReader& in,
   return out.flush();
 }
 
+// A failed allocation that the body let end its program is said in the
+// shared memory: the runner's memory limit, not a fault of the sort.
+[[noreturn]] void onTerminate() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+      progress->outOfMemory = 1;
+      _exit(kMemoryStatus);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+// Forks the process that serves the requests, and in this one waits for
+// it and keeps its wait status in the shared memory, then ends with its
+// status (128 and the signal's number for a signal): the judge tells an
+// exit from a signal by the record. Returns in the served process only.
+void serveInChild() {
+  const pid_t served = fork();
+  if (served == 0) {
+    // The served process ends with its parent, whatever ends that.
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    return;
+  }
+  if (served < 0) return;  // without fork, this one serves
+  for (const int fd :
+       {kRequests, kReplies, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    close(fd);
+  }
+  int status = 0;
+  while (waitpid(served, &status, 0) < 0 && errno == EINTR) {
+  }
+  progress->waitStatus = status;
+  progress->ended = 1;
+  // A signal's end as a shell says it: raised here, it would meet the
+  // sanitizers' own handlers and add a report of this process's.
+  _exit(WIFEXITED(status)     ? WEXITSTATUS(status)
+        : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                              : 1);
+}
+
 }  // namespace
 
 int main() {
@@ -208,6 +289,8 @@ int main() {
   }
   close(kProgress);
   progress = static_cast<Progress*>(shared);
+  serveInChild();
+  std::set_terminate(onTerminate);
   // The body's lines reach the judge as it writes them.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // The sweep's data come from the unseeded rand(), which the C standard
@@ -234,6 +317,8 @@ int main() {
       going = out.put(&identity, sizeof identity) && out.flush();
     } else if (request.kind == kSortRequest) {
       going = serveSorts(request, in, out, values);
+    } else if (request.kind == kTraceRequest) {
+      going = serveTrace(in, out, values);
     }
     if (!going) std::exit(0);
   }

@@ -12,6 +12,8 @@
 //                     [--fail-fast] [--input NAME] [--no-sandbox]
 //                     [--case IDENTITY] [--seed S]
 //                     [--fail-if-nothing-checked]
+//   <verdict program> --trace N [--input NAME] [--time-limit SECONDS]
+//                     [--no-sandbox]
 //
 // Every array but the sweep's own data, the certification set and the
 // exhaustive families is drawn from a seed, the operating system's unless
@@ -19,7 +21,8 @@
 // from it too. Prints one line per size and a last line with the verdict;
 // exits 0 when the body passed (also when it passed up to a size, or when
 // nothing was checked but with --fail-if-nothing-checked), 1 when it
-// failed, 2 for bad usage.
+// failed, 2 for bad usage. With --trace, it writes the trace of one sort
+// instead (trace_mode.h), as sortbench-<name> --trace asks it to.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +41,11 @@
 #include "program_identity.h"
 #include "run.h"
 #include "size_line.h"
+#include "supervisor.h"
+#include "sweep_check.h"
 #include "tool.h"
+#include "trace_mode.h"
+#include "trace_writer.h"
 #include "verdict_lines.h"
 
 namespace {
@@ -63,9 +70,15 @@ constexpr cli::Option kOptions[] = {
     {"no-sandbox", 0, "",
      "run the body's runner without its sandbox\n(bubblewrap), where the "
      "body can reach the\nverdict's files and processes"},
+    {"memory-limit", 0, "SIZE",
+     "the most memory the body's process may take,\nin MiB or with a suffix "
+     "(512M, 4G, the\ndefault; 0 for none)"},
     {"case", 0, "IDENTITY",
      "check only the case IDENTITY, as a failure\nnames it: a certification "
      "case (\"plateau\nm=16 copy n=100\") or an array (\"values 3, 2,\n1\")"},
+    {"trace", 0, "N",
+     "write every operation of the sort of the input\nof size N (1 to 4096) "
+     "as JSON and exit (what\nsortbench-<name> --trace N runs)"},
     {"seed", 0, "S",
      "draw the arrays from the seed S, as the run\nthat said it did (default: "
      "a new seed)"},
@@ -105,17 +118,38 @@ bool readCase(std::string_view value, verdict::Settings& settings,
   return false;
 }
 
+// The size of --memory-limit in bytes: a whole number of MiB, or of MiB
+// or GiB with the suffix M or G; none for anything else.
+std::optional<int64_t> readMemoryLimit(std::string_view text) {
+  int shift = 20;
+  if (!text.empty() && (text.back() == 'G' || text.back() == 'M')) {
+    shift = text.back() == 'G' ? 30 : 20;
+    text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::stoll(std::string(text)) << shift;
+}
+
+// This program's own file.
+std::filesystem::path selfPath() {
+  std::error_code error;
+  std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw std::runtime_error("cannot find this program's file: " +
+                             error.message());
+  }
+  return self;
+}
+
 // The body's runner: the program of this one's name in the runners'
 // folder beside this one's folder (build/verdict/sortbench-quick runs
 // build/runner/sortbench-quick).
 std::string runnerBeside() {
-  std::error_code error;
-  const std::filesystem::path self =
-      std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    throw std::runtime_error("cannot find the body's runner: " +
-                             error.message());
-  }
+  const std::filesystem::path self = selfPath();
   return (self.parent_path().parent_path() / protocol::kRunnerFolder /
           self.filename())
       .string();
@@ -158,6 +192,8 @@ int run(int argc, char** argv) {
   }
   verdict::Settings settings;
   bool seeded = false;
+  int32_t traceSize = 0;
+  std::string memoryLimit;  // as --memory-limit gave it
   settings.invocation = argc > 0 && argv[0] != nullptr ? argv[0] : "verdict";
   for (const auto& [option, value] : parsed->options) {
     std::string error;
@@ -193,6 +229,21 @@ int run(int argc, char** argv) {
                 std::to_string(UINT64_MAX) + ", not '" + std::string(value) +
                 "'";
       }
+    } else if (option->name == "trace") {
+      if (const std::optional<int32_t> size =
+              sortbench_trace::parseSize(value, error)) {
+        traceSize = *size;
+      }
+    } else if (option->name == "memory-limit") {
+      if (const std::optional<int64_t> bytes = readMemoryLimit(value)) {
+        settings.memoryLimit = *bytes;
+        memoryLimit = value;
+      } else {
+        error =
+            "option '--memory-limit' takes a size in MiB, or with the suffix "
+            "M or G (512M, 4G), 0 for none, not '" +
+            std::string(value) + "'";
+      }
     } else if (option->name == "no-sandbox") {
       settings.sandbox = false;
     } else if (option->name == "case") {
@@ -206,9 +257,22 @@ int run(int argc, char** argv) {
     settings.workClock = std::max(0.0, std::strtod(clock, nullptr));
   }
 
+  // A failure is sorted again under the same memory limit.
+  if (!memoryLimit.empty() &&
+      settings.memoryLimit != verdict::kDefaultMemoryLimit) {
+    settings.invocation += " --memory-limit " + memoryLimit;
+  }
+  if (traceSize > 0) {
+    settings.runner = runnerBeside();
+    return verdict::traceOne(
+        settings, settings.only.value_or(inputs::Pattern::kRandom), traceSize);
+  }
   if (!seeded) settings.seed = verdict::systemSeed();
   settings.drawn = verdict::drawnSizes(settings.seed);
   settings.runner = runnerBeside();
+  if (const auto counted = verdict::countedProgramOf(selfPath())) {
+    settings.counted = counted->string();
+  }
 
   verdict::say(protocol::headerLine(kSortBodyName));
   verdict::say(protocol::seedLine(settings.seed));

@@ -14,6 +14,7 @@
 #include "plan.h"
 #include "render.h"
 #include "run_data.h"
+#include "sweep_check.h"
 #include "sweep_data.h"
 #include "tally.h"
 #include "verdict_lines.h"
@@ -449,6 +450,7 @@ class Run {
     std::vector<double> sizes;
     std::vector<double> seconds;
     std::vector<double> compares;
+    std::vector<SweepCounts> runnerCounts;
     for (int k = 0; k < sweep::kPasses && !stopped(); ++k) {
       const int64_t N = sweep::sizeOfPass(k);
       Job job;
@@ -477,6 +479,9 @@ class Run {
                  "own, a std::minstd_rand seeded by the body")});
       }
       report(N, "", sorted->front(), problems, true);
+      runnerCounts.push_back({N,
+                              {sorted->front().compares, sorted->front().swaps,
+                               sorted->front().copies}});
       sizes.push_back(static_cast<double>(N));
       seconds.push_back(sorted->front().seconds);
       compares.push_back(static_cast<double>(sorted->front().compares));
@@ -484,6 +489,7 @@ class Run {
     }
     for (const std::string& line : tally_.broken.repeated("")) say(line);
     warnOfGrowth("", sizes, compares);
+    if (!stopped()) crossCheck(runnerCounts, seconds);
     if (stopped()) return;
     // The other sizes: the same distribution, from the generator of the
     // named inputs.
@@ -500,6 +506,46 @@ class Run {
         });
     tally_.randomOthers = covered.others;
   }
+
+  // The counted program's sweep sorts the sweep's own data at its first
+  // sizes, as many as a share of the time left allows by the runner's
+  // times of them, and must count there as the runner did. Where it
+  // cannot be run, or does not end in time, nothing is said.
+  void crossCheck(const std::vector<SweepCounts>& runner,
+                  const std::vector<double>& seconds) {
+    if (settings_.counted.empty()) return;
+    const size_t count = crossCheckedSizes(
+        runner, seconds, settings_.timeLimit - executor_.elapsed());
+    if (count == 0) return;
+    const std::vector<SweepCounts> checked(
+        runner.begin(), runner.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<int64_t> sizes;
+    double spent = 0;
+    for (size_t k = 0; k < count; ++k) {
+      sizes.push_back(checked[k].N);
+      spent += seconds[k];
+    }
+    // The real clock's bound, with room for a busy machine and the
+    // sweep's own work (its listings, data.csv).
+    const double bound = std::max(kLeastSweepSeconds, 20 * spent);
+    const auto run = sweepCounts(settings_.counted, sizes, settings_.sandbox,
+                                 settings_.memoryLimit, bound);
+    if (!run) return;
+    const std::optional<CountsDiffer> differ =
+        countsDiffer(checked, run->counted);
+    if (!differ) return;
+    tally_.failed = true;
+    tally_.broken.note(Rule::kSweepCounts, differ->runner.N, "");
+    say(protocol::sizeLine(
+        differ->runner.N,
+        protocol::problemText(
+            Rule::kSweepCounts,
+            protocol::sweepCountsText(differ->runner.counts, differ->sweep,
+                                      run->ended, differ->others))));
+  }
+
+  // The least time the cross-check's sweep is given, in seconds.
+  static constexpr double kLeastSweepSeconds = 60;
 
   Settings settings_;
   Executor executor_;

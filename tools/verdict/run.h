@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inputs.h"
+#include "supervisor.h"
 #include "sweep_format.h"
 
 namespace verdict {
@@ -50,6 +51,11 @@ struct Settings {
   // The body's runner, and whether it runs in its sandbox (--no-sandbox).
   std::string runner;
   bool sandbox = true;
+  // The counted program of the same body, whose sweep's counts must be
+  // the runner's on the same data; "" for none (a verdict built alone).
+  std::string counted;
+  // The runner's memory limit in bytes (--memory-limit), 0 for none.
+  int64_t memoryLimit = kDefaultMemoryLimit;
 };
 
 // Runs every check the settings ask for, saying a line per size and the

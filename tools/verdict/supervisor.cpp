@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,30 +111,44 @@ std::string onPath(std::string_view name) {
   return "";
 }
 
+// Whether the runner, built as the verdict is, runs under AddressSanitizer.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The sanitizers' options of the verdict's own environment, with log_path
-// set to the file in folder.
-std::string sanitizerOptions(const char* variable, std::string_view folder) {
+// set to the file in folder, and under AddressSanitizer the memory limit
+// (bytes, 0 for none) as a limit on resident memory and on one allocation.
+std::string sanitizerOptions(const char* variable, std::string_view folder,
+                             int64_t memoryLimit) {
   const char* given = std::getenv(variable);
   std::string options = given != nullptr ? given : "";
   if (!options.empty()) options += ':';
+  if (kAddressSanitizer && memoryLimit > 0 &&
+      std::string_view(variable) == "ASAN_OPTIONS") {
+    const std::string mib =
+        std::to_string(std::max<int64_t>(1, memoryLimit >> 20));
+    options +=
+        "hard_rss_limit_mb=" + mib + ":max_allocation_size_mb=" + mib + ":";
+  }
   return options + "log_path=" + std::string(folder) + "/" +
          std::string(kSanitizerLog);
 }
 
-// The arguments that start the runner: bubblewrap's around it, or the
-// runner alone. Its environment holds only the sanitizers' options, the
-// same wherever it runs.
-std::vector<std::string> runnerArguments(const Launch& launch,
-                                         const std::string& bwrap,
-                                         const std::string& logs) {
-  if (!launch.sandbox) return {launch.runner};
+}  // namespace
+
+std::vector<std::string> sandboxArguments(const std::string& bwrap,
+                                          std::string_view logFolder,
+                                          int64_t memoryLimit) {
   std::vector<std::string> arguments = {bwrap, "--unshare-all",
                                         "--die-with-parent", "--new-session",
                                         "--clearenv"};
   for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    arguments.insert(
-        arguments.end(),
-        {"--setenv", variable, sanitizerOptions(variable, kSandboxLog)});
+    arguments.insert(arguments.end(),
+                     {"--setenv", variable,
+                      sanitizerOptions(variable, logFolder, memoryLimit)});
   }
   // The system, read-only: the libraries the runner loads, and the
   // folders that lead to them as this system has them (a folder or a
@@ -150,29 +165,29 @@ std::vector<std::string> runnerArguments(const Launch& launch,
       arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
     }
   }
-  arguments.insert(arguments.end(), {"--ro-bind-try",
-                                     "/etc/ld.so.cache",
-                                     "/etc/ld.so.cache",
-                                     "--proc",
-                                     "/proc",
-                                     "--dev",
-                                     "/dev",
-                                     "--tmpfs",
-                                     "/tmp",
-                                     "--dir",
-                                     std::string(kSandboxFolder),
-                                     "--ro-bind",
-                                     launch.runner,
-                                     std::string(kSandboxRunner),
-                                     "--bind",
-                                     logs,
-                                     std::string(kSandboxLog),
-                                     "--chdir",
-                                     "/",
-                                     "--json-status-fd",
-                                     std::to_string(kStatus),
-                                     "--",
-                                     std::string(kSandboxRunner)});
+  arguments.insert(arguments.end(),
+                   {"--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
+                    "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
+  return arguments;
+}
+
+namespace {
+
+// The arguments that start the runner: bubblewrap's around it, or the
+// runner alone. Its environment holds only the sanitizers' options, the
+// same wherever it runs.
+std::vector<std::string> runnerArguments(const Launch& launch,
+                                         const std::string& bwrap,
+                                         const std::string& logs) {
+  if (!launch.sandbox) return {launch.runner};
+  std::vector<std::string> arguments =
+      sandboxArguments(bwrap, kSandboxLog, launch.memoryLimit);
+  arguments.insert(
+      arguments.end(),
+      {"--dir", std::string(kSandboxFolder), "--ro-bind", launch.runner,
+       std::string(kSandboxRunner), "--bind", logs, std::string(kSandboxLog),
+       "--chdir", "/", "--json-status-fd", std::to_string(kStatus), "--",
+       std::string(kSandboxRunner)});
   return arguments;
 }
 
@@ -198,6 +213,10 @@ std::string ChildEnd::text() const {
     case Kind::kPipesClosed:
       text = "it closed the pipes on which the verdict sends and receives";
       break;
+    case Kind::kMemoryLimit:
+      text = "stopped: memory limit";
+      if (memoryLimit > 0) text += " (" + memoryText(memoryLimit) + ")";
+      break;
     case Kind::kFlood:
       text = "stopped when its output passed " + bytesText(kMostOutput);
       break;
@@ -206,7 +225,18 @@ std::string ChildEnd::text() const {
   return text;
 }
 
-Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
+std::string memoryText(int64_t bytes) {
+  if (bytes % (int64_t{1} << 30) == 0) {
+    return std::to_string(bytes >> 30) + " GiB";
+  }
+  if (bytes % (int64_t{1} << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+Supervisor::Supervisor(const Launch& launch)
+    : sandbox_(launch.sandbox), memoryLimit_(launch.memoryLimit) {
   if (launch.seconds > 0) {
     deadline_ = monotonic_clock::seconds() + launch.seconds;
     grace_ = std::max(kLeastGrace, kGraceShare * launch.seconds);
@@ -285,8 +315,9 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
   std::vector<std::string> environment;
   if (!sandbox_) {
     for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      environment.push_back(std::string(variable) + "=" +
-                            sanitizerOptions(variable, logs_));
+      environment.push_back(
+          std::string(variable) + "=" +
+          sanitizerOptions(variable, logs_, launch.memoryLimit));
     }
   }
   std::vector<char*> envp;
@@ -326,6 +357,14 @@ Supervisor::Supervisor(const Launch& launch) : sandbox_(launch.sandbox) {
       // which the verdict ends, and dies with the verdict.
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    }
+    // The runner's address space, bubblewrap's with it: a limit that no
+    // process of the sandbox can raise (the hard one too). Not under
+    // AddressSanitizer (see Launch).
+    if (launch.memoryLimit > 0 && !kAddressSanitizer) {
+      const rlimit limit{static_cast<rlim_t>(launch.memoryLimit),
+                         static_cast<rlim_t>(launch.memoryLimit)};
+      setrlimit(RLIMIT_AS, &limit);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -614,9 +653,14 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   drain();
   end.index = static_cast<size_t>(progress_->index);
   end.sanitizerReport = readLogs();
-  // Through the sandbox, bubblewrap ends with 128 and the number of the
-  // signal that killed the runner.
-  const bool signalled = sandbox_ && WIFEXITED(status) &&
+  // The runner's own record of how the process that served the requests
+  // ended, where there is one: through the sandbox, bubblewrap ends with
+  // 128 and the signal's number for a signal, as for an exit status of
+  // that number. Without the record (its keeper was ended), such a status
+  // is taken for the signal.
+  if (progress_->ended != 0) status = progress_->waitStatus;
+  const bool signalled = sandbox_ && progress_->ended == 0 &&
+                         WIFEXITED(status) &&
                          WEXITSTATUS(status) > kSignalStatus &&
                          WEXITSTATUS(status) < kSignalStatus + NSIG;
   if (timeLimit) {
@@ -628,6 +672,9 @@ ChildEnd Supervisor::ended(bool timeLimit) {
     end.kind = ChildEnd::Kind::kPipesClosed;
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
+  } else if (progress_->outOfMemory != 0) {
+    end.kind = ChildEnd::Kind::kMemoryLimit;
+    end.memoryLimit = memoryLimit_;
   } else if (signalled) {
     end.kind = ChildEnd::Kind::kSignal;
     end.signal = WEXITSTATUS(status) - kSignalStatus;

@@ -21,12 +21,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adversary.h"
 #include "expected.h"
 #include "relay.h"
 #include "runner_protocol.h"
+#include "trace.h"
 #include "watched.h"
 
 namespace verdict {
@@ -41,6 +43,7 @@ struct ChildEnd {
     kFlood,        // stopped when its output passed kMostOutput
     kJunk,         // it wrote on the replies what was no reply
     kPipesClosed,  // the body closed the runner's pipes to the verdict
+    kMemoryLimit,  // an allocation failed at the memory limit
   };
   Kind kind = Kind::kExited;
   int status = 0;
@@ -51,11 +54,30 @@ struct ChildEnd {
   bool moving = false;
   // Its standard error held a sanitizer's report, which names the line.
   bool sanitizerReport = false;
+  int64_t memoryLimit = 0;  // at kMemoryLimit, the limit in bytes
 
   // "exit status 0", "killed by SIGABRT (Aborted)", with ", after a
   // sanitizer's report (above)" where there was one.
   std::string text() const;
 };
+
+// The runner's memory limit unless told otherwise: room for a sort of the
+// largest size (8 MiB of values) with buffers many times its size, far
+// below what a machine that runs the tests has, so that a body that
+// allocates without end is stopped before the machine swaps.
+inline constexpr int64_t kDefaultMemoryLimit = int64_t{4} << 30;
+
+// A size in bytes as the memory limit is said: "4 GiB", "512 MiB".
+std::string memoryText(int64_t bytes);
+
+// bubblewrap's arguments (bwrap first) for a sandbox as the runner's, up
+// to what it binds and runs: its own namespaces, dying with the verdict,
+// an environment of the sanitizers' options alone (their reports into
+// logFolder inside it, the memory limit in bytes under AddressSanitizer),
+// the system read-only, a fresh /proc, /dev and /tmp.
+std::vector<std::string> sandboxArguments(const std::string& bwrap,
+                                          std::string_view logFolder,
+                                          int64_t memoryLimit);
 
 // How the runner is started.
 struct Launch {
@@ -64,6 +86,12 @@ struct Launch {
   double seconds = 0;
   std::string runner;   // the runner's program
   bool sandbox = true;  // false: started as it is, in a process of its own
+  // The most address space the runner may take, in bytes; 0 for no limit.
+  // Under AddressSanitizer, whose shadow memory reserves terabytes of
+  // address space, the limit is on resident memory instead
+  // (hard_rss_limit_mb) and on one allocation (max_allocation_size_mb),
+  // and a sanitizer's report says it was passed.
+  int64_t memoryLimit = kDefaultMemoryLimit;
 };
 
 class Supervisor {
@@ -87,6 +115,11 @@ class Supervisor {
   // child.
   tools::Expected<AdversaryRun, ChildEnd> adversary(
       std::span<const int32_t> start);
+
+  // Sorts input (at most sortbench_trace::kMaxSize values) in the child,
+  // recording every call of the primitives (traced.cpp).
+  tools::Expected<std::vector<sortbench_trace::Operation>, ChildEnd> trace(
+      std::span<const int32_t> input);
 
   // Tells the child to end and waits for it, relaying what it still
   // writes; how it ended when it did not end with status 0 (a sanitizer's
@@ -130,6 +163,7 @@ class Supervisor {
   void relay(int fd, LineCutter& pending, bool errors);
 
   bool sandbox_ = true;
+  int64_t memoryLimit_ = 0;
   std::string logs_;  // the folder of the sanitizers' reports
   bool reference_ = false;
   bool nonComparison_ = false;
