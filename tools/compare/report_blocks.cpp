@@ -350,6 +350,21 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
             return counted ? instructionsText(*counted) : "";
           });
   }
+  const auto simulated =
+      std::find_if(results.begin(), results.end(),
+                   [](const auto& r) { return !r.simulatedCaches.empty(); });
+  if (simulated != results.end()) {
+    table(text,
+          "per element under cachegrind's simulation, the timing twin's "
+          "sorts less as many empty ones: instructions / branches / "
+          "mispredicted branches / first-level data misses / last-level "
+          "misses (simulated caches: " +
+              simulated->simulatedCaches + ")",
+          results, [&](size_t p, size_t k) -> std::string {
+            const auto& explained = results[p].sizes[k].explained;
+            return explained ? explainedText(*explained) : "";
+          });
+  }
   text.push_back(heading(2, "Each program"));
   for (size_t p = 0; p < results.size(); ++p) {
     programSection(text, results[p], analysis[p]);
