@@ -133,3 +133,38 @@ TEST(CompareSummaryTest, NamesStretchesOfSizes) {
 }
 
 }  // namespace
+
+// With --explain's figures, the summary says which of them lean the way a
+// program's time against the first does, at the largest size where both
+// were explained; nothing for a program none of whose figures does.
+namespace {
+
+TEST(CompareSummaryTest, ExplainsARatioByTheFiguresPerElement) {
+  std::vector<compare::ProgramResult> results{programAt("heap", 1, 1),
+                                              programAt("merge", 1, 0.78),
+                                              programAt("same", 1, 0.9)};
+  for (compare::SizeResult& size : results[0].sizes) {
+    size.explained = protocol::Explained{size.N, 432, 76.5, 10.5, 7.8, 1.9};
+  }
+  // merge's figures at N = 32 only: the line is of that size.
+  results[1].sizes[4].explained =
+      protocol::Explained{32, 395, 71.5, 10.9, 1.38, 0.09};
+  results[2].sizes[5].explained =
+      protocol::Explained{64, 440, 80, 10.5, 7.8, 1.9};
+  const std::string summary =
+      compare::summaryLines(results, compare::analyse(results));
+  EXPECT_NE(summary.find("\n- merge 0.78× heap at N = 32: 0.09 vs 1.9 "
+                         "last-level misses, 1.38 vs 7.8 first-level data "
+                         "misses per element\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("- same 0.9× heap at"), std::string::npos) << summary;
+
+  // Without figures, no such line.
+  for (compare::SizeResult& size : results[0].sizes) size.explained.reset();
+  EXPECT_EQ(compare::summaryLines(results, compare::analyse(results))
+                .find(" per element"),
+            std::string::npos);
+}
+
+}  // namespace

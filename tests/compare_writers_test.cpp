@@ -69,7 +69,13 @@ std::vector<compare::InputResults> handResults() {
         size.verdict = "";
         size.rounds = {std::vector<double>{1e-9, 1e-9},
                        std::vector<double>{1e-9, 1e-9}};
+        // What --explain says of an element: figures of N, so that each
+        // cell tells its size apart.
+        const double n = static_cast<double>(size.N);
+        size.explained =
+            protocol::Explained{size.N, 10 * n, n, n / 4, n / 16, n / 64};
       }
+      result.simulatedCaches = "D1 48 KiB (64 B lines, 12-way)";
       input.results.push_back(result);
     }
     inputs.push_back(input);
@@ -201,6 +207,25 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
     EXPECT_EQ(fields[15], tools::exactNumber(h.median * 1.1));
     EXPECT_EQ(fields[11], column == 0 ? "1" : ratio);
     EXPECT_EQ(fields[13], column == 0 ? "no" : significant);
+
+    // The figures per element beside the times, with the caches named.
+    const std::vector<std::string> explained = markdownRow(
+        markdown, h.input,
+        "per element under cachegrind's simulation, the timing twin's sorts "
+        "less as many empty ones: instructions / branches / mispredicted "
+        "branches / first-level data misses / last-level misses (simulated "
+        "caches: D1 48 KiB (64 B lines, 12-way))",
+        h.N);
+    ASSERT_EQ(explained.size(), 2u) << markdown;
+    EXPECT_EQ(explained[column],
+              h.N == 8 ? "80 / 8 / 2 / 0.5 / 0.125" : "640 / 64 / 16 / 4 / 1");
+    ASSERT_EQ(fields.size(), 30u) << csv[1 + row];
+    const double n = static_cast<double>(h.N);
+    EXPECT_EQ(fields[25], tools::exactNumber(10 * n));
+    EXPECT_EQ(fields[26], tools::exactNumber(n));
+    EXPECT_EQ(fields[27], tools::exactNumber(n / 4));
+    EXPECT_EQ(fields[28], tools::exactNumber(n / 16));
+    EXPECT_EQ(fields[29], tools::exactNumber(n / 64));
 
     EXPECT_DOUBLE_EQ(aggregates[name + "_median"], h.median * 1e9);
     EXPECT_DOUBLE_EQ(aggregates[name + "_ci_low"], h.median * 0.9e9);
