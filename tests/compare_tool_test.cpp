@@ -911,21 +911,28 @@ TEST_F(CompareToolTest, ExplainsTheSortsOfAComparison) {
       {program("nops"), program("slowed"), "-r", "1", "--explain", "--inputs",
        "sorted", "--max-n", "4096", "--csv", "out.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::string table =
-      tableOf(result.out,
-              "per element under cachegrind's simulation, the timing "
-              "twin's sorts less as many empty ones: instructions / "
-              "branches / mispredicted branches / first-level data "
-              "misses / last-level misses (simulated caches: I1 ");
-  const std::vector<std::string> tableLines = sbtest::splitLines(table);
-  EXPECT_EQ(std::count_if(tableLines.begin(), tableLines.end(),
-                          [](const std::string& line) {
-                            return std::regex_match(
-                                line, std::regex("\\| [0-9]+ \\| [-0-9.]+ / "
-                                                 ".* / .* / .* / .* \\| .*"));
-                          }),
-            12)
+  EXPECT_TRUE(hasLine(result.out,
+                      "The timing twin's sorts under cachegrind's cache and "
+                      "branch simulation, less as many empty sorts of the "
+                      "same inputs, over the elements sorted; simulated "
+                      "caches: I1 "))
       << result.out;
+  for (const char* title : {"instructions per element", "branches per element",
+                            "mispredicted branches per element",
+                            "first-level data misses per element",
+                            "last-level misses per element"}) {
+    const std::vector<std::string> lines =
+        sbtest::splitLines(tableOf(result.out, title));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return std::regex_match(
+                                  line, std::regex("\\| [0-9]+ \\| -?[0-9.]+ "
+                                                   "\\| -?[0-9.]+ \\|"));
+                            }),
+              12)
+        << title << "\n"
+        << result.out;
+  }
   const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
   ASSERT_EQ(rows.size(), 1u + 2 * 12);
   for (size_t i = 1; i < rows.size(); ++i) {

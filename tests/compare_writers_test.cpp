@@ -209,18 +209,27 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
     EXPECT_EQ(fields[13], column == 0 ? "no" : significant);
 
     // The figures per element beside the times, with the caches named.
-    const std::vector<std::string> explained = markdownRow(
-        markdown, h.input,
-        "per element under cachegrind's simulation, the timing twin's sorts "
-        "less as many empty ones: instructions / branches / mispredicted "
-        "branches / first-level data misses / last-level misses (simulated "
-        "caches: D1 48 KiB (64 B lines, 12-way))",
-        h.N);
-    ASSERT_EQ(explained.size(), 2u) << markdown;
-    EXPECT_EQ(explained[column],
-              h.N == 8 ? "80 / 8 / 2 / 0.5 / 0.125" : "640 / 64 / 16 / 4 / 1");
-    ASSERT_EQ(fields.size(), 30u) << csv[1 + row];
     const double n = static_cast<double>(h.N);
+    for (const auto& [title, value] :
+         std::initializer_list<std::pair<const char*, double>>{
+             {"instructions per element", 10 * n},
+             {"branches per element", n},
+             {"mispredicted branches per element", n / 4},
+             {"first-level data misses per element", n / 16},
+             {"last-level misses per element", n / 64}}) {
+      const std::vector<std::string> cells =
+          markdownRow(markdown, h.input, title, h.N);
+      ASSERT_EQ(cells.size(), 2u) << title << "\n" << markdown;
+      EXPECT_EQ(cells[column], compare::perElementText(value)) << title;
+    }
+    EXPECT_NE(markdown.find("## Per element, under cachegrind\n\nThe timing "
+                            "twin's sorts under cachegrind's cache and branch "
+                            "simulation, less as many empty sorts of the same "
+                            "inputs, over the elements sorted; simulated "
+                            "caches: D1 48 KiB (64 B lines, 12-way).\n"),
+              std::string::npos)
+        << markdown;
+    ASSERT_EQ(fields.size(), 30u) << csv[1 + row];
     EXPECT_EQ(fields[25], tools::exactNumber(10 * n));
     EXPECT_EQ(fields[26], tools::exactNumber(n));
     EXPECT_EQ(fields[27], tools::exactNumber(n / 4));

@@ -147,17 +147,24 @@ TEST(ExplainTest, WritesAndReadsTheTwinsExplainLines) {
 }
 
 TEST(ExplainTest, ShowsAnElementsCostInATableCell) {
-  EXPECT_EQ(compare::explainedText(
-                {1048576, 432.47, 76.48, 10.54, 7.8036, 1.9073e-06}),
-            "432 / 76.5 / 10.5 / 7.8 / 0.0000019");
-  EXPECT_EQ(compare::explainedText({64, 1234.5, 0, -2.5, 0.0625, 1e-05}),
-            "1234 / 0 / -2.5 / 0.0625 / 0.00001");
+  struct Case {
+    double value;
+    const char* cell;
+  };
+  for (const Case& c : {Case{432.47, "432"}, Case{10.54, "10.5"},
+                        Case{7.8036, "7.8"}, Case{1234.5, "1234"}, Case{0, "0"},
+                        Case{-2.5, "-2.5"}, Case{0.0625, "0.0625"},
+                        Case{0.00012, "0.00012"}, Case{1.9073e-06, "0.0000019"},
+                        Case{1e-05, "0.00001"}, Case{-3e-07, "-0.0000003"}}) {
+    EXPECT_EQ(compare::perElementText(c.value), c.cell) << c.value;
+  }
 }
 
 // The figures that lean the way the time does, by at least 1.25×, the one
-// or two farthest apart first.
+// or two farthest apart first, none of them tiny.
 TEST(ExplainTest, SaysWhichFiguresExplainARatio) {
   const protocol::Explained heap{1048576, 432, 76.5, 10.5, 7.8, 1.9};
+  const protocol::Explained clean{1048576, 432, 76.5, 10.5, 7.8, 1.9e-06};
   struct Case {
     double ratio;
     protocol::Explained program;
@@ -182,8 +189,15 @@ TEST(ExplainTest, SaysWhichFiguresExplainARatio) {
            // Faster with fewer misses, none where a figure is 0.
            Case{0.5, {1048576, 432, 76.5, 10.5, 7.8, 0}, ""},
            Case{1, {1048576, 100, 10, 1, 1, 0.1}, ""},
+           // Misses too few to explain a sort: 13 vs 1.9 in a million.
+           Case{1.04,
+                {1048576, 432, 76.5, 15.1, 7.8, 1.3e-05},
+                "15.1 vs 10.5 mispredicted branches per element"},
        }) {
-    EXPECT_EQ(compare::whyFaster(c.ratio, c.program, heap), c.why) << c.ratio;
+    EXPECT_EQ(compare::whyFaster(c.ratio, c.program,
+                                 c.program.lastLevel < 0.01 ? clean : heap),
+              c.why)
+        << c.ratio;
   }
 }
 

@@ -229,11 +229,9 @@ std::string instructionsText(double perSort) {
   return text;
 }
 
-namespace {
+namespace {}  // namespace
 
-// A figure per element: three significant digits, never an exponent
-// below 1 (a last-level miss in a million elements reads 0.000001).
-std::string figureText(double value) {
+std::string perElementText(double value) {
   char text[32];
   if (value != 0 && std::fabs(value) < 0.001) {
     std::snprintf(text, sizeof text, "%.2g", value);
@@ -251,6 +249,8 @@ std::string figureText(double value) {
   return text;
 }
 
+namespace {
+
 struct Figure {
   const char* name;
   double protocol::Explained::*field;
@@ -265,15 +265,6 @@ constexpr Figure kFigures[] = {
 
 }  // namespace
 
-std::string explainedText(const protocol::Explained& explained) {
-  std::string text;
-  for (const Figure& figure : kFigures) {
-    if (!text.empty()) text += " / ";
-    text += figureText(explained.*figure.field);
-  }
-  return text;
-}
-
 std::string whyFaster(double ratio, const protocol::Explained& program,
                       const protocol::Explained& other) {
   // Each figure's ratio, kept where it leans the way the time does.
@@ -281,7 +272,10 @@ std::string whyFaster(double ratio, const protocol::Explained& program,
   for (const Figure& figure : kFigures) {
     const double mine = program.*figure.field;
     const double theirs = other.*figure.field;
-    if (!(mine > 0) || !(theirs > 0) || ratio == 1) continue;
+    if (!(mine > 0) || !(theirs > 0) || ratio == 1 ||
+        std::max(mine, theirs) < kExplainingFloor) {
+      continue;
+    }
     const double apart = ratio < 1 ? theirs / mine : mine / theirs;
     if (apart >= kExplainingRatio) leaning.emplace_back(apart, &figure);
   }
@@ -292,8 +286,8 @@ std::string whyFaster(double ratio, const protocol::Explained& program,
   std::string text;
   for (const auto& [apart, figure] : leaning) {
     if (!text.empty()) text += ", ";
-    text += figureText(program.*figure->field) + " vs " +
-            figureText(other.*figure->field) + " " + figure->name;
+    text += perElementText(program.*figure->field) + " vs " +
+            perElementText(other.*figure->field) + " " + figure->name;
   }
   return text.empty() ? text : text + " per element";
 }

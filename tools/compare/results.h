@@ -129,16 +129,18 @@ std::string checksText(const SizeResult& size);
 // cost (by 12 per sort)" for a count below zero, never shown as 0.
 std::string instructionsText(double perSort);
 
-// The cell of what one element costs, three significant digits each:
-// "432 / 76.5 / 10.5 / 7.8 / 0" (instructions, branches, mispredicted,
-// first-level data misses, last-level misses).
-std::string explainedText(const protocol::Explained& explained);
+// The cell of a figure per element: three significant digits, never an
+// exponent ("432", "0.0626", "0.0000019").
+std::string perElementText(double value);
 
 // Why a program whose time is ratio times another's is faster (ratio < 1)
 // or slower: the one or two figures per element that differ most, by at
 // least kExplainingRatio, in the direction of ratio ("0.5 vs 7.8
-// first-level data misses per element"); "" when none does.
+// first-level data misses per element"); "" when none does. A figure below
+// kExplainingFloor in both explains nothing: a few dozen misses in a
+// million elements are the program's start, not its sort.
 inline constexpr double kExplainingRatio = 1.25;
+inline constexpr double kExplainingFloor = 0.01;
 std::string whyFaster(double ratio, const protocol::Explained& program,
                       const protocol::Explained& other);
 
