@@ -892,6 +892,19 @@ TEST_F(CompareToolTest, ExplainsASequentialPassUnderCachegrind) {
     EXPECT_TRUE(hasLine(wrong.out, "N = 64: wrong result (not in order)"))
         << wrong.out;
   }
+  {
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / "sortbench-insertion_sort";
+    options.args = {"--explain", "--sizes=64"};
+    options.workDir = dir();
+    options.emptyPath = true;
+    const sbtest::RunResult noValgrind = sbtest::runProgram(options);
+    EXPECT_EQ(noValgrind.exitStatus, 1);
+    EXPECT_EQ(noValgrind.out, "");
+    EXPECT_EQ(noValgrind.err,
+              "sortbench-insertion_sort: --explain needs valgrind, not found "
+              "on PATH (Debian package valgrind)\n");
+  }
   const sbtest::RunResult both = twin({"--explain", "--instructions"});
   EXPECT_EQ(both.exitStatus, 2);
   EXPECT_NE(both.err.find("--explain runs --instructions itself"),

@@ -282,7 +282,9 @@ int run(int argc, char** argv) {
   const tools::Help help{synopsis, description, kOptions,
                          "Exit status: 0, also when a result was wrong (its "
                          "line says so); 1 when standard\noutput could not "
-                         "be written; 2 for bad usage.\n",
+                         "be written, or under --explain when valgrind is "
+                         "missing\nor a run under it failed; 2 for bad "
+                         "usage.\n",
                          version};
   const auto parsed =
       tools::readCommandLine(argc, argv, help, program::kVersion);
