@@ -102,11 +102,12 @@ TEST(ExplainTest, CostsAnElementAsTheDifferenceOfTwoRuns) {
 
 TEST(ExplainTest, RunsCachegrindWithTheSimulationOnlyWhenAsked) {
   EXPECT_EQ(tools::cachegrindArguments(true, "out/cg.out"),
-            (std::vector<std::string>{"--tool=cachegrind", "--cache-sim=yes",
-                                      "--branch-sim=yes",
+            (std::vector<std::string>{"--tool=cachegrind", "--vgdb=no",
+                                      "--cache-sim=yes", "--branch-sim=yes",
                                       "--cachegrind-out-file=out/cg.out"}));
   EXPECT_EQ(tools::cachegrindArguments(false, "cg.out"),
-            (std::vector<std::string>{"--tool=cachegrind", "--cache-sim=no",
+            (std::vector<std::string>{"--tool=cachegrind", "--vgdb=no",
+                                      "--cache-sim=no",
                                       "--cachegrind-out-file=cg.out"}));
 }
 

@@ -96,7 +96,9 @@ std::string bytesText(int64_t bytes) {
 
 std::vector<std::string> cachegrindArguments(
     bool simulate, const std::filesystem::path& outFile) {
-  std::vector<std::string> args{"--tool=cachegrind"};
+  // No gdbserver: its pipes in the temporary folder would outlive a run
+  // stopped with SIGKILL.
+  std::vector<std::string> args{"--tool=cachegrind", "--vgdb=no"};
   if (simulate) {
     args.insert(args.end(), {"--cache-sim=yes", "--branch-sim=yes"});
   } else {

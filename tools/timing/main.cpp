@@ -170,7 +170,8 @@ constexpr std::string_view kCachegrindOut = "cachegrind.out";
 // per size twice (--instructions, with the body's sorts and with empty
 // ones, both on the inputs of seed), and writes the caches simulated, then
 // per size what one element of a sort costs (or that a result was wrong).
-// Status 1 when valgrind is missing or a run under it failed.
+// Status 1 when valgrind is missing or a run under it failed, 130 when
+// interrupted.
 int explain(std::string_view input, const std::vector<int64_t>& sizes,
             uint64_t seed) {
   const std::string valgrind = tools::findProgram("valgrind");
@@ -180,6 +181,8 @@ int explain(std::string_view input, const std::vector<int64_t>& sizes,
                  "package valgrind)\n";
     return tools::kFailed;
   }
+  // Interrupted, it stops its runs and removes their folder.
+  tools::catchInterrupts();
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec);
   tools::TempFolder work(std::filesystem::temp_directory_path(ec),
