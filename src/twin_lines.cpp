@@ -81,7 +81,12 @@ std::string explainLine(const Explained& explained) {
     if (i > 0) text += ", ";
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.4g", figures[i]);
-    text += figure + std::string(kExplainNames[i]);
+    // Rounded past the largest double, a figure is written whole, so that
+    // the line reads back.
+    std::string_view rounded(figure);
+    const bool reads = takeDouble(rounded).has_value();
+    text += (reads ? std::string(figure) : exact(figures[i])) +
+            std::string(kExplainNames[i]);
   }
   return sizeLine(explained.N, text);
 }

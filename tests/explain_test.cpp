@@ -122,6 +122,10 @@ TEST(ExplainTest, WritesAndReadsTheTwinsExplainLines) {
   EXPECT_EQ(protocol::readExplainLine(
                 protocol::explainLine({2, -3.5, 0, 0, 1.907e-06, 0})),
             (protocol::Explained{2, -3.5, 0, 0, 1.907e-06, 0}));
+  // A figure that four digits would round past the largest double is
+  // written whole.
+  const protocol::Explained huge{8, 1.7976931348623157e308, 0, 0, 0, 0};
+  EXPECT_EQ(protocol::readExplainLine(protocol::explainLine(huge)), huge);
   for (const char* bad : {
            "N = 64: per element 1 instructions, 2 branches, 3 mispredicted, "
            "4 D1 misses",
