@@ -160,6 +160,27 @@ TEST(CompareSummaryTest, ExplainsARatioByTheFiguresPerElement) {
       << summary;
   EXPECT_EQ(summary.find("- same 0.9× heap at"), std::string::npos) << summary;
 
+  // A ratio whose interval holds 1 is not explained, whatever the figures.
+  std::vector<compare::ProgramResult> close{programAt("heap", 1, 1),
+                                            programAt("again", 1, 1)};
+  for (compare::SizeResult& size : close[1].sizes) {
+    for (size_t r = 0; r < size.rounds.size(); ++r) {
+      for (double& s : *size.rounds[r]) s *= r % 2 == 0 ? 0.98 : 1.01;
+    }
+  }
+  for (compare::ProgramResult& result : close) {
+    for (compare::SizeResult& size : result.sizes) {
+      size.explained = results[&result == &close[0] ? 0 : 1].sizes[4].explained;
+    }
+  }
+  close[0].sizes[5].explained = results[0].sizes[5].explained;
+  close[1].sizes[5].explained = results[1].sizes[4].explained;
+  const std::string unexplained =
+      compare::summaryLines(close, compare::analyse(close));
+  EXPECT_NE(unexplained.find("- again against heap: 0.995×"), std::string::npos)
+      << unexplained;
+  EXPECT_EQ(unexplained.find(" per element"), std::string::npos) << unexplained;
+
   // Without figures, no such line.
   for (compare::SizeResult& size : results[0].sizes) size.explained.reset();
   EXPECT_EQ(compare::summaryLines(results, compare::analyse(results))

@@ -98,7 +98,8 @@ class Summary {
   // Why each program is faster or slower than the first, at the largest
   // size where both were explained and their times paired: "merge_sort
   // 0.492× heap_sort at N = 1048576: 0.5 vs 7.8 first-level data misses
-  // per element"; nothing where no figure leans the way the time does.
+  // per element"; nothing where the ratio's interval holds 1, or no figure
+  // leans the way the time does.
   std::string explained() const {
     std::string text;
     for (size_t p = 1; p < results_.size(); ++p) {
@@ -107,7 +108,10 @@ class Summary {
         const auto& first = results_[0].sizes[k].explained;
         const auto& ratio = analysis_[p][k].ratio;
         if (!mine || !first || !ratio) continue;
-        const std::string why = whyFaster(ratio->ratio, *mine, *first);
+        // A ratio whose interval holds 1 has nothing to explain.
+        const bool apart = ratio->high < 1 || ratio->low > 1;
+        const std::string why =
+            apart ? whyFaster(ratio->ratio, *mine, *first) : "";
         if (!why.empty()) {
           text += "- " + label(p) + " " + threeDigits(ratio->ratio) + "× " +
                   label(0) + " at N = " + std::to_string(sizes_[k]) + ": " +
