@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
 #include "size_line.h"
 
@@ -15,6 +17,10 @@ constexpr std::string_view kInputs = ", inputs ";
 constexpr std::string_view kPerSort = ", seconds per sort";
 constexpr std::string_view kInstructionsStart = "instructions of ";
 constexpr std::string_view kInstructionsEnd = " sorts";
+constexpr std::string_view kPerElement = "per element ";
+// The figures of an explain line, in their order, each after its number.
+constexpr std::string_view kExplainNames[] = {
+    " instructions", " branches", " mispredicted", " D1 misses", " LL misses"};
 constexpr std::string_view kWrongStart = "wrong result (";
 constexpr std::string_view kWrongEnd = ")";
 
@@ -64,6 +70,55 @@ std::string instructionsLine(int64_t N, int64_t sorts) {
 
 std::string twinSeedLine(uint64_t seed) {
   return std::string(kTwinSeedStart) + std::to_string(seed);
+}
+
+std::string explainLine(const Explained& explained) {
+  const double figures[] = {explained.instructions, explained.branches,
+                            explained.mispredicted, explained.firstLevel,
+                            explained.lastLevel};
+  std::string text(kPerElement);
+  for (size_t i = 0; i < std::size(figures); ++i) {
+    if (i > 0) text += ", ";
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.4g", figures[i]);
+    // Rounded past the largest double, a figure is written whole, so that
+    // the line reads back.
+    std::string_view rounded(figure);
+    const bool reads = takeDouble(rounded).has_value();
+    text += (reads ? std::string(figure) : exact(figures[i])) +
+            std::string(kExplainNames[i]);
+  }
+  return sizeLine(explained.N, text);
+}
+
+std::string cachesLine(std::string_view caches) {
+  return std::string(kCachesStart) + std::string(caches);
+}
+
+std::optional<Explained> readExplainLine(std::string_view line) {
+  Explained explained;
+  std::optional<int64_t> N;
+  if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
+      !take(line, kSizeEnd) || !take(line, kPerElement)) {
+    return std::nullopt;
+  }
+  double* figures[] = {&explained.instructions, &explained.branches,
+                       &explained.mispredicted, &explained.firstLevel,
+                       &explained.lastLevel};
+  for (size_t i = 0; i < std::size(figures); ++i) {
+    if (i > 0 && !take(line, ", ")) return std::nullopt;
+    const std::optional<double> figure = takeDouble(line);
+    if (!figure || !take(line, kExplainNames[i])) return std::nullopt;
+    *figures[i] = *figure;
+  }
+  if (!line.empty()) return std::nullopt;
+  explained.N = *N;
+  return explained;
+}
+
+std::optional<std::string> readCachesLine(std::string_view line) {
+  if (!take(line, kCachesStart) || line.empty()) return std::nullopt;
+  return std::string(line);
 }
 
 std::optional<double> readTimingHeader(std::string_view line) {

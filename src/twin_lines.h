@@ -28,9 +28,20 @@ namespace protocol {
 // empty sort on the same inputs, the run whose count is subtracted), and
 // says so (or that a result was wrong):
 //   "N = 64: instructions of 256 sorts"
+// Under --explain, it runs itself that way twice per size under
+// cachegrind with its cache and branch simulation, and writes the seed
+// line, the caches that cachegrind simulated (its own words, from its
+// output), then per size what one element of the sort costs, the body's
+// run less the empty one over the sorts and N (or that a result was
+// wrong), each figure to four significant digits:
+//   "sortbench timing: simulated caches I1 32768 B, 64 B, 8-way; ..."
+//   "N = 64: per element 52.1 instructions, 9.84 branches, 2.31
+//    mispredicted, 0.25 D1 misses, 0 LL misses"      (on one line)
 inline constexpr std::string_view kTimingStart =
     "sortbench timing: resolution ";
 inline constexpr std::string_view kTwinSeedStart = "sortbench timing: seed ";
+inline constexpr std::string_view kCachesStart =
+    "sortbench timing: simulated caches ";
 
 struct SizeTiming {
   int64_t N = 0;
@@ -40,11 +51,26 @@ struct SizeTiming {
   std::string wrong;            // what was wrong with a result, or ""
 };
 
+// What one element of a sort costs under cachegrind's simulation: the
+// body's run less the run of empty sorts, over the sorts and N; below zero
+// where the empty run counted more.
+struct Explained {
+  int64_t N = 0;
+  double instructions = 0;
+  double branches = 0;      // conditional and indirect
+  double mispredicted = 0;  // of those
+  double firstLevel = 0;    // first-level data misses, reads and writes
+  double lastLevel = 0;     // last-level misses, instructions and data
+  bool operator==(const Explained&) const = default;
+};
+
 std::string timingHeader(double resolutionSeconds);
 std::string timingLine(const SizeTiming& timing);
 std::string wrongResultLine(int64_t N, std::string_view what);
 std::string instructionsLine(int64_t N, int64_t sorts);
 std::string twinSeedLine(uint64_t seed);
+std::string explainLine(const Explained& explained);
+std::string cachesLine(std::string_view caches);
 
 // Reads the clock resolution of a timing header; none when line is not one.
 std::optional<double> readTimingHeader(std::string_view line);
@@ -56,5 +82,10 @@ std::optional<SizeTiming> readTimingLine(std::string_view line);
 // Reads a size's instructions line: N and the sorts counted.
 std::optional<std::pair<int64_t, int64_t>> readInstructionsLine(
     std::string_view line);
+
+// Reads a size's explain line; none when line is not one.
+std::optional<Explained> readExplainLine(std::string_view line);
+// Reads the caches of a caches line; none when line is not one.
+std::optional<std::string> readCachesLine(std::string_view line);
 
 }  // namespace protocol

@@ -60,6 +60,9 @@ std::vector<compare::InputResults> handResults() {
   second.sizes[0].rounds = {std::vector<double>{4e-7, 6e-7}, std::nullopt,
                             std::vector<double>{5e-7, 5e-7}};
   second.sizes[0].instructions = 123.5;
+  second.sizes[0].explained =
+      protocol::Explained{8, 15.4375, 3.5, 0.75, 0.0625, -0.125};
+  second.simulatedCaches = "D1 48 KiB (64 B lines, 12-way)";
   second.sizes[1].wrong = "not in order";
   input.results = {first, second};
   return {input};
@@ -128,6 +131,8 @@ TEST(CompareJsonTest, WritesGoogleBenchmarksContextAndEntries) {
   EXPECT_EQ(context["sortbench_build_type"].string(), "RelWithDebInfo");
   EXPECT_EQ(context["sortbench_version"].string(), "9.9.9");
   EXPECT_EQ(context["sortbench_inputs"].string(), "random");
+  EXPECT_EQ(context["sortbench_simulated_caches"].string(),
+            "D1 48 KiB (64 B lines, 12-way)");
   EXPECT_EQ(context["sortbench_body:heap"].string(), "examples/heap_sort.cpp");
   EXPECT_EQ(context["sortbench_body:odd \"one\""].string(),
             "my\\sorts/\x01t\xef\xbf\xbd.cpp");
@@ -202,7 +207,14 @@ TEST(CompareJsonTest, WritesGoogleBenchmarksContextAndEntries) {
       EXPECT_EQ(entry["copies"].number(), k == 0 ? 30 : 400);
     } else {
       EXPECT_EQ(entry["instructions"].number(), 123.5);
+      // What one element costs, each figure a counter of its own.
+      EXPECT_EQ(entry["instructions_per_element"].number(), 15.4375);
+      EXPECT_EQ(entry["branches_per_element"].number(), 3.5);
+      EXPECT_EQ(entry["mispredicted_per_element"].number(), 0.75);
+      EXPECT_EQ(entry["d1_misses_per_element"].number(), 0.0625);
+      EXPECT_EQ(entry["ll_misses_per_element"].number(), -0.125);
     }
+    EXPECT_EQ(entry.has("d1_misses_per_element"), !heap);
   }
   EXPECT_EQ(iteration, roundNs.size());
   EXPECT_EQ(entries[0]["iterations"].number(), 3);

@@ -133,3 +133,59 @@ TEST(CompareSummaryTest, NamesStretchesOfSizes) {
 }
 
 }  // namespace
+
+// With --explain's figures, the summary says which of them lean the way a
+// program's time against the first does, at the largest size where both
+// were explained; nothing for a program none of whose figures does.
+namespace {
+
+TEST(CompareSummaryTest, ExplainsARatioByTheFiguresPerElement) {
+  std::vector<compare::ProgramResult> results{programAt("heap", 1, 1),
+                                              programAt("merge", 1, 0.78),
+                                              programAt("same", 1, 0.9)};
+  for (compare::SizeResult& size : results[0].sizes) {
+    size.explained = protocol::Explained{size.N, 432, 76.5, 10.5, 7.8, 1.9};
+  }
+  // merge's figures at N = 32 only: the line is of that size.
+  results[1].sizes[4].explained =
+      protocol::Explained{32, 395, 71.5, 10.9, 1.38, 0.09};
+  results[2].sizes[5].explained =
+      protocol::Explained{64, 440, 80, 10.5, 7.8, 1.9};
+  const std::string summary =
+      compare::summaryLines(results, compare::analyse(results));
+  EXPECT_NE(summary.find("\n- merge 0.78× heap at N = 32: 0.09 vs 1.9 "
+                         "last-level misses, 1.38 vs 7.8 first-level data "
+                         "misses per element\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("- same 0.9× heap at"), std::string::npos) << summary;
+
+  // A ratio whose interval holds 1 is not explained, whatever the figures.
+  std::vector<compare::ProgramResult> close{programAt("heap", 1, 1),
+                                            programAt("again", 1, 1)};
+  for (compare::SizeResult& size : close[1].sizes) {
+    for (size_t r = 0; r < size.rounds.size(); ++r) {
+      for (double& s : *size.rounds[r]) s *= r % 2 == 0 ? 0.98 : 1.01;
+    }
+  }
+  for (compare::ProgramResult& result : close) {
+    for (compare::SizeResult& size : result.sizes) {
+      size.explained = results[&result == &close[0] ? 0 : 1].sizes[4].explained;
+    }
+  }
+  close[0].sizes[5].explained = results[0].sizes[5].explained;
+  close[1].sizes[5].explained = results[1].sizes[4].explained;
+  const std::string unexplained =
+      compare::summaryLines(close, compare::analyse(close));
+  EXPECT_NE(unexplained.find("- again against heap: 0.995×"), std::string::npos)
+      << unexplained;
+  EXPECT_EQ(unexplained.find(" per element"), std::string::npos) << unexplained;
+
+  // Without figures, no such line.
+  for (compare::SizeResult& size : results[0].sizes) size.explained.reset();
+  EXPECT_EQ(compare::summaryLines(results, compare::analyse(results))
+                .find(" per element"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "process.h"
 #include "run_program.h"
 #include "sweep_oracle.h"
+#include "twin_lines.h"
 
 namespace {
 
@@ -102,10 +103,12 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
             "time_min_s,time_max_s,counted_time_median_s,ratio_to_first,"
             "p_value,significant,time_low_s,time_high_s,ratio_low,ratio_high,"
             "p_adjusted,unstable,samples,instructions_per_sort,input,"
-            "two_states,timing_wrong");
+            "two_states,timing_wrong,instructions_per_element,"
+            "branches_per_element,mispredicted_per_element,"
+            "d1_misses_per_element,ll_misses_per_element");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 25u) << i;
+    ASSERT_EQ(row.size(), 30u) << i;
     const size_t k = (i - 1) % 20;
     const int64_t N = int64_t{2} << k;
     EXPECT_EQ(row[1], std::to_string(N));
@@ -239,7 +242,7 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
   for (size_t k = 0; k < 20; ++k) {
     const std::vector<std::string>& row = rows[k + 1];
     const std::string N = std::to_string(int64_t{2} << k);
-    ASSERT_EQ(row.size(), 25u) << N;
+    ASSERT_EQ(row.size(), 30u) << N;
     const bool counted = !row[2].empty();
     if (counted) {
       EXPECT_EQ(reached, k) << "N = " << N << " counted after a gap";
@@ -274,7 +277,7 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
       hasLine(result.out, "- 1 run stopped at the time limit of 1 s " + where))
       << where << "\n"
       << result.out;
-  std::vector<std::string> empty(25);
+  std::vector<std::string> empty(30);
   empty[0] = "sortbench-insertion_sort";
   empty[1] = "1048576";
   empty[22] = "random";
@@ -813,6 +816,170 @@ TEST_F(CompareToolTest, CountsTheInstructionsOfTheSortsUnderCachegrind) {
             "PATH (Debian package valgrind)\n");
 }
 
+// A twin's --explain on a body of known access pattern: an insertion sort
+// of sorted input reads its array once, in order, so that each cache line
+// of the input misses the first-level cache once (N / 16 misses of 64-byte
+// lines, the input four times the size of a first-level cache), and it
+// branches alike at every element, so the predictor misses nearly none.
+// Two runs of the same seed give the same figures; the temporary files go.
+TEST_F(CompareToolTest, ExplainsASequentialPassUnderCachegrind) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
+#endif
+  const auto twin = [&](std::vector<std::string> args) {
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / "sortbench-insertion_sort";
+    options.args = std::move(args);
+    options.workDir = dir();
+    options.environment.push_back("TMPDIR=" + tmp().string());
+    return sbtest::runProgram(options);
+  };
+  const sbtest::RunResult pass =
+      twin({"--explain", "--input=sorted", "--sizes=262144", "--seed=7"});
+  ASSERT_EQ(pass.exitStatus, 0) << pass.err;
+  const std::vector<std::string> lines = sbtest::splitLines(pass.out);
+  ASSERT_EQ(lines.size(), 3u) << pass.out;
+  EXPECT_EQ(lines[0], "sortbench timing: seed 7");
+  const std::optional<std::string> caches = protocol::readCachesLine(lines[1]);
+  ASSERT_TRUE(caches) << lines[1];
+  // The first-level data cache, as cachegrind names it: "D1 48 KiB (64 B
+  // lines, 12-way)".
+  const std::smatch d1 = [&] {
+    std::smatch match;
+    std::regex_search(*caches, match,
+                      std::regex("D1 ([0-9]+) KiB \\(([0-9]+) B lines"));
+    return match;
+  }();
+  ASSERT_EQ(d1.size(), 3u) << *caches;
+  const double lineBytes = std::stod(d1[2]);
+  ASSERT_LE(std::stod(d1[1]) * 1024 * 4, 262144 * 4) << *caches;
+  const std::optional<protocol::Explained> explained =
+      protocol::readExplainLine(lines[2]);
+  ASSERT_TRUE(explained) << lines[2];
+  EXPECT_EQ(explained->N, 262144);
+  EXPECT_NEAR(explained->firstLevel, 4 / lineBytes, 0.05 * 4 / lineBytes)
+      << lines[2];
+  EXPECT_LT(explained->mispredicted, 0.001) << lines[2];
+  EXPECT_GE(explained->branches, 1) << lines[2];
+  EXPECT_LE(explained->branches, 3) << lines[2];
+  EXPECT_GE(explained->instructions, 3) << lines[2];
+  EXPECT_LE(explained->instructions, 20) << lines[2];
+  EXPECT_LE(explained->lastLevel, explained->firstLevel) << lines[2];
+
+  // Random input, sorted in N^2 / 4 swaps: the same figures again.
+  const std::vector<std::string> random{"--explain", "--sizes=16,256",
+                                        "--seed=11"};
+  const sbtest::RunResult first = twin(random);
+  const sbtest::RunResult second = twin(random);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(sbtest::splitLines(first.out).size(), 4u) << first.out;
+  EXPECT_EQ(first.out, second.out);
+  const auto at256 =
+      protocol::readExplainLine(sbtest::splitLines(first.out).back());
+  ASSERT_TRUE(at256);
+  EXPECT_GT(at256->mispredicted, 0.5);
+  EXPECT_GT(at256->instructions, 256 / 4);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp())) << tmp();
+
+  // A result that is wrong is said, as the timing says it.
+  {
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / "sortbench-counted_only";
+    options.args = {"--explain", "--sizes=64", "--seed=3"};
+    options.workDir = dir();
+    const sbtest::RunResult wrong = sbtest::runProgram(options);
+    EXPECT_EQ(wrong.exitStatus, 0) << wrong.err;
+    EXPECT_TRUE(hasLine(wrong.out, "N = 64: wrong result (not in order)"))
+        << wrong.out;
+  }
+  {
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / "sortbench-insertion_sort";
+    options.args = {"--explain", "--sizes=64"};
+    options.workDir = dir();
+    options.emptyPath = true;
+    const sbtest::RunResult noValgrind = sbtest::runProgram(options);
+    EXPECT_EQ(noValgrind.exitStatus, 1);
+    EXPECT_EQ(noValgrind.out, "");
+    EXPECT_EQ(noValgrind.err,
+              "sortbench-insertion_sort: --explain needs valgrind, not found "
+              "on PATH (Debian package valgrind)\n");
+  }
+  const sbtest::RunResult both = twin({"--explain", "--instructions"});
+  EXPECT_EQ(both.exitStatus, 2);
+  EXPECT_NE(both.err.find("--explain runs --instructions itself"),
+            std::string::npos)
+      << both.err;
+}
+
+// compare's --explain: the figures per element beside the times, in the
+// report's table, the CSV and the summary, with the simulated caches
+// named. The nops body costs its 64 no-ops a call and nothing per element
+// more, so its instructions per element are 64 / N.
+TEST_F(CompareToolTest, ExplainsTheSortsOfAComparison) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
+#endif
+  const sbtest::RunResult result = compareTool(
+      {program("nops"), program("slowed"), "-r", "1", "--explain", "--inputs",
+       "sorted", "--max-n", "4096", "--csv", "out.csv"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out,
+                      "The timing twin's sorts under cachegrind's cache and "
+                      "branch simulation, less as many empty sorts of the "
+                      "same inputs, over the elements sorted; simulated "
+                      "caches: I1 "))
+      << result.out;
+  for (const char* title : {"instructions per element", "branches per element",
+                            "mispredicted branches per element",
+                            "first-level data misses per element",
+                            "last-level misses per element"}) {
+    const std::vector<std::string> lines =
+        sbtest::splitLines(tableOf(result.out, title));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return std::regex_match(
+                                  line, std::regex("\\| [0-9]+ \\| -?[0-9.]+ "
+                                                   "\\| -?[0-9.]+ \\|"));
+                            }),
+              12)
+        << title << "\n"
+        << result.out;
+  }
+  const auto rows = csvRows(sbtest::readFile(dir() / "out.csv"));
+  ASSERT_EQ(rows.size(), 1u + 2 * 12);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const double N = std::stod(rows[i][1]);
+    ASSERT_EQ(rows[i].size(), 30u);
+    const double perSort = std::stod(rows[i][21]);
+    const double perElement = std::stod(rows[i][25]);
+    // The same count, per sort and per element.
+    EXPECT_NEAR(perElement * N, perSort, 1e-6 * perSort + 1e-9) << i;
+    if (rows[i][0] == "sortbench-nops") {
+      EXPECT_NEAR(perElement, 64 / N, 2 / N) << N;
+    } else {
+      EXPECT_GE(perElement, 64 * 2) << N;
+    }
+    for (size_t c = 26; c < 30; ++c) EXPECT_FALSE(rows[i][c].empty()) << i;
+  }
+  // The slowed body's busy loop costs instructions, not misses: the summary
+  // names the instructions where it explains the slowed body's time.
+  EXPECT_TRUE(std::regex_search(
+      result.out,
+      std::regex("\n- sortbench-slowed [0-9.]+× sortbench-nops at N = 4096: "
+                 "[0-9.]+ vs [0-9.]+ instructions(, [^\n]*)? per element\n")))
+      << result.out;
+
+  sbtest::RunOptions noPath;
+  noPath.emptyPath = true;
+  const sbtest::RunResult noValgrind =
+      compareTool({program("slowed"), "--explain"}, noPath);
+  EXPECT_EQ(noValgrind.exitStatus, 1);
+  EXPECT_EQ(noValgrind.err,
+            "sortbench-compare: --explain needs valgrind, not found on PATH "
+            "(Debian package valgrind)\n");
+}
+
 // Two bodies on three inputs: a table of each on each, then each input's
 // report; the CSV names the input of every row. Insertion sort compares
 // N - 1 times on sorted input and N(N-1)/2 on reversed.
@@ -834,7 +1001,7 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
   EXPECT_EQ(rows[0][22], "input");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 25u);
+    ASSERT_EQ(row.size(), 30u);
     const int64_t N = std::stoll(row[1]);
     EXPECT_FALSE(row[2].empty()) << row[0] << " " << row[22] << " " << N;
     if (row[0] != "sortbench-insertion_sort") continue;

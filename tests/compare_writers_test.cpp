@@ -69,7 +69,13 @@ std::vector<compare::InputResults> handResults() {
         size.verdict = "";
         size.rounds = {std::vector<double>{1e-9, 1e-9},
                        std::vector<double>{1e-9, 1e-9}};
+        // What --explain says of an element: figures of N, so that each
+        // cell tells its size apart.
+        const double n = static_cast<double>(size.N);
+        size.explained =
+            protocol::Explained{size.N, 10 * n, n, n / 4, n / 16, n / 64};
       }
+      result.simulatedCaches = "D1 48 KiB (64 B lines, 12-way)";
       input.results.push_back(result);
     }
     inputs.push_back(input);
@@ -201,6 +207,34 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
     EXPECT_EQ(fields[15], tools::exactNumber(h.median * 1.1));
     EXPECT_EQ(fields[11], column == 0 ? "1" : ratio);
     EXPECT_EQ(fields[13], column == 0 ? "no" : significant);
+
+    // The figures per element beside the times, with the caches named.
+    const double n = static_cast<double>(h.N);
+    for (const auto& [title, value] :
+         std::initializer_list<std::pair<const char*, double>>{
+             {"instructions per element", 10 * n},
+             {"branches per element", n},
+             {"mispredicted branches per element", n / 4},
+             {"first-level data misses per element", n / 16},
+             {"last-level misses per element", n / 64}}) {
+      const std::vector<std::string> cells =
+          markdownRow(markdown, h.input, title, h.N);
+      ASSERT_EQ(cells.size(), 2u) << title << "\n" << markdown;
+      EXPECT_EQ(cells[column], compare::perElementText(value)) << title;
+    }
+    EXPECT_NE(markdown.find("## Per element, under cachegrind\n\nThe timing "
+                            "twin's sorts under cachegrind's cache and branch "
+                            "simulation, less as many empty sorts of the same "
+                            "inputs, over the elements sorted; simulated "
+                            "caches: D1 48 KiB (64 B lines, 12-way).\n"),
+              std::string::npos)
+        << markdown;
+    ASSERT_EQ(fields.size(), 30u) << csv[1 + row];
+    EXPECT_EQ(fields[25], tools::exactNumber(10 * n));
+    EXPECT_EQ(fields[26], tools::exactNumber(n));
+    EXPECT_EQ(fields[27], tools::exactNumber(n / 4));
+    EXPECT_EQ(fields[28], tools::exactNumber(n / 16));
+    EXPECT_EQ(fields[29], tools::exactNumber(n / 64));
 
     EXPECT_DOUBLE_EQ(aggregates[name + "_median"], h.median * 1e9);
     EXPECT_DOUBLE_EQ(aggregates[name + "_ci_low"], h.median * 0.9e9);

@@ -38,6 +38,19 @@ void checkTimingLine(std::string_view line, compare::ProgramResult& result) {
     if (protocol::readTwinSeedLine(protocol::twinSeedLine(*seed)) != seed)
       std::abort();
   }
+  if (const auto explained = protocol::readExplainLine(line)) {
+    // Written to four digits, a line read back writes itself again.
+    const std::string written = protocol::explainLine(*explained);
+    const auto again = protocol::readExplainLine(written);
+    if (!again || again->N != explained->N ||
+        protocol::explainLine(*again) != written) {
+      std::abort();
+    }
+  }
+  if (const auto caches = protocol::readCachesLine(line)) {
+    if (protocol::readCachesLine(protocol::cachesLine(*caches)) != caches)
+      std::abort();
+  }
   const auto timing = protocol::readTimingLine(line);
   if (!timing) return;
   const auto again = protocol::readTimingLine(protocol::timingLine(*timing));

@@ -48,10 +48,17 @@ std::string rated(const Cell& c, double RatioSummary::*field) {
   return c.ratio ? number((*c.ratio).*field) : "";
 }
 
+using protocol::Explained;
+
+std::string explained(const Cell& c, double Explained::*field) {
+  return c.size.explained ? number((*c.size.explained).*field) : "";
+}
+
 // The columns, in order. runs: the processes that measured the size;
 // time_min_s and time_max_s: the fastest and slowest of their medians;
 // counted_time_median_s: empty, as the counted program is not timed (the
-// column stays for the readers of earlier files).
+// column stays for the readers of earlier files); the last five, what one
+// element costs under cachegrind's simulation (--explain).
 constexpr Column kColumns[] = {
     {"program", [](const Cell& c) { return csvField(c.result.program.label); }},
     {"N", [](const Cell& c) { return std::to_string(c.N); }},
@@ -108,6 +115,16 @@ constexpr Column kColumns[] = {
                      : std::string();
      }},
     {"timing_wrong", [](const Cell& c) { return csvField(c.size.wrong); }},
+    {"instructions_per_element",
+     [](const Cell& c) { return explained(c, &Explained::instructions); }},
+    {"branches_per_element",
+     [](const Cell& c) { return explained(c, &Explained::branches); }},
+    {"mispredicted_per_element",
+     [](const Cell& c) { return explained(c, &Explained::mispredicted); }},
+    {"d1_misses_per_element",
+     [](const Cell& c) { return explained(c, &Explained::firstLevel); }},
+    {"ll_misses_per_element",
+     [](const Cell& c) { return explained(c, &Explained::lastLevel); }},
 };
 
 // The rows of every program on one input.

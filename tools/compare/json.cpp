@@ -127,6 +127,13 @@ std::string contextText(const std::vector<AnalysedInput>& inputs,
     for (const ProgramResult& result : inputs.front().input->results) {
       object.add("sortbench_body:" + result.program.label, result.program.body);
     }
+    for (const ProgramResult& result : inputs.front().input->results) {
+      if (!result.simulatedCaches.empty()) {
+        // The caches of the *_per_element counters (--explain).
+        object.add("sortbench_simulated_caches", result.simulatedCaches);
+        break;
+      }
+    }
   }
   return object.text();
 }
@@ -148,6 +155,14 @@ void addCounters(Object& object, const SizeResult& size) {
   }
   if (size.instructions && std::isfinite(*size.instructions)) {
     object.add("instructions", *size.instructions);
+  }
+  if (size.explained) {
+    // Per element, each as a user counter.
+    object.add("instructions_per_element", size.explained->instructions)
+        .add("branches_per_element", size.explained->branches)
+        .add("mispredicted_per_element", size.explained->mispredicted)
+        .add("d1_misses_per_element", size.explained->firstLevel)
+        .add("ll_misses_per_element", size.explained->lastLevel);
   }
 }
 

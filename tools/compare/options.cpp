@@ -41,6 +41,11 @@ constexpr cli::Option kOptions[] = {
     {"instructions", 0, "",
      "also count the instructions per sort under\nvalgrind's cachegrind "
      "(Debian valgrind)"},
+    {"explain", 0, "",
+     "also say why one sort is faster: per element,\ninstructions, branches, "
+     "mispredicted branches,\nfirst-level data and last-level misses, "
+     "under\ncachegrind's cache and branch simulation (with\n"
+     "--instructions' runs, up to N = 1048576)"},
     {"time-limit", 0, "SECONDS",
      "stop a run after this long; the sizes it did\nnot reach say so"},
     {"csv", 0, "FILE", "also write one CSV row per program and size"},
@@ -122,6 +127,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       if (seconds) options.sizeSeconds = *seconds;
     } else if (option->name == "instructions") {
       options.instructions = true;
+    } else if (option->name == "explain") {
+      options.instructions = true;
+      options.explain = true;
     } else if (option->name == "inputs") {
       options.inputs.clear();
       if (value == "all") {
@@ -223,8 +231,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     return tools::kFailed;
   }
   if (options.instructions && tools::findProgram("valgrind").empty()) {
-    std::cerr << kTool
-              << ": --instructions needs valgrind, not found on PATH (Debian "
+    std::cerr << kTool << ": "
+              << (options.explain ? "--explain" : "--instructions")
+              << " needs valgrind, not found on PATH (Debian "
                  "package valgrind)\n";
     return tools::kFailed;
   }

@@ -10,17 +10,26 @@ namespace compare {
 
 inline constexpr const char* kTool = "sortbench-compare";
 
+// --explain simulates caches and branches at the sizes up to this one, the
+// sweep's largest (the larger ones of --sizes count instructions alone):
+// the two runs of a heapsort's twin at N = 2^20 take about 2.7 s here, the
+// sweep's sizes of the five examples about a minute in all.
+inline constexpr int64_t kLargestExplained = int64_t{1} << 20;
+
 struct Options {
   std::vector<std::string> programs;
   int runs = 0;               // rounds; 0 for as many as fit (adaptive)
   int samples = 30;           // samples of a size in each, at the most
   double sizeSeconds = 0.01;  // enough samples of a size after this long
   bool instructions = false;  // count instructions under cachegrind too
-  double timeLimit = 0;       // seconds per run; 0 for none
-  std::string csv;            // "" for no CSV
-  std::string chart;          // "" for no chart
-  std::string json;           // "" for no JSON (Google Benchmark's format)
-  std::string html;           // "" for no HTML page
+  // and simulate its caches and branches there (which --explain implies),
+  // at the sizes up to kLargestExplained
+  bool explain = false;
+  double timeLimit = 0;  // seconds per run; 0 for none
+  std::string csv;       // "" for no CSV
+  std::string chart;     // "" for no chart
+  std::string json;      // "" for no JSON (Google Benchmark's format)
+  std::string html;      // "" for no HTML page
   // Where counted runs and verdicts are kept between comparisons; "" for
   // nowhere (--no-cache).
   std::string cache;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "analysis.h"
 #include "growth_fit.h"
@@ -348,6 +350,35 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
             const auto& counted = results[p].sizes[k].instructions;
             return counted ? instructionsText(*counted) : "";
           });
+  }
+  const auto simulated =
+      std::find_if(results.begin(), results.end(),
+                   [](const auto& r) { return !r.simulatedCaches.empty(); });
+  if (simulated != results.end()) {
+    // What one element costs, a table per figure.
+    text.push_back(heading(2, "Per element, under cachegrind"));
+    ReportBlock about;
+    about.text =
+        "The timing twin's sorts under cachegrind's cache and branch "
+        "simulation, less as many empty sorts of the same inputs, over the "
+        "elements sorted; simulated caches: " +
+        simulated->simulatedCaches + ".";
+    text.push_back(std::move(about));
+    for (const auto& [title, field] : std::initializer_list<
+             std::pair<const char*, double protocol::Explained::*>>{
+             {"instructions per element", &protocol::Explained::instructions},
+             {"branches per element", &protocol::Explained::branches},
+             {"mispredicted branches per element",
+              &protocol::Explained::mispredicted},
+             {"first-level data misses per element",
+              &protocol::Explained::firstLevel},
+             {"last-level misses per element",
+              &protocol::Explained::lastLevel}}) {
+      table(text, title, results, [&](size_t p, size_t k) -> std::string {
+        const auto& explained = results[p].sizes[k].explained;
+        return explained ? perElementText((*explained).*field) : "";
+      });
+    }
   }
   text.push_back(heading(2, "Each program"));
   for (size_t p = 0; p < results.size(); ++p) {

@@ -1,7 +1,10 @@
 #include "results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "text.h"
 #include "twin_lines.h"
@@ -224,6 +227,69 @@ std::string instructionsText(double perSort) {
     std::snprintf(text, sizeof text, "%.0f", perSort);
   }
   return text;
+}
+
+namespace {}  // namespace
+
+std::string perElementText(double value) {
+  char text[32];
+  if (value != 0 && std::fabs(value) < 0.001) {
+    std::snprintf(text, sizeof text, "%.2g", value);
+    // "1.9e-06" reads as 0.0000019, "1e-05" as 0.00001.
+    const double shown = std::strtod(text, nullptr);
+    std::snprintf(
+        text, sizeof text, "%.*f",
+        static_cast<int>(1 - std::floor(std::log10(std::fabs(shown)))), shown);
+    std::string fixed = text;
+    while (fixed.ends_with('0')) fixed.pop_back();
+    return fixed;
+  }
+  std::snprintf(text, sizeof text, std::fabs(value) >= 1000 ? "%.0f" : "%.3g",
+                value);
+  return text;
+}
+
+namespace {
+
+struct Figure {
+  const char* name;
+  double protocol::Explained::*field;
+};
+constexpr Figure kFigures[] = {
+    {"instructions", &protocol::Explained::instructions},
+    {"branches", &protocol::Explained::branches},
+    {"mispredicted branches", &protocol::Explained::mispredicted},
+    {"first-level data misses", &protocol::Explained::firstLevel},
+    {"last-level misses", &protocol::Explained::lastLevel},
+};
+
+}  // namespace
+
+std::string whyFaster(double ratio, const protocol::Explained& program,
+                      const protocol::Explained& other) {
+  // Each figure's ratio, kept where it leans the way the time does.
+  std::vector<std::pair<double, const Figure*>> leaning;
+  for (const Figure& figure : kFigures) {
+    const double mine = program.*figure.field;
+    const double theirs = other.*figure.field;
+    if (!(mine > 0) || !(theirs > 0) || ratio == 1 ||
+        std::max(mine, theirs) < kExplainingFloor) {
+      continue;
+    }
+    const double apart = ratio < 1 ? theirs / mine : mine / theirs;
+    if (apart >= kExplainingRatio) leaning.emplace_back(apart, &figure);
+  }
+  std::stable_sort(
+      leaning.begin(), leaning.end(),
+      [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (leaning.size() > 2) leaning.resize(2);
+  std::string text;
+  for (const auto& [apart, figure] : leaning) {
+    if (!text.empty()) text += ", ";
+    text += perElementText(program.*figure->field) + " vs " +
+            perElementText(other.*figure->field) + " " + figure->name;
+  }
+  return text.empty() ? text : text + " per element";
 }
 
 }  // namespace compare

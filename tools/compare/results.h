@@ -50,6 +50,9 @@ struct SizeResult {
   // Per sort, under cachegrind: the body's run less the run of empty
   // sorts, below zero where the empty run counted more.
   std::optional<double> instructions;
+  // Per element, under cachegrind's cache and branch simulation (--explain),
+  // the same difference.
+  std::optional<protocol::Explained> explained;
 
   // The rounds that measured this size.
   std::vector<std::vector<double>> measured() const;
@@ -74,7 +77,10 @@ struct ProgramResult {
   bool reference = false;        // the verdict passed it as a reference sort
   bool nonComparison = false;    // and as a sort that compares nothing
   std::string instructionsNote;  // what became of the count, if asked
-  std::string notReached;        // the cell of a size no run reached, and why
+  // The caches that cachegrind simulated for explained sizes, "" for none:
+  // "I1 32 KiB (64 B lines, 8-way), D1 ..." (tools::cachesText).
+  std::string simulatedCaches;
+  std::string notReached;  // the cell of a size no run reached, and why
 
   // Whether any run reached any size.
   bool reachedAny() const;
@@ -122,5 +128,20 @@ std::string checksText(const SizeResult& size);
 // The cell of instructions per sort: "1234", or "below the empty sort's
 // cost (by 12 per sort)" for a count below zero, never shown as 0.
 std::string instructionsText(double perSort);
+
+// The cell of a figure per element: three significant digits, never an
+// exponent ("432", "0.0626", "0.0000019").
+std::string perElementText(double value);
+
+// Why a program whose time is ratio times another's is faster (ratio < 1)
+// or slower: the one or two figures per element that differ most, by at
+// least kExplainingRatio, in the direction of ratio ("0.5 vs 7.8
+// first-level data misses per element"); "" when none does. A figure below
+// kExplainingFloor in both explains nothing: a few dozen misses in a
+// million elements are the program's start, not its sort.
+inline constexpr double kExplainingRatio = 1.25;
+inline constexpr double kExplainingFloor = 0.01;
+std::string whyFaster(double ratio, const protocol::Explained& program,
+                      const protocol::Explained& other);
 
 }  // namespace compare

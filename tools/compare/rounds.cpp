@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cache.h"
+#include "cachegrind.h"
 #include "process.h"
 #include "program.h"
 #include "progress.h"
@@ -527,25 +528,22 @@ class Rounds {
                                         bool empty) {
     tools::ProcessRequest counting =
         request(tools::findProgram("valgrind"), {}, 0);
-    counting.args = {
-        "--tool=cachegrind",
-        "--cache-sim=no",
-        "--cachegrind-out-file=" + (counting.folder / kCachegrindOut).string(),
-        twin,
-        "--instructions",
-        "--input=" + input,
-        sizesOption({N}),
-        seedOption(),
-        empty ? "--sorts=none" : "--sorts=body"};
+    counting.args =
+        tools::cachegrindArguments(options_.explain && N <= kLargestExplained,
+                                   counting.folder / kCachegrindOut);
+    counting.args.insert(
+        counting.args.end(),
+        {twin, "--instructions", "--input=" + input, sizesOption({N}),
+         seedOption(), empty ? "--sorts=none" : "--sorts=body"});
     return counting;
   }
 
   // What one run under cachegrind counted.
   struct CountedRun {
-    std::optional<double> instructions;  // of the whole process
-    int64_t sorts = 0;                   // that it says it made
-    std::string wrong;                   // what was wrong with a result
-    std::string failure;                 // why it counted nothing
+    std::optional<tools::CachegrindCount> count;  // of the whole process
+    int64_t sorts = 0;                            // that it says it made
+    std::string wrong;    // what was wrong with a result
+    std::string failure;  // why it counted nothing
   };
   struct CountedSize {
     CountedRun sorts;  // of the body's sorts
@@ -579,15 +577,18 @@ class Rounds {
         run.wrong = timing->wrong;
       }
     }
-    run.instructions = cachegrindTotal(counting.folder / kCachegrindOut);
-    if (!run.instructions && run.wrong.empty()) {
+    auto count = tools::readCachegrindFile(counting.folder / kCachegrindOut);
+    if (count && count->events.contains("Ir")) {
+      run.count = std::move(*count);
+    } else if (run.wrong.empty()) {
       run.failure = "cachegrind wrote no count";
     }
     return run;
   }
 
   // Each size's instructions per sort: the whole run of its sorts less the
-  // whole run of as many empty sorts, over the sorts. A difference below
+  // whole run of as many empty sorts, over the sorts, and where the caches
+  // and branches were simulated, what one element costs. A difference below
   // zero is kept as it is, and said: the empty run counted more than the
   // body's.
   static void addInstructions(ProgramResult& result,
@@ -610,10 +611,15 @@ class Rounds {
           runs.sorts.sorts != runs.empty.sorts) {
         continue;
       }
-      const double perSort =
-          (*runs.sorts.instructions - *runs.empty.instructions) /
-          static_cast<double>(runs.sorts.sorts);
+      const double perSort = (runs.sorts.count->events.at("Ir") -
+                              runs.empty.count->events.at("Ir")) /
+                             static_cast<double>(runs.sorts.sorts);
       size.instructions = perSort;
+      size.explained = tools::explainedOf(*runs.sorts.count, *runs.empty.count,
+                                          runs.sorts.sorts, size.N);
+      if (size.explained && result.simulatedCaches.empty()) {
+        result.simulatedCaches = tools::cachesText(runs.sorts.count->caches);
+      }
       if (perSort < 0) {
         below += (below.empty() ? "" : ", ") + std::string("N = ") +
                  std::to_string(size.N);
@@ -649,22 +655,6 @@ class Rounds {
     if (!tools::readFile(path, content).empty()) return false;
     return content.find(std::string_view(kPreamble, sizeof kPreamble - 1)) !=
            std::string::npos;
-  }
-
-  // The instructions that cachegrind's output file at path counts (its
-  // summary line), or none when it cannot be read.
-  static std::optional<double> cachegrindTotal(const fs::path& path) {
-    std::string content;
-    if (!tools::readFile(path, content).empty()) return std::nullopt;
-    for (const std::string_view line : tools::wholeLines(content)) {
-      constexpr std::string_view kSummary = "summary: ";
-      if (!line.starts_with(kSummary)) continue;
-      const std::string number(line.substr(kSummary.size()));
-      char* end = nullptr;
-      const double total = std::strtod(number.c_str(), &end);
-      if (end != number.c_str()) return total;
-    }
-    return std::nullopt;
   }
 
   // The data file a counted run left in folder: none when it wrote none,

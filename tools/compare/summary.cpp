@@ -63,8 +63,8 @@ class Summary {
   std::string lines() const {
     std::string text;
     for (const std::string& line :
-         {pooled(), fastest(), againstTheFirst(), overtakes(), checks(),
-          references(), notReached()}) {
+         {pooled(), fastest(), againstTheFirst(), explained(), overtakes(),
+          checks(), references(), notReached()}) {
       text += line;
     }
     return text;
@@ -93,6 +93,34 @@ class Summary {
   bool testable() const {
     return results_[0].timingRuns >=
            roundsNeeded(results_.size(), sizes_.size());
+  }
+
+  // Why each program is faster or slower than the first, at the largest
+  // size where both were explained and their times paired: "merge_sort
+  // 0.492× heap_sort at N = 1048576: 0.5 vs 7.8 first-level data misses
+  // per element"; nothing where the ratio's interval holds 1, or no figure
+  // leans the way the time does.
+  std::string explained() const {
+    std::string text;
+    for (size_t p = 1; p < results_.size(); ++p) {
+      for (size_t k = sizes_.size(); k-- > 0;) {
+        const auto& mine = results_[p].sizes[k].explained;
+        const auto& first = results_[0].sizes[k].explained;
+        const auto& ratio = analysis_[p][k].ratio;
+        if (!mine || !first || !ratio) continue;
+        // A ratio whose interval holds 1 has nothing to explain.
+        const bool apart = ratio->high < 1 || ratio->low > 1;
+        const std::string why =
+            apart ? whyFaster(ratio->ratio, *mine, *first) : "";
+        if (!why.empty()) {
+          text += "- " + label(p) + " " + threeDigits(ratio->ratio) + "× " +
+                  label(0) + " at N = " + std::to_string(sizes_[k]) + ": " +
+                  why + "\n";
+        }
+        break;
+      }
+    }
+    return text;
   }
 
   // Each program against the first over the sizes from kPooledFrom up, in

@@ -6,11 +6,13 @@
 // sortbench-compare in the timing lines of the protocol; run whole under
 // valgrind's cachegrind with --instructions, once with the body's sorts and
 // once with --sorts=none, the difference of the two counts is the
-// instructions of the sorts alone.
+// instructions of the sorts alone. With --explain it makes those two runs
+// itself, per size, under cachegrind's cache and branch simulation, and
+// says what one element of a sort costs.
 //
 //   <twin> [--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N]
 //          [--max-n N] [--input NAME] [--seed S]
-//          [--instructions [--sorts WHOSE]]
+//          [--instructions [--sorts WHOSE] | --explain]
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -19,16 +21,19 @@
 #include <vector>
 
 #include "adversary.h"
+#include "cachegrind.h"
 #include "command_line.h"
 #include "inputs.h"
 #include "measure.h"
 #include "monotonic_clock.h"
+#include "process.h"
 #include "program.h"
 #include "program_identity.h"
 #include "size_line.h"
 #include "size_options.h"
 #include "sort_kernel.h"
 #include "sweep_format.h"
+#include "text.h"
 #include "tool.h"
 #include "twin_lines.h"
 #include "version_text.h"
@@ -64,6 +69,11 @@ constexpr cli::Option kOptions[] = {
     {"sorts", 0, "WHOSE",
      "with --instructions: body (the default), or none\nfor an empty sort "
      "called in place of the body's on\nthe same inputs"},
+    {"explain", 0, "",
+     "run this twin under valgrind's cachegrind, per\nsize once with the "
+     "body's sorts and once with\nempty ones, and write what one element "
+     "costs:\ninstructions, branches, mispredicted branches,\nfirst-level "
+     "data and last-level misses"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -153,12 +163,111 @@ int countInstructions(inputs::Pattern pattern,
   return 0;
 }
 
+// The output file of a run under cachegrind, in its folder.
+constexpr std::string_view kCachegrindOut = "cachegrind.out";
+
+// Runs this twin under cachegrind with its cache and branch simulation,
+// per size twice (--instructions, with the body's sorts and with empty
+// ones, both on the inputs of seed), and writes the caches simulated, then
+// per size what one element of a sort costs (or that a result was wrong).
+// Status 1 when valgrind is missing or a run under it failed, 130 when
+// interrupted.
+int explain(std::string_view input, const std::vector<int64_t>& sizes,
+            uint64_t seed) {
+  const std::string valgrind = tools::findProgram("valgrind");
+  if (valgrind.empty()) {
+    std::cerr << program::name()
+              << ": --explain needs valgrind, not found on PATH (Debian "
+                 "package valgrind)\n";
+    return tools::kFailed;
+  }
+  // Interrupted, it stops its runs and removes their folder.
+  tools::catchInterrupts();
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  tools::TempFolder work(std::filesystem::temp_directory_path(ec),
+                         "sortbench-explain");
+  if (self.empty() || !work.error().empty()) {
+    std::cerr << program::name() << ": --explain cannot start: "
+              << (self.empty() ? ec.message() : work.error()) << "\n";
+    return tools::kFailed;
+  }
+  say(protocol::twinSeedLine(seed));
+  bool cachesSaid = false;
+  for (const int64_t N : sizes) {
+    std::vector<tools::ProcessRequest> requests;
+    for (const std::string_view sorts : {kBodySorts, kNoSorts}) {
+      tools::ProcessRequest request;
+      request.program = valgrind;
+      request.folder = work.newFolder();
+      request.args =
+          tools::cachegrindArguments(true, request.folder / kCachegrindOut);
+      request.args.insert(
+          request.args.end(),
+          {self, "--instructions", "--input=" + std::string(input),
+           "--sizes=" + std::to_string(N), "--seed=" + std::to_string(seed),
+           "--sorts=" + std::string(sorts)});
+      requests.push_back(std::move(request));
+    }
+    const std::vector<tools::ProcessOutcome> outcomes =
+        tools::runProcesses(requests, 2, [](size_t, const auto&) {});
+    std::vector<tools::CachegrindCount> counts;
+    int64_t sorts = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      const tools::ProcessOutcome& outcome = outcomes[i];
+      if (tools::interrupted()) return tools::kStopped;
+      if (outcome.end != tools::ProcessOutcome::End::kExited ||
+          outcome.status != 0) {
+        std::cerr << program::name() << ": N = " << N
+                  << ": the run under cachegrind failed: "
+                  << (outcome.error.empty()
+                          ? outcome.errors.substr(0, outcome.errors.find('\n'))
+                          : outcome.error)
+                  << "\n";
+        return tools::kFailed;
+      }
+      for (const std::string_view line : tools::wholeLines(outcome.output)) {
+        if (const auto wrong = protocol::readTimingLine(line);
+            i == 0 && wrong && !wrong->wrong.empty()) {
+          say(protocol::wrongResultLine(N, wrong->wrong));
+          sorts = -1;
+        } else if (const auto said = protocol::readInstructionsLine(line);
+                   said && said->first == N && sorts == 0) {
+          sorts = said->second;
+        }
+      }
+      auto count =
+          tools::readCachegrindFile(requests[i].folder / kCachegrindOut);
+      if (!count) {
+        std::cerr << program::name() << ": N = " << N << ": " << count.error()
+                  << "\n";
+        return tools::kFailed;
+      }
+      counts.push_back(std::move(*count));
+    }
+    if (sorts < 0) continue;
+    const std::optional<protocol::Explained> explained =
+        tools::explainedOf(counts[0], counts[1], sorts, N);
+    if (!explained) {
+      std::cerr << program::name() << ": N = " << N
+                << ": cachegrind counted no cache or branch simulation\n";
+      return tools::kFailed;
+    }
+    if (!cachesSaid) {
+      say(protocol::cachesLine(tools::cachesText(counts[0].caches)));
+      cachesSaid = true;
+    }
+    say(protocol::explainLine(*explained));
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   const cli::Synopsis synopsis{
       program::name(),
       "[--samples S] [--size-time SECONDS] [--sizes LIST] [--min-n N] "
       "[--max-n N] [--input NAME] [--seed S] [--instructions "
-      "[--sorts WHOSE]]"};
+      "[--sorts WHOSE] | --explain]"};
   const std::string description =
       (kTimingTwin ? "The timing twin of the sort body "
                    : "The timing driver of the counted sort body ") +
@@ -176,7 +285,9 @@ int run(int argc, char** argv) {
   const tools::Help help{synopsis, description, kOptions,
                          "Exit status: 0, also when a result was wrong (its "
                          "line says so); 1 when standard\noutput could not "
-                         "be written; 2 for bad usage.\n",
+                         "be written, or under --explain when valgrind is "
+                         "missing\nor a run under it failed; 2 for bad "
+                         "usage.\n",
                          version};
   const auto parsed =
       tools::readCommandLine(argc, argv, help, program::kVersion);
@@ -187,7 +298,9 @@ int run(int argc, char** argv) {
   }
   timing::Settings settings;
   bool instructions = false;
+  bool explained = false;
   bool empty = false;
+  std::string input(inputs::kInputs[0].name);
   std::optional<uint64_t> seed;
   tools::SizeChoice choice;
   inputs::Pattern pattern = inputs::Pattern::kRandom;
@@ -203,6 +316,8 @@ int run(int argc, char** argv) {
       if (seconds) settings.sizeSeconds = *seconds;
     } else if (option->name == "instructions") {
       instructions = true;
+    } else if (option->name == "explain") {
+      explained = true;
     } else if (option->name == "sorts") {
       const bool none = sameWord(value, kNoSorts);
       const bool body = sameWord(value, kBodySorts);
@@ -223,6 +338,7 @@ int run(int argc, char** argv) {
       tools::readSizeOption(option->name, value, choice, error);
     } else if (option->name == "input") {
       pattern = tools::inputOption("--input", value, error).value_or(pattern);
+      input = value;
     }
     if (!error.empty()) return cli::usageError(synopsis, error);
   }
@@ -232,7 +348,12 @@ int run(int argc, char** argv) {
   if (static_cast<int>(empty) > static_cast<int>(instructions)) {
     return cli::usageError(synopsis, "--sorts=none needs --instructions");
   }
+  if (explained && instructions) {
+    return cli::usageError(synopsis,
+                           "--explain runs --instructions itself: give one");
+  }
   if (!seed) seed = pickedSeed();
+  if (explained) return explain(input, *sizes, *seed);
   if (instructions) return countInstructions(pattern, *sizes, *seed, empty);
 
   const double resolution =
