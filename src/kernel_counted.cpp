@@ -1,7 +1,9 @@
 // The counted variant of the sort kernel: the sweep program's. Its
 // primitives count their calls in the run-wide counters, which move in this
-// program only; in the adversary's and the trace's modes (--input
-// adversary, --trace) they count nothing.
+// program only. While the adversary answers the comparisons (--input
+// adversary) nothing is counted: myCompare() leaves the comparisons to it,
+// and the exchanges and copies of that sort are taken off again after it,
+// so that the ordinary primitives carry no test of a mode.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "adversary.h"
 #include "kernel_modes.h"
 #include "sort_kernel.h"
-#include "trace.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ int32_t myCompare(int32_t a, int32_t b) {
 }
 
 void arrSwap(int32_t* arr, int32_t i, int32_t j) {
-  if (mode != nullptr) [[unlikely]] {
-    sortbench_kernel::swapIn(*mode, arr, i, j);
-    return;
-  }
   ++swapCount;
   const int32_t temp = arr[i];
   arr[i] = arr[j];
@@ -42,19 +39,11 @@ void arrSwap(int32_t* arr, int32_t i, int32_t j) {
 }
 
 void myCopy(int32_t* arr, int32_t i, int32_t j) {
-  if (mode != nullptr) [[unlikely]] {
-    sortbench_kernel::copyIn(*mode, arr, i, arr, j);
-    return;
-  }
   ++copyCount;
   arr[j] = arr[i];
 }
 
 void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
-  if (mode != nullptr) [[unlikely]] {
-    sortbench_kernel::copyIn(*mode, from, i, to, j);
-    return;
-  }
   ++copyCount;
   to[j] = from[i];
 }
@@ -66,7 +55,12 @@ bool isSortedAscending(const int32_t* a, int32_t N) {
 }
 
 AdversaryRun runAdversary(std::span<const int32_t> start) {
-  return sortbench_kernel::runAgainstAdversary(mode, start);
+  const int64_t swaps = swapCount;
+  const int64_t copies = copyCount;
+  AdversaryRun run = sortbench_kernel::runAgainstAdversary(mode, start);
+  swapCount = swaps;
+  copyCount = copies;
+  return run;
 }
 
 AdversaryRun runAdversary(int32_t N) {
@@ -74,7 +68,3 @@ AdversaryRun runAdversary(int32_t N) {
 }
 
 std::vector<int32_t> adversaryInput(int32_t N) { return runAdversary(N).input; }
-
-void traceSort(int32_t* a, int32_t N, sortbench_trace::Recorder& recorder) {
-  sortbench_kernel::traceThrough(mode, a, N, recorder);
-}
