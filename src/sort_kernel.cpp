@@ -37,6 +37,7 @@
 #include "program_identity.h"
 #include "trace.h"
 #include "verdict_hooks.h"
+#include "verdict_origins.h"
 
 namespace sortbench_kernel {
 
@@ -171,6 +172,7 @@ void arrSwap(int32_t* arr, int32_t i, int32_t j) {
     ++sortbench_kernel::tallied.swaps;
     sortbench_kernel::follow(arr + i);
     sortbench_kernel::follow(arr + j);
+    verdict::originsSwap(arr + i, arr + j);
   }
   if constexpr (sortbench_kernel::kVariant ==
                 sortbench_kernel::Variant::kAdversary) {
@@ -186,6 +188,7 @@ void myCopy(int32_t* arr, int32_t i, int32_t j) {
   if constexpr (sortbench_kernel::kWatched) {
     ++sortbench_kernel::tallied.copies;
     sortbench_kernel::follow(arr + j);
+    verdict::originsCopy(arr + i, arr + j);
   }
   if constexpr (sortbench_kernel::kVariant ==
                 sortbench_kernel::Variant::kAdversary) {
@@ -201,6 +204,7 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
   if constexpr (sortbench_kernel::kWatched) {
     ++sortbench_kernel::tallied.copies;
     sortbench_kernel::follow(to + j);
+    verdict::originsCopy(from + i, to + j);
   }
   if constexpr (sortbench_kernel::kVariant ==
                 sortbench_kernel::Variant::kAdversary) {

@@ -7,9 +7,30 @@
 #include <algorithm>
 
 #include "monotonic_clock.h"
+#include "origins.h"
 #include "sort_kernel.h"
+#include "sort_memory.h"
 
 namespace verdict {
+
+namespace {
+
+// One sort and its clock readings, as run on the measuring stack.
+struct Call {
+  int32_t* a = nullptr;
+  int32_t N = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+void sortCall(void* data) {
+  Call& call = *static_cast<Call*>(data);
+  call.start = monotonic_clock::nanoseconds();
+  mySort(call.a, call.N);
+  call.end = monotonic_clock::nanoseconds();
+}
+
+}  // namespace
 
 WorkArray::~WorkArray() {
   if (base_ != nullptr) munmap(base_, pages_);
@@ -71,11 +92,16 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   const int64_t copies = copyCount;
   const Tallies before = tallies();
   watch(a, N);
-  const int64_t start = monotonic_clock::nanoseconds();
-  mySort(a, N);
-  const int64_t end = monotonic_clock::nanoseconds();
+  watchOrigins(a, values);
+  Call call{a, N};
+  countHeap();
+  const int64_t stackBytes = onMeasuredStack(sortCall, &call);
+  const int64_t heapBytes = heapPeak();
   unwatch();
   Sorted sorted;
+  sorted.traits = orderOfOrigins();
+  sorted.traits.heapBytes = heapBytes;
+  sorted.traits.stackBytes = stackBytes;
   sorted.result.assign(a, a + N);
   sorted.compares = compareCount - compares;
   sorted.swaps = swapCount - swaps;
@@ -91,7 +117,7 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
     sorted.movedAt = differ.first - sorted.result.begin();
     sorted.moved = *differ.second;
   }
-  sorted.seconds = static_cast<double>(end - start) * 1e-9;
+  sorted.seconds = static_cast<double>(call.end - call.start) * 1e-9;
   // As each statistics block does: the next pass counts from 0.
   compareCount = 0;
   swapCount = 0;

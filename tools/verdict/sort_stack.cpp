@@ -1,0 +1,116 @@
+// The stack of a sort: the call runs on a stack of the runner's own, as
+// large as the stack limit gives the main one, with a guard page below
+// it. Its pages are zero until touched; after the call the lowest page in
+// memory, and in it the lowest byte that is no longer zero, tell how deep
+// the call went, and the pages it touched are given back, zero again for
+// the next call. Under AddressSanitizer, whose instrumented frames and
+// fake stacks would make the figure its own, the call runs on the
+// runner's stack and nothing is measured.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sort_memory.h"
+
+namespace verdict {
+
+#ifdef __SANITIZE_ADDRESS__
+
+int64_t onMeasuredStack(void (*call)(void*), void* data) {
+  call(data);
+  return -1;
+}
+
+#else
+
+namespace {
+
+// The largest measuring stack, where the stack limit is unlimited.
+constexpr size_t kLargestStack = size_t{256} << 20;
+
+struct Stack {
+  char* low = nullptr;  // the guard page
+  size_t bytes = 0;     // the stack's, the guard page not included
+  size_t page = 0;
+  std::vector<unsigned char> resident;
+  int64_t emptyCall = -1;  // the bytes an empty call uses
+};
+Stack stack;
+ucontext_t caller;
+ucontext_t callee;
+void (*pending)(void*) = nullptr;
+void* pendingData = nullptr;
+
+void trampoline() { pending(pendingData); }
+
+bool made() {
+  if (stack.low != nullptr) return true;
+  rlimit limit{};
+  size_t bytes = size_t{8} << 20;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0) {
+    bytes = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kLargestStack
+                ? kLargestStack
+                : static_cast<size_t>(limit.rlim_cur);
+  }
+  stack.page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  bytes = (bytes + stack.page - 1) / stack.page * stack.page;
+  void* mapped = mmap(nullptr, bytes + stack.page, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  stack.low = static_cast<char*>(mapped);
+  stack.bytes = bytes;
+  mprotect(stack.low, stack.page, PROT_NONE);
+  stack.resident.resize(bytes / stack.page);
+  return true;
+}
+
+// Runs call(data) on the stack; the bytes from its top down to the lowest
+// one written, and the stack zero again. -1 when the pages cannot be read.
+int64_t depthOf(void (*call)(void*), void* data) {
+  char* const base = stack.low + stack.page;
+  pending = call;
+  pendingData = data;
+  getcontext(&callee);
+  callee.uc_stack.ss_sp = base;
+  callee.uc_stack.ss_size = stack.bytes;
+  callee.uc_link = &caller;
+  makecontext(&callee, trampoline, 0);
+  swapcontext(&caller, &callee);
+  if (mincore(base, stack.bytes, stack.resident.data()) != 0) return -1;
+  size_t first = 0;
+  while (first < stack.resident.size() && (stack.resident[first] & 1) == 0) {
+    ++first;
+  }
+  if (first == stack.resident.size()) return 0;
+  const char* page = base + first * stack.page;
+  size_t at = 0;
+  while (at < stack.page && page[at] == 0) ++at;
+  const char* lowest = page + at;
+  madvise(base + first * stack.page, stack.bytes - first * stack.page,
+          MADV_DONTNEED);
+  return base + stack.bytes - lowest;
+}
+
+void nothing(void* /*data*/) {}
+
+}  // namespace
+
+int64_t onMeasuredStack(void (*call)(void*), void* data) {
+  if (!made()) {
+    call(data);
+    return -1;
+  }
+  if (stack.emptyCall < 0) stack.emptyCall = depthOf(nothing, nullptr);
+  const int64_t depth = depthOf(call, data);
+  if (depth < 0 || stack.emptyCall < 0) return -1;
+  return depth > stack.emptyCall ? depth - stack.emptyCall : 0;
+}
+
+#endif
+
+}  // namespace verdict
