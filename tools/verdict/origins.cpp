@@ -24,6 +24,7 @@ struct Followed {
   const int32_t* work = nullptr;
   int32_t N = 0;
   std::vector<int32_t> input;
+  std::vector<int32_t> ordered;  // the input in order, to find equal values
   std::vector<int32_t> origins;  // of each position of the work array
   // Open addressing on the place's address, never more than half full; the
   // table is made before the sort, so that following allocates nothing
@@ -33,6 +34,9 @@ struct Followed {
   bool full = false;
 };
 Followed followed;
+// The places followed outside the array at the most: eight for each
+// position of the largest array followed.
+constexpr size_t kPlaces = 8 * size_t{kLargestFollowed};
 
 // The origin slot of p: in the work array or in the table of places, or
 // nullptr when the table is full.
@@ -94,12 +98,22 @@ void copiedOrigin(const int32_t* from, int32_t* to) {
 void watchOrigins(const int32_t* work, std::span<const int32_t> input) {
   followingOrigins = false;
   if (input.size() < 2 || input.size() > kLargestFollowed) return;
-  followed.input.assign(input.begin(), input.end());
-  std::vector<int32_t> ordered = followed.input;
-  std::sort(ordered.begin(), ordered.end());
-  if (std::adjacent_find(ordered.begin(), ordered.end()) == ordered.end()) {
+  // Every vector here is made once, as large as it can need to be: the
+  // runner's heap changes as little as it can under the body from one sort
+  // to the next.
+  if (followed.places.empty()) {
+    followed.input.reserve(kLargestFollowed);
+    followed.ordered.reserve(kLargestFollowed);
+    followed.origins.reserve(kLargestFollowed);
+    followed.places.reserve(kPlaces);
+  }
+  followed.ordered.assign(input.begin(), input.end());
+  std::sort(followed.ordered.begin(), followed.ordered.end());
+  if (std::adjacent_find(followed.ordered.begin(), followed.ordered.end()) ==
+      followed.ordered.end()) {
     return;
   }
+  followed.input.assign(input.begin(), input.end());
   followed.work = work;
   followed.N = static_cast<int32_t>(input.size());
   followed.origins.resize(input.size());
@@ -108,7 +122,7 @@ void watchOrigins(const int32_t* work, std::span<const int32_t> input) {
   }
   size_t places = 64;
   while (places < 8 * input.size()) places *= 2;
-  followed.places.assign(places, Place{});
+  followed.places.assign(std::min(places, kPlaces), Place{});
   followed.used = 0;
   followed.full = false;
   followingOrigins = true;

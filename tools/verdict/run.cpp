@@ -101,7 +101,10 @@ class Run {
     }
     say(lastLine(tally_, settings_, executor_.reference(),
                  executor_.nonComparison()));
-    if (!tally_.failed && !plan.oneCase && !nothingChecked(tally_, settings_)) {
+    // A datasheet speaks of every input: a run of one input or one case
+    // has none.
+    if (!tally_.failed && !plan.oneCase && !settings_.only &&
+        !nothingChecked(tally_, settings_)) {
       sayDatasheet();
     }
     return exitStatus(tally_, settings_);

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "sort_memory.h"
 
@@ -37,7 +36,9 @@ struct Stack {
   char* low = nullptr;  // the guard page
   size_t bytes = 0;     // the stack's, the guard page not included
   size_t page = 0;
-  std::vector<unsigned char> resident;
+  // Whether each page is in memory; outside the heap, which the sort's
+  // own allocations are to meet as they would without the measure.
+  unsigned char* resident = nullptr;
   int64_t emptyCall = -1;  // the bytes an empty call uses
 };
 Stack stack;
@@ -65,7 +66,10 @@ bool made() {
   stack.low = static_cast<char*>(mapped);
   stack.bytes = bytes;
   mprotect(stack.low, stack.page, PROT_NONE);
-  stack.resident.resize(bytes / stack.page);
+  void* map = mmap(nullptr, bytes / stack.page, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
+  stack.resident = static_cast<unsigned char*>(map);
   return true;
 }
 
@@ -81,12 +85,11 @@ int64_t depthOf(void (*call)(void*), void* data) {
   callee.uc_link = &caller;
   makecontext(&callee, trampoline, 0);
   swapcontext(&caller, &callee);
-  if (mincore(base, stack.bytes, stack.resident.data()) != 0) return -1;
+  if (mincore(base, stack.bytes, stack.resident) != 0) return -1;
+  const size_t pages = stack.bytes / stack.page;
   size_t first = 0;
-  while (first < stack.resident.size() && (stack.resident[first] & 1) == 0) {
-    ++first;
-  }
-  if (first == stack.resident.size()) return 0;
+  while (first < pages && (stack.resident[first] & 1) == 0) ++first;
+  if (first == pages) return 0;
   const char* page = base + first * stack.page;
   size_t at = 0;
   while (at < stack.page && page[at] == 0) ++at;
