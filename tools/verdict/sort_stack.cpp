@@ -2,17 +2,19 @@
 // large as the stack limit gives the main one, with a guard page below
 // it. Its pages are zero until touched; after the call the lowest page in
 // memory, and in it the lowest byte that is no longer zero, tell how deep
-// the call went, and the pages it touched are given back, zero again for
-// the next call. Under AddressSanitizer, whose instrumented frames and
-// fake stacks would make the figure its own, the call runs on the
-// runner's stack and nothing is measured.
+// the call went. The bytes it touched are made zero again for the next
+// call, in place or by giving the pages back. Under AddressSanitizer, whose
+// instrumented frames and fake stacks would make the figure its own, the call
+// runs on the runner's stack and nothing is measured.
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sort_memory.h"
 
@@ -31,6 +33,11 @@ namespace {
 
 // The largest measuring stack, where the stack limit is unlimited.
 constexpr size_t kLargestStack = size_t{256} << 20;
+// A call that used at most this many bytes has them zeroed in place for the
+// next, cheaper than giving the pages back and faulting them in again.
+constexpr ptrdiff_t kZeroedUpTo = ptrdiff_t{16} << 10;
+// The top bytes of the stack whose pages are looked at first, at the least.
+constexpr size_t kFirstLooked = size_t{256} << 10;
 
 struct Stack {
   char* low = nullptr;  // the guard page
@@ -40,6 +47,7 @@ struct Stack {
   // own allocations are to meet as they would without the measure.
   unsigned char* resident = nullptr;
   int64_t emptyCall = -1;  // the bytes an empty call uses
+  size_t deepest = 0;      // the most bytes a call used so far
 };
 Stack stack;
 ucontext_t caller;
@@ -85,18 +93,46 @@ int64_t depthOf(void (*call)(void*), void* data) {
   callee.uc_link = &caller;
   makecontext(&callee, trampoline, 0);
   swapcontext(&caller, &callee);
-  if (mincore(base, stack.bytes, stack.resident) != 0) return -1;
+  // The pages in memory, first of the top ones where the calls so far went
+  // (with room to spare), then, when the lowest of those was touched, of
+  // the whole stack.
   const size_t pages = stack.bytes / stack.page;
-  size_t first = 0;
-  while (first < pages && (stack.resident[first] & 1) == 0) ++first;
+  size_t looked = std::min(
+      pages, std::max(kFirstLooked, 4 * stack.deepest) / stack.page + 1);
+  size_t first = pages;
+  for (;;) {
+    const size_t from = pages - looked;
+    if (mincore(base + from * stack.page, looked * stack.page,
+                stack.resident) != 0) {
+      return -1;
+    }
+    size_t at = 0;
+    while (at < looked && (stack.resident[at] & 1) == 0) ++at;
+    first = from + at;
+    if (at > 0 || looked == pages) break;
+    looked = pages;
+  }
   if (first == pages) return 0;
+  // The pages a shallow call touched stay, zeroed here; those of a deep
+  // one are given back, zero again when next touched.
   const char* page = base + first * stack.page;
-  size_t at = 0;
-  while (at < stack.page && page[at] == 0) ++at;
-  const char* lowest = page + at;
-  madvise(base + first * stack.page, stack.bytes - first * stack.page,
-          MADV_DONTNEED);
-  return base + stack.bytes - lowest;
+  const char* const top = base + stack.bytes;
+  const char* lowest = page;
+  // A word at a time (the page is aligned), then the byte in it.
+  for (uint64_t word = 0; lowest < top; lowest += sizeof word) {
+    std::memcpy(&word, lowest, sizeof word);
+    if (word != 0) break;
+  }
+  while (lowest < top && *lowest == 0) ++lowest;
+  if (top - lowest > kZeroedUpTo) {
+    madvise(base + first * stack.page, stack.bytes - first * stack.page,
+            MADV_DONTNEED);
+  } else {
+    std::memset(const_cast<char*>(lowest), 0,
+                static_cast<size_t>(top - lowest));
+  }
+  stack.deepest = std::max(stack.deepest, static_cast<size_t>(top - lowest));
+  return top - lowest;
 }
 
 void nothing(void* /*data*/) {}
