@@ -170,6 +170,37 @@ TEST(DatasheetFields, SaysMemoryAdaptivityAndTheWorstInput) {
   EXPECT_EQ(field(fields, "worst input found"), "random, compares ~ N");
 }
 
+// Where the stack was not measured (AddressSanitizer's build), a heap
+// that grows still says no, and one that does not cannot say yes.
+TEST(DatasheetFields, SaysInPlaceOnlyFromWhatWasMeasured) {
+  struct Row {
+    const char* name;
+    std::function<double(double)> heap;
+    std::string inPlace;
+  };
+  const std::vector<Row> rows{
+      {"a heap of N", [](double N) { return 4 * N; },
+       "no (its heap grows faster than log N)"},
+      {"no heap", [](double) { return 0.0; },
+       "not known (its heap and stack were not both measured)"},
+  };
+  for (const Row& row : rows) {
+    Datasheet sheet;
+    for (const SheetSize& size :
+         series(row.heap, [](double) { return -1.0; })) {
+      verdict::Job job;
+      job.values.assign(static_cast<size_t>(size.N), 0);
+      verdict::Sorted sorted;
+      sorted.compares = size.N;
+      sorted.traits.heapBytes = size.heapBytes;
+      sorted.traits.stackBytes = size.stackBytes;
+      verdict::noteSort(sheet, job, sorted);
+    }
+    const auto fields = verdict::datasheetFields(sheet, {});
+    EXPECT_EQ(field(fields, "in place"), row.inPlace) << row.name;
+  }
+}
+
 TEST(DatasheetFields, AreReadBackAfterTheLastLine) {
   const std::vector<protocol::DatasheetField> fields{
       {"stable", "yes (equal values kept their order in 2 arrays)"},

@@ -182,7 +182,6 @@ std::string stableValue(const Datasheet& sheet, const SheetContext& context) {
 // The input whose memory is largest at the largest size every input
 // reached, stack and heap together; random when none is larger.
 std::string largestMemoryInput(
-    const Datasheet& sheet,
     const std::map<std::string, std::vector<SheetSize>>& inputs) {
   std::vector<const std::vector<SheetSize>*> all;
   for (const auto& [name, sizes] : inputs) all.push_back(&sizes);
@@ -199,7 +198,6 @@ std::string largestMemoryInput(
       largest = name;
     }
   }
-  (void)sheet;
   return largest;
 }
 
@@ -304,23 +302,24 @@ std::vector<protocol::DatasheetField> datasheetFields(
            name;
   };
   fields.push_back({"extra memory", memory(random)});
-  const std::string largest = largestMemoryInput(sheet, inputs);
+  const std::string largest = largestMemoryInput(inputs);
   fields.push_back({"extra memory at most", memory(largest)});
   std::string inPlace;
   const std::vector<SheetSize>& largestSizes =
       inputs.contains(largest) ? inputs.at(largest) : none;
-  const bool measured =
-      memoryClass(randomSizes, false) && memoryClass(randomSizes, true) &&
-      memoryClass(largestSizes, false) && memoryClass(largestSizes, true);
-  if (!measured) {
-    inPlace = "not known (its heap and stack were not both measured)";
-  } else if (!smallMemory(randomSizes, false) ||
-             !smallMemory(largestSizes, false)) {
+  const auto known = [](const std::vector<SheetSize>& sizes, bool stack) {
+    return memoryClass(sizes, stack).has_value();
+  };
+  if (known(randomSizes, false) && known(largestSizes, false) &&
+      (!smallMemory(randomSizes, false) || !smallMemory(largestSizes, false))) {
     inPlace = "no (its heap grows faster than log N)";
-  } else if (!smallMemory(randomSizes, true)) {
+  } else if (known(randomSizes, true) && !smallMemory(randomSizes, true)) {
     inPlace = "no (its stack grows faster than log N on random)";
-  } else if (!smallMemory(largestSizes, true)) {
+  } else if (known(largestSizes, true) && !smallMemory(largestSizes, true)) {
     inPlace = "no (its stack grows faster than log N on " + largest + ")";
+  } else if (!known(randomSizes, false) || !known(largestSizes, false) ||
+             !known(randomSizes, true) || !known(largestSizes, true)) {
+    inPlace = "not known (its heap and stack were not both measured)";
   } else {
     inPlace = "yes";
   }

@@ -34,9 +34,12 @@ struct Followed {
   bool full = false;
 };
 Followed followed;
-// The places followed outside the array at the most: eight for each
-// position of the largest array followed.
-constexpr size_t kPlaces = 8 * size_t{kLargestFollowed};
+// The places followed outside the array at the most, twice as many as the
+// table holds: 16 for each position of the largest array followed, enough
+// for a merge sort whose buffers never share an address (a fresh one per
+// call, as under AddressSanitizer, which does not reuse freed memory
+// soon).
+constexpr size_t kPlaces = 32 * size_t{kLargestFollowed};
 
 // The origin slot of p: in the work array or in the table of places, or
 // nullptr when the table is full.
@@ -121,7 +124,7 @@ void watchOrigins(const int32_t* work, std::span<const int32_t> input) {
     followed.origins[static_cast<size_t>(i)] = i;
   }
   size_t places = 64;
-  while (places < 8 * input.size()) places *= 2;
+  while (places < 32 * input.size()) places *= 2;
   followed.places.assign(std::min(places, kPlaces), Place{});
   followed.used = 0;
   followed.full = false;

@@ -11,10 +11,6 @@
 
 #include "sort_memory.h"
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
 // The blocks allocated while counting, by address; open addressing,
@@ -75,7 +71,11 @@ void released(const void* p) {
 }  // namespace
 
 #ifdef __SANITIZE_ADDRESS__
+// The sanitizer's runtime calls these, weak in it, on every allocation and
+// release (as its allocator_interface.h declares them).
 extern "C" {
+void __sanitizer_malloc_hook(const volatile void* p, size_t bytes);
+void __sanitizer_free_hook(const volatile void* p);
 void __sanitizer_malloc_hook(const volatile void* p, size_t bytes) {
   allocated(const_cast<const void*>(p), bytes);
 }
