@@ -97,10 +97,13 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   }
   lines.erase(datasheet, lines.end());
   ASSERT_FALSE(lines.empty());
-  // A body that passed a whole run, not one case, has its datasheet.
+  // A body that passed a whole run, not one case or one input, has its
+  // datasheet.
+  const auto given = [&](const char* option) {
+    return std::find(c.args.begin(), c.args.end(), option) != c.args.end();
+  };
   EXPECT_EQ(hasDatasheet, lines.back().starts_with("verdict: passed") &&
-                              std::find(c.args.begin(), c.args.end(),
-                                        "--case") == c.args.end())
+                              !given("--case") && !given("--input"))
       << result.out;
   EXPECT_TRUE(lines[0].starts_with("verdict on the sort body ")) << lines[0];
   ASSERT_GE(lines.size(), 2U);
