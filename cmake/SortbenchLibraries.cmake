@@ -99,7 +99,8 @@ target_link_libraries(sortbench_timing_counted_main PUBLIC sortbench_tools)
 # The verdict on a sort body: its own sweep, checked size by size, with
 # the body in its runner. Nothing of it links a body.
 set(sortbench_verdict_sources lines.cpp cases.cpp draws.cpp relay.cpp supervisor.cpp traced.cpp
-    trace_mode.cpp sweep_check.cpp honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp)
+    trace_mode.cpp sweep_check.cpp honesty.cpp prediction.cpp plan.cpp executor.cpp render.cpp run.cpp
+    datasheet.cpp)
 list(TRANSFORM sortbench_verdict_sources PREPEND "${sortbench_sources}/tools/verdict/")
 add_library(sortbench_verdict STATIC ${sortbench_verdict_sources})
 target_include_directories(sortbench_verdict PUBLIC "${sortbench_sources}/tools/verdict")
@@ -110,7 +111,10 @@ target_link_libraries(sortbench_verdict_main PUBLIC sortbench_verdict)
 # The runner of a body: the request loop and the watched sort, linked with
 # the body and its primitives, and nothing of the tools library.
 add_library(sortbench_runner_main OBJECT "${sortbench_sources}/tools/runner/main.cpp"
-            "${sortbench_sources}/tools/verdict/watched.cpp")
+            "${sortbench_sources}/tools/verdict/watched.cpp"
+            "${sortbench_sources}/tools/verdict/origins.cpp"
+            "${sortbench_sources}/tools/verdict/sort_heap.cpp"
+            "${sortbench_sources}/tools/verdict/sort_stack.cpp")
 target_include_directories(sortbench_runner_main PUBLIC "${sortbench_sources}/tools/verdict")
 target_link_libraries(sortbench_runner_main PUBLIC sortbench_shared)
 

@@ -14,6 +14,7 @@
 #include "sort_kernel.h"
 #include "trace.h"
 #include "verdict_hooks.h"
+#include "verdict_origins.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ void arrSwap(int32_t* arr, int32_t i, int32_t j) {
   ++tallied.swaps;
   follow(arr + i);
   follow(arr + j);
+  verdict::originsSwap(arr + i, arr + j);
 }
 
 void myCopy(int32_t* arr, int32_t i, int32_t j) {
@@ -125,6 +127,7 @@ void myCopy(int32_t* arr, int32_t i, int32_t j) {
   arr[j] = arr[i];
   ++tallied.copies;
   follow(arr + j);
+  verdict::originsCopy(arr + i, arr + j);
 }
 
 void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
@@ -135,6 +138,7 @@ void myCopy(const int32_t* from, int32_t i, int32_t* to, int32_t j) {
   to[j] = from[i];
   ++tallied.copies;
   follow(to + j);
+  verdict::originsCopy(from + i, to + j);
 }
 
 void mySort(int32_t* a, int32_t N) { sortbench_kernel::timedSort(a, N); }

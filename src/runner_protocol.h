@@ -89,6 +89,15 @@ struct SortedHeader {
   int32_t moved = 0;
   int64_t movedAt = -1;
   int64_t n = 0;
+  // What the sort showed of its kind (traits.h): the order of its equal
+  // values, two input positions that show a change of it, and its peak
+  // heap and stack bytes (-1: not measured).
+  int32_t order = 0;
+  int32_t unusedTrait = 0;
+  int64_t orderFirst = -1;
+  int64_t orderSecond = -1;
+  int64_t heapBytes = -1;
+  int64_t stackBytes = -1;
 };
 
 // What a run under the adversary did, before its input (n values).

@@ -194,6 +194,10 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
   using Kind = VerdictLine::Kind;
   VerdictLine read;
   read.text = line;
+  if (line == kDatasheetStart || readDatasheetLine(line)) {
+    read.kind = Kind::kDatasheet;
+    return read;
+  }
   if (std::string_view rest = line; take(rest, kNothingStart)) {
     // "verdict: nothing checked[ as a reference (moves not counted)]: ".
     read.kind = Kind::kPassedUpTo;
@@ -350,6 +354,41 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     }
   }
   return std::nullopt;
+}
+
+std::string datasheetLine(const DatasheetField& field) {
+  return std::string(kDatasheetIndent) + field.field + ": " + field.value;
+}
+
+std::optional<DatasheetField> readDatasheetLine(std::string_view line) {
+  if (!line.starts_with(kDatasheetIndent)) return std::nullopt;
+  line.remove_prefix(kDatasheetIndent.size());
+  for (const std::string_view field : kDatasheetFields) {
+    if (line.starts_with(field) &&
+        line.substr(field.size()).starts_with(": ")) {
+      return DatasheetField{std::string(field),
+                            std::string(line.substr(field.size() + 2))};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<DatasheetField> readDatasheet(std::string_view output) {
+  std::vector<DatasheetField> fields;
+  bool inside = false;
+  while (!output.empty()) {
+    const size_t end = output.find('\n');
+    const std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size()
+                                                       : end + 1);
+    if (line == kDatasheetStart) {
+      inside = true;
+      fields.clear();
+    } else if (inside) {
+      if (auto field = readDatasheetLine(line)) fields.push_back(*field);
+    }
+  }
+  return fields;
 }
 
 }  // namespace protocol

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "size_line.h"
 
@@ -177,7 +178,8 @@ struct VerdictLine {
     kTimeLimit,
     kPassed,
     kPassedUpTo,
-    kFailed
+    kFailed,
+    kDatasheet  // the datasheet's first line, or one of its fields
   };
   Kind kind = Kind::kHeader;
   std::string input;           // of a size's line: "" for the sweep's own
@@ -194,5 +196,34 @@ struct VerdictLine {
 };
 // Reads one line of a verdict; none when it is not one.
 std::optional<VerdictLine> readVerdictLine(std::string_view line);
+
+// The datasheet of a body that passed: after the last line, a block that
+// starts "datasheet:" and gives one field a line, each "  <field>: <value>"
+// (two blanks first), in the order of kDatasheetFields:
+//   stable: yes (...) | no (N = 3: [2, 2, 1] → positions 0 and 1 swapped;
+//     <command>) | not known (<why>)
+//   extra memory: heap <class>; stack <class> (<bytes> at N = <N>) on random
+//   extra memory at most: the same, on the input where it is largest
+//   in place: yes | no (<why>) | not known (<why>)
+//   adaptive: <input> <r>×, ... the compares of random at N = <N>; moves:
+//     <input> <r>×, ...
+//   worst input found: <input>, compares ~ <class> (<r>× random's at N = <N>)
+// where a class is none, ~ log N, ~ N or ~ N log N. Compare reads the last
+// line before the block as the verdict's last.
+inline constexpr std::string_view kDatasheetStart = "datasheet:";
+inline constexpr std::string_view kDatasheetIndent = "  ";
+inline constexpr std::array<std::string_view, 6> kDatasheetFields{
+    "stable",   "extra memory", "extra memory at most",
+    "in place", "adaptive",     "worst input found"};
+struct DatasheetField {
+  std::string field;
+  std::string value;
+};
+std::string datasheetLine(const DatasheetField& field);
+// One field's line; none when the line is not one of kDatasheetFields.
+std::optional<DatasheetField> readDatasheetLine(std::string_view line);
+// The fields of the datasheet in the output of a verdict: those after its
+// "datasheet:" line, in order; none without one.
+std::vector<DatasheetField> readDatasheet(std::string_view output);
 
 }  // namespace protocol

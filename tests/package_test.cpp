@@ -5,6 +5,7 @@
 // program with its twin and verdict.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "run_program.h"
@@ -71,9 +72,17 @@ TEST(PackageTest, BuildsASortOfAProjectOfItsOwnAgainstTheInstalledPackage) {
   counted.program = build / "verdict" / "my_sort";
   const sbtest::RunResult verdict = sbtest::runProgram(counted);
   EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
-  const std::vector<std::string> lines = sbtest::splitLines(verdict.out);
+  std::vector<std::string> lines = sbtest::splitLines(verdict.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), protocol::headerLine("my_sort.cpp"));
+  // Its datasheet after the last line, made by the installed runner.
+  EXPECT_EQ(protocol::readDatasheet(verdict.out).size(),
+            protocol::kDatasheetFields.size())
+      << verdict.out;
+  lines.erase(std::find(lines.begin(), lines.end(),
+                        std::string(protocol::kDatasheetStart)),
+              lines.end());
+  ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("verdict: passed at all 20 sizes"))
       << verdict.out;
 

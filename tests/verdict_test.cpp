@@ -84,8 +84,27 @@ TEST_P(VerdictTest, GivesTheBodyItsVerdict) {
   }
   const sbtest::RunResult result = sbtest::runProgram(options);
   EXPECT_EQ(result.exitStatus, c.status) << result.out << result.err;
-  const std::vector<std::string> lines = sbtest::splitLines(result.out);
+  std::vector<std::string> lines = sbtest::splitLines(result.out);
+  // The datasheet follows the last line of a body that passed; its own
+  // test reads it.
+  const auto datasheet = std::find(lines.begin(), lines.end(),
+                                   std::string(protocol::kDatasheetStart));
+  const bool hasDatasheet = datasheet != lines.end();
+  for (auto field = datasheet; field != lines.end(); ++field) {
+    const auto read = protocol::readVerdictLine(*field);
+    ASSERT_TRUE(read) << *field;
+    EXPECT_EQ(read->kind, protocol::VerdictLine::Kind::kDatasheet) << *field;
+  }
+  lines.erase(datasheet, lines.end());
   ASSERT_FALSE(lines.empty());
+  // A body that passed a whole run, not one case or one input, has its
+  // datasheet.
+  const auto given = [&](const char* option) {
+    return std::find(c.args.begin(), c.args.end(), option) != c.args.end();
+  };
+  EXPECT_EQ(hasDatasheet, lines.back().starts_with("verdict: passed") &&
+                              !given("--case") && !given("--input"))
+      << result.out;
   EXPECT_TRUE(lines[0].starts_with("verdict on the sort body ")) << lines[0];
   ASSERT_GE(lines.size(), 2U);
   EXPECT_TRUE(lines[1].starts_with("seed: ")) << lines[1];

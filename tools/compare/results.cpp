@@ -146,7 +146,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
       return;
     }
     // What the body wrote is not the verdict's.
-    if (read->kind == Kind::kBody) continue;
+    if (read->kind == Kind::kBody || read->kind == Kind::kDatasheet) continue;
     last = line;
     if (read->kind == Kind::kPassed || read->kind == Kind::kPassedUpTo) {
       result.reference = read->reference;

@@ -224,6 +224,11 @@ bool serveSorts(const RequestHeader& request, BufferedReader& in,
     header.moved = sorted.moved;
     header.movedAt = sorted.movedAt;
     header.n = n;
+    header.order = static_cast<int32_t>(sorted.traits.order);
+    header.orderFirst = sorted.traits.first;
+    header.orderSecond = sorted.traits.second;
+    header.heapBytes = sorted.traits.heapBytes;
+    header.stackBytes = sorted.traits.stackBytes;
     if (!out.put(&header, sizeof header) ||
         !out.put(sorted.result.data(),
                  sorted.result.size() * sizeof(int32_t))) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datasheet.h"
 #include "draws.h"
 #include "executor.h"
 #include "honesty.h"
@@ -101,10 +102,28 @@ class Run {
     }
     say(lastLine(tally_, settings_, executor_.reference(),
                  executor_.nonComparison()));
+    // A datasheet speaks of every input: a run of one input or one case
+    // has none.
+    if (!tally_.failed && !plan.oneCase && !settings_.only &&
+        !nothingChecked(tally_, settings_)) {
+      sayDatasheet();
+    }
     return exitStatus(tally_, settings_);
   }
 
  private:
+  // The datasheet, after the last line: what the sorts showed of the kind
+  // of sort the body is.
+  void sayDatasheet() {
+    say(std::string(protocol::kDatasheetStart));
+    const SheetContext context{executor_.reference(), executor_.nonComparison(),
+                               settings_.invocation, settings_.seed};
+    for (const protocol::DatasheetField& field :
+         datasheetFields(datasheet_, context)) {
+      say(protocol::datasheetLine(field));
+    }
+  }
+
   bool stopped() const {
     return tally_.ended || (settings_.failFast && tally_.failed);
   }
@@ -153,8 +172,9 @@ class Run {
              job.name);
       return std::nullopt;
     }
-    for (const Sorted& one : *sorted) {
-      if (one.tallies.compares > 0) tally_.compared = true;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if ((*sorted)[i].tallies.compares > 0) tally_.compared = true;
+      noteSort(datasheet_, jobs[i], (*sorted)[i]);
     }
     if (!jobs.empty()) {
       tally_.lastSorted = where(static_cast<int64_t>(jobs.back().values.size()),
@@ -550,6 +570,7 @@ class Run {
   Settings settings_;
   Executor executor_;
   Tally tally_;
+  Datasheet datasheet_;
   // The time limit stopped the child between two arrays it was sent.
   bool limitStopped_ = false;
 };

@@ -744,6 +744,7 @@ tools::Expected<std::vector<Sorted>, ChildEnd> Supervisor::sort(
     one.draw = header.draw;
     one.moved = header.moved;
     one.movedAt = header.movedAt;
+    one.traits = traitsOf(header);
     one.result.resize(n);
     if (auto end = receive(one.result.data(), n * sizeof(int32_t))) {
       return tools::Unexpected{*end};

@@ -7,9 +7,32 @@
 #include <algorithm>
 
 #include "monotonic_clock.h"
+#include "origins.h"
 #include "sort_kernel.h"
+#include "sort_memory.h"
 
 namespace verdict {
+
+namespace {
+
+// One sort and its clock readings, as run on the measuring stack.
+struct Call {
+  int32_t* a = nullptr;
+  int32_t N = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+void sortCall(void* data) {
+  Call& call = *static_cast<Call*>(data);
+  call.start = monotonic_clock::nanoseconds();
+  // The body called as a timing twin calls it, not through mySort(): the
+  // run-wide time stays 0 here as there.
+  sortBody(call.a, call.N);
+  call.end = monotonic_clock::nanoseconds();
+}
+
+}  // namespace
 
 WorkArray::~WorkArray() {
   if (base_ != nullptr) munmap(base_, pages_);
@@ -74,13 +97,16 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
   copyCount = 0;
   const Tallies before = tallies();
   watch(a, N);
-  const int64_t start = monotonic_clock::nanoseconds();
-  // The body called as a timing twin calls it, not through mySort(): the
-  // run-wide time stays 0 here as there.
-  sortBody(a, N);
-  const int64_t end = monotonic_clock::nanoseconds();
+  watchOrigins(a, values);
+  Call call{a, N};
+  countHeap();
+  const int64_t stackBytes = onMeasuredStack(sortCall, &call);
+  const int64_t heapBytes = heapPeak();
   unwatch();
   Sorted sorted;
+  sorted.traits = orderOfOrigins();
+  sorted.traits.heapBytes = heapBytes;
+  sorted.traits.stackBytes = stackBytes;
   sorted.result.assign(a, a + N);
   const Tallies after = tallies();
   sorted.tallies = {after.compares - before.compares,
@@ -97,7 +123,7 @@ Sorted sortWatched(WorkArray& work, std::span<const int32_t> values) {
     sorted.movedAt = differ.first - sorted.result.begin();
     sorted.moved = *differ.second;
   }
-  sorted.seconds = static_cast<double>(end - start) * 1e-9;
+  sorted.seconds = static_cast<double>(call.end - call.start) * 1e-9;
   compareCount = 0;
   swapCount = 0;
   copyCount = 0;

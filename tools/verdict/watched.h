@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "traits.h"
 #include "verdict_hooks.h"
 
 namespace verdict {
@@ -30,6 +31,7 @@ struct Sorted {
   int32_t moved = 0;
   double seconds = 0;
   int32_t draw = 0;  // the rand() drawn after it, when asked for
+  Traits traits;     // its order of equal values, heap and stack
 };
 
 // Where the body runs off the end of a work array: the page after it,
