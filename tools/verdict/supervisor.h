@@ -119,9 +119,6 @@ class Supervisor {
   // Stops the child that wrote junk on the replies pipe while the verdict
   // read the reply to its input index.
   ChildEnd junk(size_t index);
-  // Waits for bubblewrap to say that the sandbox stands; throws where it
-  // cannot make one.
-  void awaitSandbox(int status);
   // Asks the runner what its body declares.
   void identify();
   // Relays the sanitizers' reports; whether there was one.
