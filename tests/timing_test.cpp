@@ -449,6 +449,49 @@ TEST(TimingProgramTest, ShowsTheBodyNoDifferenceFromTheVerdict) {
   EXPECT_TRUE(timed[0].ends_with(": heapsort")) << timed[0];
 }
 
+// Where bubblewrap is not to be found, the twin says so in one line, with
+// what to do, and times nothing; --no-sandbox runs the runner without it,
+// and says so on standard error, its standard output the twin's lines
+// alone.
+TEST(TimingProgramTest, SaysWhereItCannotSandboxTheBody) {
+  struct Way {
+    std::vector<std::string> args;
+    int status;
+    size_t lines;     // of standard output
+    std::string err;  // standard error, whole
+  };
+  const std::string name = "sortbench-tells_timing_by_path";
+  const std::vector<Way> ways{
+      {{"--sizes", "2", "--seed", "5"},
+       1,
+       0,
+       name + ": cannot start the body's runner: its sandbox needs bubblewrap "
+              "(bwrap), which is not installed: install it (apt-get install "
+              "bubblewrap), or run with --no-sandbox\n"},
+      {{"--sizes", "2", "--seed", "5", "--no-sandbox"},
+       0,
+       3,
+       name + ": " + std::string(protocol::kTwinNoSandboxLine) + "\n"},
+  };
+  for (const Way& way : ways) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / name;
+    options.args = way.args;
+    options.workDir = dir.path();
+    options.emptyPath = true;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, way.status) << result.err;
+    EXPECT_EQ(sbtest::splitLines(result.out).size(), way.lines) << result.out;
+    // Without the sandbox the body's line is relayed too.
+    std::string err;
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      if (!line.starts_with("body: ")) err += line + "\n";
+    }
+    EXPECT_EQ(err, way.err);
+  }
+}
+
 // A body that defines the clock its runner reads, and makes it run slow,
 // has its every size's timing forged, at a size of short batches as of
 // long ones; the twin says so in the size's line, with no time.
