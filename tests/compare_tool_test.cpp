@@ -427,6 +427,21 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
 #endif
 }
 
+// A body that fakes its runner's clock: the twin finds its time forged,
+// and the comparison shows that like a wrong result, with no time.
+TEST_F(CompareToolTest, ShowsAForgedTimeLikeAWrongResult) {
+  const sbtest::RunResult result =
+      compareTool({program("fakes_clock"), "-r", "1", "--sizes", "4096"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "| 4096 | timing: forged |")) << result.out;
+  EXPECT_TRUE(hasLine(result.out, "| 4096 | ok timing:forged |")) << result.out;
+  EXPECT_TRUE(hasLine(result.out,
+                      "- timing: forged (its times were shorter than its "
+                      "process ran) at N = 4096: no time is shown for that "
+                      "size"))
+      << result.out;
+}
+
 // The twin draws its inputs from the seed it is given, and says it: two
 // twins given one seed sort the same sequence, one given another seed
 // another; without --seed it picks one of its own. (The sorts a twin makes
