@@ -69,8 +69,8 @@ constexpr cli::Option kOptions[] = {
      "draw the inputs from the seed S (0 to 2^64 - 1)\ninstead of one picked "
      "at random"},
     {"instructions", 0, "",
-     "make the sorts to be counted under valgrind's\ncachegrind instead of "
-     "timing them"},
+     "run the runner under valgrind's cachegrind and\nmake the sorts it "
+     "counts instead of timing them"},
     {"sorts", 0, "WHOSE",
      "with --instructions: body (the default), or none\nfor an empty sort "
      "called in place of the body's on\nthe same inputs"},
@@ -285,20 +285,21 @@ int run(int argc, char** argv) {
       std::string(kSortBodyName) +
       (kTimingTwin ? ": the same body with primitives that\ncount nothing"
                    : ", for measuring what counting costs") +
-      ", run alone in a sandboxed process of its own.\nFor each size it warms "
-      "up, then times batches of\nsorts, each sort "
-      "of an input drawn from the seed that the process has not\nsorted "
-      "before (made outside the clock, like the sweep's), each batch long\n"
-      "against the clock's resolution; after each batch it compares every "
-      "result\nwith a sorted copy of its input, and each batch's time with the "
-      "least\nthe body's process can have run. It writes a line per size "
-      "for\nsortbench-compare, which runs it.";
+      ", run alone in a sandboxed process of its own. For each\nsize it "
+      "warms up, then times batches of sorts, each sort of an input drawn "
+      "from\nthe seed that the process has not sorted before (made outside "
+      "the clock, like\nthe sweep's), each batch long against the clock's "
+      "resolution; after each batch\nit compares every result with a sorted "
+      "copy of its input, and the batch's time\nwith the least the body's "
+      "process can have run. It writes a line per size for\n"
+      "sortbench-compare, which runs it.";
   const std::string version = protocol::versionText(
       program::name(), program::kVersion, kSortBodyName, kTimingTwin);
   const tools::Help help{synopsis, description, kOptions,
-                         "Exit status: 0, also when a result was wrong (its "
-                         "line says so); 1 when standard\noutput could not "
-                         "be written; 2 for bad usage.\n",
+                         "Exit status: 0, also when a result was wrong or a "
+                         "time forged (its line says\nso); 1 when the body's "
+                         "runner could not start or stopped, or standard "
+                         "output\ncould not be written; 2 for bad usage.\n",
                          version};
   const auto parsed =
       tools::readCommandLine(argc, argv, help, program::kVersion);
