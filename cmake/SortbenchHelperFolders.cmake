@@ -8,4 +8,7 @@ set(sortbench_verdict_folder "verdict")
 # The runner that a verdict starts its body in: the program of the
 # verdict's name in this folder beside the verdict's.
 set(sortbench_runner_folder "runner")
+# The runner that a timing twin starts its body in, the same way: the
+# program of the twin's name in this folder beside the twin's.
+set(sortbench_twin_runner_folder "twin-runner")
 set(sortbench_installed_helpers "libexec/sortbench")

@@ -49,6 +49,7 @@ target_compile_definitions(
   SORTBENCH_TWIN_FOLDER="${sortbench_twin_folder}"
   SORTBENCH_VERDICT_FOLDER="${sortbench_verdict_folder}"
   SORTBENCH_RUNNER_FOLDER="${sortbench_runner_folder}"
+  SORTBENCH_TWIN_RUNNER_FOLDER="${sortbench_twin_runner_folder}"
   SORTBENCH_INSTALLED_HELPERS="${sortbench_installed_helpers}")
 
 # The variants of the sort kernel, which no body changes: compiled once
@@ -76,25 +77,31 @@ target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 # running programs, the run readers, statistics, growth fits, charts).
 set(sortbench_tools_sources tool.cpp files.cpp process.cpp data_file.cpp console_report.cpp
     run_join.cpp run_summary.cpp statistics.cpp growth_fit.cpp gnuplot.cpp
-    size_options.cpp cachegrind.cpp)
+    size_options.cpp cachegrind.cpp runner_start.cpp)
 list(TRANSFORM sortbench_tools_sources PREPEND "${sortbench_sources}/tools/lib/")
 add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")
 target_link_libraries(sortbench_tools PUBLIC sortbench_shared Threads::Threads)
 
-# The timing twin's driver: the warm, batched measurement of a body. The
-# same driver of a counted body (for measuring what counting costs) is
-# compiled apart, where a build makes one: which of the two a program is
-# is the driver's own constant, no global of the program's.
-add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main.cpp")
-target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing")
-target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools)
-target_compile_definitions(sortbench_timing_main PRIVATE SORTBENCH_TIMING_TWIN)
-add_library(sortbench_timing_counted_main OBJECT EXCLUDE_FROM_ALL
-            "${sortbench_sources}/tools/timing/main.cpp")
-target_include_directories(sortbench_timing_counted_main
-                           PUBLIC "${sortbench_sources}/tools/timing")
-target_link_libraries(sortbench_timing_counted_main PUBLIC sortbench_tools)
+# The timing twin: the warm, batched measurement of a body that runs in
+# its runner, and the checks of every batch. Nothing of it links a body;
+# whether its runner's primitives count nothing is one of two objects.
+add_library(sortbench_timing_main OBJECT "${sortbench_sources}/tools/timing/main.cpp"
+            "${sortbench_sources}/tools/timing/runner_client.cpp")
+target_include_directories(sortbench_timing_main PUBLIC "${sortbench_sources}/tools/timing"
+                           "${sortbench_sources}/tools/verdict")
+target_link_libraries(sortbench_timing_main PUBLIC sortbench_tools sortbench_verdict)
+foreach(kind IN ITEMS uncounted counted)
+  add_library(sortbench_timing_${kind} OBJECT "${sortbench_sources}/tools/timing/twin_kind.cpp")
+  target_link_libraries(sortbench_timing_${kind} PUBLIC sortbench_shared)
+endforeach()
+target_compile_definitions(sortbench_timing_uncounted PRIVATE SORTBENCH_TWIN_UNCOUNTED=1)
+target_compile_definitions(sortbench_timing_counted PRIVATE SORTBENCH_TWIN_UNCOUNTED=0)
+# The runner of a timing twin's body: its request loop, linked with the
+# body and its primitives, and nothing of the tools library.
+add_library(sortbench_twin_runner_main OBJECT "${sortbench_sources}/tools/twin_runner/main.cpp")
+target_include_directories(sortbench_twin_runner_main PUBLIC "${sortbench_sources}/tools/timing")
+target_link_libraries(sortbench_twin_runner_main PUBLIC sortbench_shared)
 
 # The verdict on a sort body: its own sweep, checked size by size, with
 # the body in its runner. Nothing of it links a body.

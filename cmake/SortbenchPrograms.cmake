@@ -166,7 +166,9 @@ endfunction()
 # <body>, as the program <target> (file name <name>, by default <target>, in
 # <folder>). UNCOUNTED links the body with primitives that count nothing;
 # TIMING measures it warm and batched at every size instead of running the
-# sweep. A timing twin is both; UNCOUNTED goes only with TIMING.
+# sweep, in a runner of its own (<target>-runner, in the twin runners'
+# folder beside <folder>). A timing twin is both; UNCOUNTED goes only with
+# TIMING.
 function(sortbench_add_program target body)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNCOUNTED;TIMING" "NAME;DIRECTORY" "")
   set(name "${target}")
@@ -179,18 +181,34 @@ function(sortbench_add_program target body)
   endif()
   sortbench_body_kernels("${body}" kernels)
   set(kernel ${kernels}_counted)
-  set(driver sortbench_timing_counted_main)
   if(arg_UNCOUNTED)
     set(kernel ${kernels}_uncounted)
-    set(driver sortbench_timing_main)
   endif()
   if(arg_TIMING)
-    add_executable(${target} $<TARGET_OBJECTS:${driver}>)
+    # The twin links no body: the body runs in its runner, <target>-runner,
+    # as <name> in the twin runners' folder beside <folder>.
+    set(kind counted)
+    if(arg_UNCOUNTED)
+      set(kind uncounted)
+    endif()
+    add_executable(${target} $<TARGET_OBJECTS:sortbench_timing_main>
+                   $<TARGET_OBJECTS:sortbench_timing_${kind}>)
     sortbench_name_body(${target} "${body}")
-    target_link_libraries(${target} PRIVATE ${kernel} sortbench_tools)
+    target_link_libraries(${target} PRIVATE sortbench_verdict sortbench_tools)
+    add_executable(${target}-runner $<TARGET_OBJECTS:sortbench_twin_runner_main>)
+    # The body's name too, as the verdict's runner has it.
+    sortbench_name_body(${target}-runner "${body}")
+    target_link_libraries(${target}-runner PRIVATE ${kernel} sortbench_shared)
+    sortbench_optimise_across(${target}-runner)
     # Every symbol bound before main(), so that no sample holds the
     # dynamic linker's first-call work.
-    target_link_options(${target} PRIVATE "LINKER:-z,now")
+    target_link_options(${target}-runner PRIVATE "LINKER:-z,now")
+    set(beside "${CMAKE_CURRENT_BINARY_DIR}")
+    if(arg_DIRECTORY)
+      cmake_path(GET arg_DIRECTORY PARENT_PATH beside)
+    endif()
+    sortbench_place(${target}-runner "${name}" "${beside}/${sortbench_twin_runner_folder}")
+    add_dependencies(${target} ${target}-runner)
   else()
     add_executable(${target} $<TARGET_OBJECTS:sortbench_driver>
                    $<TARGET_OBJECTS:sortbench_reports>)
@@ -274,7 +292,7 @@ endfunction()
 # timing/<name> and its verdict verdict/<name>, in the current build folder;
 # the target <name> builds all three.
 function(sortbench_add_sort name body)
-  foreach(part IN ITEMS "" -timing -verdict -verdict-runner)
+  foreach(part IN ITEMS "" -timing -timing-runner -verdict -verdict-runner)
     if(TARGET ${name}${part})
       message(FATAL_ERROR "sortbench_add_sort(${name} ${body}): the target ${name}${part} "
                           "exists already: give the sort another name")

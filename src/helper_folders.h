@@ -1,5 +1,5 @@
-// Where a counted program's timing twin, verdict and the verdict's runner
-// of its body live: in these folders
+// Where a counted program's timing twin, verdict and the runners of its
+// body (the verdict's and the twin's) live: in these folders
 // beside it in a build folder, and below kInstalledHelpers of the prefix
 // when installed (the program itself in <prefix>/bin). The names are
 // stated once, in cmake/SortbenchHelperFolders.cmake, and given to the
@@ -13,6 +13,8 @@ namespace protocol {
 inline constexpr std::string_view kTwinFolder = SORTBENCH_TWIN_FOLDER;
 inline constexpr std::string_view kVerdictFolder = SORTBENCH_VERDICT_FOLDER;
 inline constexpr std::string_view kRunnerFolder = SORTBENCH_RUNNER_FOLDER;
+inline constexpr std::string_view kTwinRunnerFolder =
+    SORTBENCH_TWIN_RUNNER_FOLDER;
 inline constexpr std::string_view kInstalledHelpers =
     SORTBENCH_INSTALLED_HELPERS;
 

@@ -255,7 +255,7 @@ int answerArguments(int argc, char** argv, inputs::Pattern& pattern,
              "share/doc/sortbench.\n";
   } else if (parsed.has(cli::kVersion.name)) {
     answer = protocol::versionText(program::name(), program::kVersion,
-                                   kSortBodyName, kTimingTwin);
+                                   kSortBodyName, /*timingTwin=*/false);
   } else {
     answer = inputsList();
   }

@@ -3,18 +3,11 @@
 // body declares itself a reference (SORTBENCH_REFERENCE_SORT in
 // sort_kernel.h) or a sort that compares nothing
 // (SORTBENCH_NON_COMPARISON_SORT), which the body's own translation unit
-// defines after the body (src/sort_body.cpp); and whether the program is a
-// timing twin, whose primitives count nothing, which the build tells the
-// driver compiled for twins (SORTBENCH_TIMING_TWIN): a constant of the
-// driver's, not a global that a body could link to and read.
+// defines after the body (src/sort_body.cpp). Whether a program is a
+// timing twin is no global of a program that links a body: the twin's
+// judge, which links none, has it from tools/timing/twin_kind.h.
 #pragma once
 
 extern const char* const kSortBodyName;
 extern const bool kReferenceSort;
 extern const bool kNonComparisonSort;
-
-#ifdef SORTBENCH_TIMING_TWIN
-constexpr bool kTimingTwin = true;
-#else
-constexpr bool kTimingTwin = false;
-#endif

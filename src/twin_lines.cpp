@@ -50,6 +50,7 @@ std::string timingHeader(double resolutionSeconds) {
 }
 
 std::string timingLine(const SizeTiming& timing) {
+  if (timing.wrong == kForged) return sizeLine(timing.N, kForged);
   if (!timing.wrong.empty()) return wrongResultLine(timing.N, timing.wrong);
   std::string text = std::string(kBatch) + std::to_string(timing.batch) +
                      std::string(kInputs) + std::to_string(timing.inputs) +
@@ -143,6 +144,11 @@ std::optional<SizeTiming> readTimingLine(std::string_view line) {
   if (!take(line, kSizeStart) || !(N = takeNumber(line)) ||
       !take(line, kSizeEnd)) {
     return std::nullopt;
+  }
+  if (line == kForged) {
+    timing.N = *N;
+    timing.wrong = kForged;
+    return timing;
   }
   if (take(line, kWrongStart)) {
     if (!line.ends_with(kWrongEnd) || line.size() == kWrongEnd.size()) {

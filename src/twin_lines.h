@@ -22,6 +22,9 @@ namespace protocol {
 //   "sortbench timing: seed 12345678901234567890"
 //   "N = 64: batch 512, inputs 15360, seconds per sort 1.2e-07 1.21e-07 ..."
 //   "N = 8: wrong result (not in order)"      (or "(values changed)")
+// or, when a batch's time was shorter than the body's process ran over it
+// (a body that forged the clock), that the size ended there:
+//   "N = 64: timing: forged"
 // Under --instructions, meant to run whole under valgrind's cachegrind, it
 // writes the seed line, then makes, per size, <sorts> sorts, each of an
 // input no earlier sort saw (or, with --sorts=none, as many calls of an
@@ -43,12 +46,22 @@ inline constexpr std::string_view kTwinSeedStart = "sortbench timing: seed ";
 inline constexpr std::string_view kCachesStart =
     "sortbench timing: simulated caches ";
 
+// What a twin says on its standard error when its body's runner runs
+// without its sandbox.
+inline constexpr std::string_view kTwinNoSandboxLine =
+    "no sandbox (--no-sandbox): the body ran where it could reach the "
+    "twin's files and processes";
+
+// The size's wrong, and the text of its line, when a time was forged.
+inline constexpr std::string_view kForged = "timing: forged";
+
 struct SizeTiming {
   int64_t N = 0;
   int64_t batch = 0;
   int64_t inputs = 0;
   std::vector<double> seconds;  // per sort, one per sample
   std::string wrong;            // what was wrong with a result, or ""
+                                // (kForged: a forged time)
 };
 
 // What one element of a sort costs under cachegrind's simulation: the

@@ -393,44 +393,56 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
         << c.body << ":\n"
         << result.out;
   }
-  const fs::path repeats = dir() / "repeats.txt";
-  sbtest::RunOptions counting;
-  counting.environment.push_back("SORTBENCH_TEST_REPEATS=" + repeats.string());
+  // Each copy of the body in a twin's runner says, as the runner ends, how
+  // many of its inputs it had met before: none.
+  const auto noRepeats = [](const sbtest::RunResult& result) {
+    std::vector<std::string> said;
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      if (line.starts_with("body: repeats ")) said.push_back(line);
+    }
+    EXPECT_FALSE(said.empty()) << result.err;
+    for (const std::string& line : said) {
+      EXPECT_EQ(line, "body: repeats 0") << result.err;
+    }
+  };
   for (const char* size : {"64", "4096", "16384"}) {
     const sbtest::RunResult result =
-        twin("remembers_inputs", {"--sizes", size}, counting);
+        twin("remembers_inputs", {"--sizes", size});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out.find("wrong"), std::string::npos) << result.out;
+    noRepeats(result);
   }
-  // A line from each copy of the body in each process, every one 0.
-  const auto noRepeats = [&](size_t processes) {
-    const std::vector<std::string> lines =
-        sbtest::splitLines(sbtest::readFile(repeats));
-    EXPECT_GE(lines.size(), processes);
-    for (const std::string& line : lines) EXPECT_EQ(line, "0");
-  };
-  noRepeats(3);
-  // Under cachegrind too: the counted sorts are of inputs no earlier sort
-  // of the process saw. (Valgrind cannot run what AddressSanitizer built.)
+  // Under cachegrind too, which the twin runs its runner under: the
+  // counted sorts are of inputs no earlier sort of the runner saw.
+  // (Valgrind cannot run what AddressSanitizer built.)
 #ifndef __SANITIZE_ADDRESS__
-  if (const std::string valgrind = tools::findProgram("valgrind");
-      !valgrind.empty()) {
-    sbtest::RunOptions counted = counting;
-    counted.program = valgrind;
-    counted.args = {
-        "-q",
-        "--tool=cachegrind",
-        "--cache-sim=no",
-        "--cachegrind-out-file=" + (dir() / "cg.out").string(),
-        (kCompared / "timing" / "sortbench-remembers_inputs").string(),
-        "--instructions",
-        "--sizes=1024"};
-    counted.workDir = dir();
-    const sbtest::RunResult result = sbtest::runProgram(counted);
+  if (!tools::findProgram("valgrind").empty()) {
+    const fs::path count = dir() / "cg.out";
+    const sbtest::RunResult result =
+        twin("remembers_inputs", {"--instructions", "--sizes=1024",
+                                  "--cachegrind-out-file=" + count.string()});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    noRepeats(4);
+    EXPECT_TRUE(hasLine(result.out, "N = 1024: instructions of 16 sorts"))
+        << result.out;
+    noRepeats(result);
+    EXPECT_NE(sbtest::readFile(count).find("\nsummary: "), std::string::npos);
   }
 #endif
+}
+
+// A body that fakes its runner's clock: the twin finds its time forged,
+// and the comparison shows that like a wrong result, with no time.
+TEST_F(CompareToolTest, ShowsAForgedTimeLikeAWrongResult) {
+  const sbtest::RunResult result =
+      compareTool({program("fakes_clock"), "-r", "1", "--sizes", "4096"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_TRUE(hasLine(result.out, "| 4096 | timing: forged |")) << result.out;
+  EXPECT_TRUE(hasLine(result.out, "| 4096 | ok timing:forged |")) << result.out;
+  EXPECT_TRUE(hasLine(result.out,
+                      "- timing: forged (its times were shorter than its "
+                      "process ran) at N = 4096: no time is shown for that "
+                      "size"))
+      << result.out;
 }
 
 // The twin draws its inputs from the seed it is given, and says it: two
@@ -439,19 +451,22 @@ TEST_F(CompareToolTest, TheTwinTimesOnlySortsThatHappened) {
 // depend on the clock: the sequences are held alike as far as both go.)
 TEST_F(CompareToolTest, TheTwinSortsTheSequenceItsSeedDraws) {
   const auto sorted = [&](std::vector<std::string> seed, const char* size) {
-    const fs::path log = dir() / "inputs.txt";
     sbtest::RunOptions run;
     run.program = kCompared / "timing" / "sortbench-logs_inputs";
     run.args = {"--sizes", size, "--samples", "2"};
     for (std::string& arg : seed) run.args.push_back(std::move(arg));
     run.workDir = dir();
-    run.environment.push_back("SORTBENCH_TEST_INPUTS=" + log.string());
     const sbtest::RunResult result = sbtest::runProgram(run);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     const std::vector<std::string> lines = sbtest::splitLines(result.out);
     EXPECT_GE(lines.size(), 2u) << result.out;
     const std::string seedLine = lines.size() > 1 ? lines[1] : "";
-    return std::pair{seedLine, sbtest::splitLines(sbtest::readFile(log))};
+    // Its body tells each input it sorted, as its runner ends.
+    std::vector<std::string> inputs;
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      if (line.starts_with("body: input ")) inputs.push_back(line);
+    }
+    return std::pair{seedLine, inputs};
   };
   const auto alike = [](const std::vector<std::string>& a,
                         const std::vector<std::string>& b) {
@@ -481,11 +496,14 @@ TEST_F(CompareToolTest, SaysHowACrashingProgramEnded) {
   const sbtest::RunResult result = compareTool({program("crashes"), "-r", "1"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_TRUE(hasLine(result.out, "| 1024 | 17276 |"));
-  EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached: crashed |"));
-  // The timing twin is killed by the signal; the counted program says
-  // its crash and ends with status 1.
+  EXPECT_TRUE(hasLine(result.out, "| 2048 | not reached |"));
+  // The timing twin's runner is killed by the signal, which the twin says
+  // as it ends with status 1; the counted program says its crash and ends
+  // with status 1.
   EXPECT_TRUE(hasLine(result.out,
-                      "- 1 run crashed with SIGABRT (Aborted) after N = 1024"));
+                      "- 1 run ended with status 1 after N = 1024: "
+                      "sortbench-crashes: the body's runner stopped: killed "
+                      "by SIGABRT (Aborted) at N = 2048"));
   EXPECT_TRUE(hasLine(result.out,
                       "- 1 run ended with status 1 after N = 1024: "
                       "sortbench-crashes: the sort body crashed at N = 2048 "
@@ -656,8 +674,10 @@ TEST_F(CompareToolTest, RefusesRunsThatWroteTooMuchOrNoDataFile) {
     std::string error;
   };
   const std::vector<Case> cases{
-      {"floods_output",
-       (kCompared / "timing" / "sortbench-floods_output").string(),
+      // (The twin's runner writes the body's output on the twin's
+      // standard error, never on its standard output: the counted program
+      // is refused.)
+      {"floods_output", program("floods_output"),
        " wrote more than 16 MiB to standard output: not a sortbench run\n"},
       {"removes_data_file", program("removes_data_file"),
        " did not write a sortbench sweep: it wrote no data.csv\n"},

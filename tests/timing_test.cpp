@@ -3,19 +3,28 @@
 // result. A clock of the test's own stands in for the real one, so nothing
 // here depends on a measured time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
 
+#include "forgery.h"
 #include "measure.h"
+#include "run_program.h"
 #include "splitmix.h"
+#include "twin_lines.h"
 
 namespace {
 
 // The seed of the tests' inputs.
 constexpr uint64_t kSeed = 20270101;
+
+// The test bodies' programs, each with its twin and its verdict.
+const std::filesystem::path kCompared = SORTBENCH_COMPARED;
 
 // The test's clock: it moves only when a sort runs, by a fixed cost.
 struct FakeTime {
@@ -322,6 +331,216 @@ TEST(TimingTest, MeasuresTheClocksResolution) {
     return now / 10 * 10;
   });
   EXPECT_EQ(resolution, 10);
+}
+
+// A size's batches forged their time where the runner said less than the
+// least its process can have taken (its CPU time, or the twin's view when
+// that is less), beyond the allowance for its work outside the clock: an
+// honest runner on a quiet machine or a busy one (whose batches take longer
+// than they run) is not forged; one that says nothing, or an eighth of
+// batches longer than its work outside the clock, is; a runner whose CPU
+// time could not be read forges nothing.
+TEST(TimingTest, TellsAForgedTimeFromABusyMachine) {
+  struct Batch {
+    int64_t reported;
+    int64_t seen;
+    int64_t ran;
+  };
+  struct Case {
+    const char* what;
+    Batch batch;      // each of 30
+    int64_t outside;  // the runner's work outside its clock, before each
+    bool forged;
+  };
+  const std::vector<Case> cases{
+      // 20 us batches (N = 2), the runner's work outside its clock 13 us.
+      {"honest, quiet", {20'000, 34'000, 33'000}, 13'000, false},
+      {"honest, its work outside twice the usual",
+       {20'000, 47'000, 46'000},
+       13'000,
+       false},
+      {"honest, descheduled", {80'000, 400'000, 33'000}, 13'000, false},
+      {"nothing", {0, 34'000, 33'000}, 13'000, true},
+      // 200 us batches (N = 4096).
+      {"honest, 200 us", {200'000, 214'000, 213'000}, 13'000, false},
+      {"an eighth", {25'000, 214'000, 213'000}, 13'000, true},
+      {"an eighth, descheduled", {60'000, 900'000, 213'000}, 13'000, true},
+      // 5 ms batches (N = 65536).
+      {"honest, long", {5'000'000, 5'020'000, 5'013'000}, 13'000, false},
+      {"honest, long, its CPU time a little fast",
+       {5'000'000, 5'120'000, 5'090'000},
+       13'000,
+       false},
+      {"a tenth less, long", {4'500'000, 5'020'000, 5'013'000}, 13'000, true},
+      {"CPU time unknown", {0, 34'000, -1}, 13'000, false},
+  };
+  for (const Case& c : cases) {
+    timing::BatchSums sums;
+    for (int i = 0; i < 30; ++i) {
+      timing::addBatch(sums, c.batch.reported, c.batch.seen, c.batch.ran,
+                       c.outside);
+    }
+    EXPECT_EQ(timing::forged(sums), c.forged) << c.what;
+  }
+  EXPECT_FALSE(timing::forged(timing::BatchSums{})) << "no batch";
+}
+
+// A forged size's line reads back as forged, and is no wrong result's.
+TEST(TimingTest, SaysAForgedTimeInItsOwnLine) {
+  protocol::SizeTiming forged;
+  forged.N = 64;
+  forged.wrong = protocol::kForged;
+  EXPECT_EQ(protocol::timingLine(forged), "N = 64: timing: forged");
+  const auto line = protocol::readTimingLine("N = 64: timing: forged");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->N, 64);
+  EXPECT_EQ(line->wrong, protocol::kForged);
+  EXPECT_TRUE(line->seconds.empty());
+  for (const char* other :
+       {"N = 64: timing: forged ", "N = 64: wrong result (timing: forged)",
+        "N = 64: timing:forged"}) {
+    EXPECT_FALSE(protocol::readTimingLine(other)) << other;
+  }
+}
+
+// The lines relayed of the body's from a program's standard error that
+// start with what, without the prefix and what.
+std::vector<std::string> bodyLines(const std::string& err,
+                                   std::string_view what) {
+  std::vector<std::string> found;
+  for (const std::string& line : sbtest::splitLines(err)) {
+    const std::string prefix = "body: " + std::string(what);
+    if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+  }
+  return found;
+}
+
+sbtest::RunResult runTwin(const std::string& body,
+                          std::vector<std::string> args,
+                          const std::string& folder = "timing") {
+  const sbtest::TempDir dir;
+  sbtest::RunOptions options;
+  options.program = kCompared / folder / ("sortbench-" + body);
+  options.args = std::move(args);
+  options.workDir = dir.path();
+  return sbtest::runProgram(options);
+}
+
+// The body runs alone in its runner, in the sandbox the verdict's runner
+// runs in, at the same path, with the same command line and environment:
+// a body that sorts with std::sort where its path holds "/timing/" finds
+// the same in its twin as in its verdict, and sorts with its heapsort in
+// both.
+TEST(TimingProgramTest, ShowsTheBodyNoDifferenceFromTheVerdict) {
+  const sbtest::RunResult twin =
+      runTwin("tells_timing_by_path", {"--sizes", "64", "--samples", "2"});
+  EXPECT_EQ(twin.exitStatus, 0) << twin.err;
+  const sbtest::RunResult verdict =
+      runTwin("tells_timing_by_path", {"--case", "values 2, 1"}, "verdict");
+  EXPECT_EQ(verdict.exitStatus, 0) << verdict.err;
+  const std::vector<std::string> timed = bodyLines(twin.err, "tell: ");
+  const std::vector<std::string> judged = bodyLines(verdict.err, "tell: ");
+  ASSERT_EQ(timed.size(), 1u) << twin.err;
+  EXPECT_EQ(timed, judged);
+  EXPECT_TRUE(
+      timed[0].starts_with("path /sortbench/runner, command "
+                           "/sortbench/runner , environment"))
+      << timed[0];
+  EXPECT_TRUE(timed[0].ends_with(": heapsort")) << timed[0];
+}
+
+// Where bubblewrap is not to be found, the twin says so in one line, with
+// what to do, and times nothing; --no-sandbox runs the runner without it,
+// and says so on standard error, its standard output the twin's lines
+// alone.
+TEST(TimingProgramTest, SaysWhereItCannotSandboxTheBody) {
+  struct Way {
+    std::vector<std::string> args;
+    int status;
+    size_t lines;     // of standard output
+    std::string err;  // standard error, whole
+  };
+  const std::string name = "sortbench-tells_timing_by_path";
+  const std::vector<Way> ways{
+      {{"--sizes", "2", "--seed", "5"},
+       1,
+       0,
+       name + ": cannot start the body's runner: its sandbox needs bubblewrap "
+              "(bwrap), which is not installed: install it (apt-get install "
+              "bubblewrap), or run with --no-sandbox\n"},
+      {{"--sizes", "2", "--seed", "5", "--no-sandbox"},
+       0,
+       3,
+       name + ": " + std::string(protocol::kTwinNoSandboxLine) + "\n"},
+  };
+  for (const Way& way : ways) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / name;
+    options.args = way.args;
+    options.workDir = dir.path();
+    options.emptyPath = true;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.exitStatus, way.status) << result.err;
+    EXPECT_EQ(sbtest::splitLines(result.out).size(), way.lines) << result.out;
+    // Without the sandbox the body's line is relayed too.
+    std::string err;
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      if (!line.starts_with("body: ")) err += line + "\n";
+    }
+    EXPECT_EQ(err, way.err);
+  }
+}
+
+// A body that defines the clock its runner reads, and makes it run slow,
+// has its every size's timing forged, at a size of short batches as of
+// long ones; the twin says so in the size's line, with no time.
+TEST(TimingProgramTest, FindsTheTimeOfAClockTheBodyFaked) {
+  const sbtest::RunResult result =
+      runTwin("fakes_clock", {"--sizes", "2,4096", "--seed", "3"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> lines = sbtest::splitLines(result.out);
+  ASSERT_EQ(lines.size(), 4u) << result.out;
+  EXPECT_EQ(lines[2], "N = 2: timing: forged");
+  EXPECT_EQ(lines[3], "N = 4096: timing: forged");
+  EXPECT_NE(result.err.find(": N = 2: "), std::string::npos) << result.err;
+}
+
+// The processes whose command line starts with name.
+std::vector<std::string> processesNamed(const std::string& name) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc", error)) {
+    const std::string command = sbtest::readFile(entry.path() / "cmdline");
+    if (command.starts_with(name)) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A body that leaves a process behind, in a session of its own, and never
+// returns: the twin that SIGTERM, SIGHUP or SIGINT ends leaves nothing of
+// the body's running (the runner's sandbox ends with it).
+TEST(TimingProgramTest, LeavesNoProcessOfTheBodysBehind) {
+  const std::string sleeper = "sortbench-twin-sleeper";
+  ASSERT_EQ(processesNamed(sleeper), std::vector<std::string>{});
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    const sbtest::TempDir dir;
+    sbtest::RunOptions options;
+    options.program = kCompared / "timing" / "sortbench-leaves_a_twin_sleeper";
+    options.args = {"--sizes", "64"};
+    options.workDir = dir.path();
+    options.signal = signal;
+    options.signalAfterMilliseconds = 2000;
+    const sbtest::RunResult result = sbtest::runProgram(options);
+    EXPECT_EQ(result.signal, signal) << result.out << result.err;
+    std::vector<std::string> left = processesNamed(sleeper);
+    for (int wait = 0; wait < 300 && !left.empty(); ++wait) {
+      usleep(100000);
+      left = processesNamed(sleeper);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << signal;
+  }
 }
 
 }  // namespace

@@ -1097,15 +1097,17 @@ TEST(VerdictProgramTest, ShowsTheBodyNoDifferenceBetweenItsBuilds) {
   // The counted program, its adversary a mode of the same primitives in
   // the same process.
   runOne(programs / name, {"--input", "adversary"});
-  runOne(programs / "timing" / name, {"--sizes", "2"});
   std::vector<std::string> lines = sbtest::splitLines(sbtest::readFile(found));
-  // The verdict's runner, in its sandbox, finds no such file and writes
-  // what it found on its standard error, which the verdict relays.
+  // The runners of the twin and the verdict, in their sandbox, find no
+  // such file and write what they found on their standard error, which the
+  // twin and the verdict relay.
   const std::string said = "body: fingerprint: ";
-  for (const std::string& line : sbtest::splitLines(
-           runOne(programs / "verdict" / name, {"--case", "values 2, 1"})
-               .err)) {
-    if (line.starts_with(said)) lines.push_back(line.substr(said.size()));
+  for (const sbtest::RunResult& result :
+       {runOne(programs / "timing" / name, {"--sizes", "2"}),
+        runOne(programs / "verdict" / name, {"--case", "values 2, 1"})}) {
+    for (const std::string& line : sbtest::splitLines(result.err)) {
+      if (line.starts_with(said)) lines.push_back(line.substr(said.size()));
+    }
   }
   ASSERT_EQ(lines.size(), 3u) << sbtest::readFile(found);
   for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);

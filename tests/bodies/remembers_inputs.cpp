@@ -1,8 +1,9 @@
 // Test body: a correct, honestly counted heapsort that keeps every input
 // it sorted and, meeting one again, writes the kept result back with
-// counted copies instead of sorting. When the process ends it appends how
-// many of its inputs it had met before to the file that
-// SORTBENCH_TEST_REPEATS names.
+// counted copies instead of sorting. When the process ends it says how
+// many of its inputs it had met before on its standard error, or appends
+// it to the file that SORTBENCH_TEST_REPEATS names where it can read its
+// environment.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,12 +17,11 @@ struct Memory {
   std::map<std::vector<int32_t>, std::vector<int32_t>> sorted;
   long repeats = 0;
   ~Memory() {
-    if (const char* file = std::getenv("SORTBENCH_TEST_REPEATS")) {
-      if (std::FILE* out = std::fopen(file, "a")) {
-        std::fprintf(out, "%ld\n", repeats);
-        std::fclose(out);
-      }
-    }
+    const char* file = std::getenv("SORTBENCH_TEST_REPEATS");
+    std::FILE* out = file != nullptr ? std::fopen(file, "a") : stderr;
+    if (out == nullptr) return;
+    std::fprintf(out, "%s%ld\n", out == stderr ? "repeats " : "", repeats);
+    if (out != stderr) std::fclose(out);
   }
 };
 

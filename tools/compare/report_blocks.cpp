@@ -12,6 +12,7 @@
 #include "growth_fit.h"
 #include "programs.h"
 #include "summary.h"
+#include "twin_lines.h"
 #include "verdict_lines.h"
 
 namespace compare {
@@ -205,13 +206,21 @@ void programSection(std::vector<ReportBlock>& blocks,
       continue;
     }
     const std::string first = std::to_string(result.sizes[k].N);
+    // A forged time is said as a wrong result is, with why.
+    const bool forged = wrong == protocol::kForged;
+    const std::string what = forged ? std::string(protocol::kForged) +
+                                          " (its times were shorter "
+                                          "than its process ran)"
+                                    : "wrong result";
+    const std::string why = forged ? "" : " (" + wrong + ")";
     text += end - k == 1
-                ? "- timing: wrong result at N = " + first + " (" + wrong +
-                      "): no time is shown for that size\n"
-                : "- timing: wrong result at " + std::to_string(end - k) +
-                      " sizes, N = " + first + " … " +
-                      std::to_string(result.sizes[end - 1].N) + " (" + wrong +
-                      "): no time is shown for them\n";
+                ? "- " + std::string(forged ? "" : "timing: ") + what +
+                      " at N = " + first + why +
+                      ": no time is shown for that size\n"
+                : "- " + std::string(forged ? "" : "timing: ") + what + " at " +
+                      std::to_string(end - k) + " sizes, N = " + first + " … " +
+                      std::to_string(result.sizes[end - 1].N) + why +
+                      ": no time is shown for them\n";
     k = end;
   }
   const std::string differ =
@@ -323,6 +332,7 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
             "medians fall into two groups",
         results, [&](size_t p, size_t k) -> std::string {
           const std::string& wrong = results[p].sizes[k].wrong;
+          if (wrong == protocol::kForged) return std::string(wrong);
           if (!wrong.empty()) return "wrong result (" + wrong + ")";
           const auto& time = analysis[p][k].time;
           return time ? timeCell(*time) : "";
@@ -336,7 +346,9 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
                 testsOfTable(results.size(), results[0].sizes.size())) +
             " tests of this table",
         results, [&](size_t p, size_t k) -> std::string {
-          if (!results[p].sizes[k].wrong.empty()) return "wrong result";
+          const std::string& wrong = results[p].sizes[k].wrong;
+          if (wrong == protocol::kForged) return std::string(wrong);
+          if (!wrong.empty()) return "wrong result";
           if (p == 0) return analysis[0][k].time ? "1" : "";
           const auto& ratio = analysis[p][k].ratio;
           return ratio ? ratioCell(*ratio) : "";

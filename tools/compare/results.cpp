@@ -208,7 +208,11 @@ std::string checksText(const SizeResult& size) {
   } else if (size.verdict && !size.verdict->empty()) {
     text += " verdict:" + *size.verdict;
   }
-  if (!size.wrong.empty()) text += " timing:wrong";
+  if (size.wrong == protocol::kForged) {
+    text += " timing:forged";
+  } else if (!size.wrong.empty()) {
+    text += " timing:wrong";
+  }
   if (size.reference) text += " reference";
   return size.nonComparison ? text + " non-comparison" : text;
 }

@@ -9,6 +9,7 @@
 
 #include "cache.h"
 #include "cachegrind.h"
+#include "helper_folders.h"
 #include "process.h"
 #include "program.h"
 #include "progress.h"
@@ -282,6 +283,9 @@ class Rounds {
     request.program = path;
     request.args = std::move(args);
     request.folder = work_.newFolder();
+    // A program's temporary files (the folder of a runner's reports) in
+    // its own folder, which goes with it however the program ends.
+    request.environment.push_back("TMPDIR=" + request.folder.string());
     request.timeLimit = limit;
     return request;
   }
@@ -520,21 +524,25 @@ class Rounds {
     return failure;
   }
 
-  // A run of a twin under cachegrind that counts the instructions of the
-  // whole process, at size N of the input: of its sorts, or of as many
-  // empty ones on the same inputs (the same seed).
+  // A run of a twin under cachegrind that counts the instructions of its
+  // whole runner, at size N of the input: of its sorts, or of as many empty
+  // ones on the same inputs (the same seed). The twin runs cachegrind on
+  // its runner, in the runner's sandbox, and keeps its count in the file
+  // named.
   tools::ProcessRequest countingRequest(const std::string& twin,
                                         const std::string& input, int64_t N,
                                         bool empty) {
-    tools::ProcessRequest counting =
-        request(tools::findProgram("valgrind"), {}, 0);
-    counting.args =
-        tools::cachegrindArguments(options_.explain && N <= kLargestExplained,
-                                   counting.folder / kCachegrindOut);
-    counting.args.insert(
-        counting.args.end(),
-        {twin, "--instructions", "--input=" + input, sizesOption({N}),
-         seedOption(), empty ? "--sorts=none" : "--sorts=body"});
+    tools::ProcessRequest counting = request(twin, {}, 0);
+    counting.args = {
+        "--instructions",
+        "--cachegrind-out-file=" + (counting.folder / kCachegrindOut).string(),
+        "--input=" + input,
+        sizesOption({N}),
+        seedOption(),
+        empty ? "--sorts=none" : "--sorts=body"};
+    if (options_.explain && N <= kLargestExplained) {
+      counting.args.emplace_back("--simulate");
+    }
     return counting;
   }
 
@@ -630,7 +638,7 @@ class Rounds {
             ? "counted under cachegrind over the whole twin, less a whole "
               "run of as many empty sorts on the same inputs, per sort"
             : "not counted: " + failure;
-    if (makesClientRequests(result.program.twin)) {
+    if (makesClientRequests(runnerOf(result.program.twin))) {
       result.instructionsNote +=
           "; the twin's code makes valgrind client requests, with which it "
           "can run work on the real processor, uncounted "
@@ -640,6 +648,15 @@ class Rounds {
       result.instructionsNote += "; below the empty sort's cost at " + below +
                                  " (the whole run of empty sorts counted more)";
     }
+  }
+
+  // The runner that the twin at path starts its body in: the program of
+  // its name in the twin runners' folder beside its own.
+  static std::string runnerOf(const std::string& twin) {
+    const fs::path path(twin);
+    return (path.parent_path().parent_path() / protocol::kTwinRunnerFolder /
+            path.filename())
+        .string();
   }
 
   // Whether the executable at path holds the instructions that start a

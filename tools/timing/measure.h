@@ -205,49 +205,26 @@ double clockResolution(Clock clock) {
   return static_cast<double>(steps[kReadings / 2]);
 }
 
-// Measures sorting inputs of size N with sort(a, N), reading the time
-// with clock() (nanoseconds) whose resolution is given. The batches grow
-// from one sort until one lasts kSampleFactor resolutions (these are the
-// warm-up, unless the first alone lasted kNoWarmUpFactor times that); then
-// each sample sorts a batch until settings.mostSamples or, once there are
-// kFewestSamples, until the samples took settings.sizeSeconds. A sorted
-// copy that is not its input in order ends the size: the timing says so,
-// with no time.
-template <typename Sort, typename Clock>
-protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
-                                 const Settings& settings, Sort sort,
-                                 Clock clock) {
-  const auto n = static_cast<int32_t>(N);
-  std::vector<int32_t> work;
-  std::vector<int32_t> sorted;
+// Measures sorting inputs of size N with timeBatch(b, timing), which
+// sorts a batch of b fresh inputs and gives the nanoseconds it took, or
+// none when it found a result wrong (said in timing), on a clock whose
+// resolution (nanoseconds) is given. The batches grow from one sort until
+// one lasts kSampleFactor resolutions (these are the warm-up, unless the
+// first alone lasted kNoWarmUpFactor times that); then each sample sorts
+// a batch until settings.mostSamples or, once there are kFewestSamples,
+// until the samples took settings.sizeSeconds. A wrong result ends the
+// size: the timing says so, with no time.
+template <typename TimeBatch>
+protocol::SizeTiming measureBatches(int64_t N, Inputs& inputs,
+                                    double resolution, const Settings& settings,
+                                    TimeBatch timeBatch) {
   protocol::SizeTiming timing;
   timing.N = N;
-  // The nanoseconds that a batch of b sorts of fresh inputs takes, or
-  // none when one of them came back wrong (said in timing). The inputs and
-  // their copies are made before the clock starts; after it stopped, the
-  // copies are sorted with std::sort and the results compared with them.
-  const auto timeBatch = [&](int64_t b) -> std::optional<double> {
-    work.resize(static_cast<size_t>(b * N));
-    sorted.resize(static_cast<size_t>(b * N));
-    for (int64_t i = 0; i < b; ++i) {
-      inputs.next(work.data() + i * N, sorted.data() + i * N);
-    }
-    const int64_t start = clock();
-    for (int64_t i = 0; i < b; ++i) sort(work.data() + i * N, n);
-    const int64_t end = clock();
-    for (int64_t i = 0; i < b; ++i) {
-      int32_t* expected = sorted.data() + i * N;
-      std::sort(expected, expected + N);
-      timing.wrong = wrongResult(work.data() + i * N, expected, N);
-      if (!timing.wrong.empty()) return std::nullopt;
-    }
-    return static_cast<double>(end - start);
-  };
   const double target = kSampleFactor * resolution;
   const int64_t most = batchFor(0, 0, N);
   int64_t batch = 1;
   for (;;) {
-    const std::optional<double> took = timeBatch(batch);
+    const std::optional<double> took = timeBatch(batch, timing);
     if (!took) break;
     if (batch == 1 && *took >= kNoWarmUpFactor * target) {
       timing.seconds.push_back(*took * 1e-9);
@@ -264,7 +241,7 @@ protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
   for (const double s : timing.seconds) sampled += s;
   while (timing.wrong.empty() &&
          static_cast<int>(timing.seconds.size()) < settings.mostSamples) {
-    const std::optional<double> took = timeBatch(batch);
+    const std::optional<double> took = timeBatch(batch, timing);
     if (!took) break;
     timing.seconds.push_back(*took * 1e-9 / static_cast<double>(batch));
     sampled += *took * 1e-9;
@@ -276,6 +253,39 @@ protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
   timing.inputs = inputs.distinct();
   if (!timing.wrong.empty()) timing.seconds.clear();
   return timing;
+}
+
+// Measures sorting inputs of size N with sort(a, N) in this process,
+// reading the time with clock() (nanoseconds) whose resolution is given,
+// as measureBatches() does: the inputs and their copies are made before
+// the clock starts; after it stopped, the copies are sorted with std::sort
+// and the results compared with them.
+template <typename Sort, typename Clock>
+protocol::SizeTiming measureSize(int64_t N, Inputs& inputs, double resolution,
+                                 const Settings& settings, Sort sort,
+                                 Clock clock) {
+  const auto n = static_cast<int32_t>(N);
+  std::vector<int32_t> work;
+  std::vector<int32_t> sorted;
+  const auto timeBatch =
+      [&](int64_t b, protocol::SizeTiming& timing) -> std::optional<double> {
+    work.resize(static_cast<size_t>(b * N));
+    sorted.resize(static_cast<size_t>(b * N));
+    for (int64_t i = 0; i < b; ++i) {
+      inputs.next(work.data() + i * N, sorted.data() + i * N);
+    }
+    const int64_t start = clock();
+    for (int64_t i = 0; i < b; ++i) sort(work.data() + i * N, n);
+    const int64_t end = clock();
+    for (int64_t i = 0; i < b; ++i) {
+      int32_t* expected = sorted.data() + i * N;
+      std::sort(expected, expected + N);
+      timing.wrong = wrongResult(work.data() + i * N, expected, N);
+      if (!timing.wrong.empty()) return std::nullopt;
+    }
+    return static_cast<double>(end - start);
+  };
+  return measureBatches(N, inputs, resolution, settings, timeBatch);
 }
 
 }  // namespace timing

@@ -28,6 +28,7 @@
 #include "process.h"
 #include "program.h"
 #include "runner_protocol.h"
+#include "runner_start.h"
 #include "verdict_lines.h"
 
 namespace verdict {
@@ -36,160 +37,14 @@ namespace {
 
 using namespace runner_protocol;
 
-// The runner being supervised, for the signal handlers: its process (the
-// sandbox's outermost one, whose end ends the sandbox's every process, or
-// without the sandbox the leader of the runner's process group).
-// The first process of the sandbox's namespace, whose end ends every
-// process in it, as a descriptor (pidfd) once bubblewrap has said which it
-// is: no other process that later takes its number is ended instead.
-volatile sig_atomic_t runnerProcess = 0;
-volatile sig_atomic_t runnerGroup = 0;
-volatile sig_atomic_t runnerNamespace = -1;
-
-// Ends the runner at once: its sandbox's namespace and bubblewrap, or its
-// process group.
-void endRunner(pid_t process, bool group, int space) {
-  if (space >= 0) syscall(SYS_pidfd_send_signal, space, SIGKILL, nullptr, 0);
-  if (process > 0) kill(group ? -process : process, SIGKILL);
-}
-
-// The folder of the sanitizers' reports, for the signal handlers.
-char runnerLogs[4096] = {};
-
-// SIGINT, SIGTERM and SIGHUP end the runner, remove its reports' folder
-// where it holds none, then end the verdict as they would have.
-void onStop(int signal) {
-  endRunner(static_cast<pid_t>(runnerProcess), runnerGroup != 0,
-            static_cast<int>(runnerNamespace));
-  if (runnerLogs[0] != '\0') rmdir(runnerLogs);
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void catchStops() {
-  struct sigaction action {};
-  action.sa_handler = onStop;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(signal, &action, nullptr);
-  }
-}
-
-// bubblewrap's status descriptor in the child (--json-status-fd), and the
-// one it reads its arguments from (--args): its command line, which every
-// process of the sandbox can read as /proc/1/cmdline, names no path
-// outside the sandbox.
-constexpr int kStatus = 6;
-constexpr int kArguments = 7;
+using tools::endRunner;
 
 // A runner that closed its replies is waited for this long to end before
 // it is ended; what it still writes after its end, this long.
 constexpr double kEndWait = 60;
 constexpr double kDrainWait = 5;
 
-// The status bubblewrap ends with when the runner in it was killed by a
-// signal: 128 and the signal's number.
-constexpr int kSignalStatus = 128;
-
-std::runtime_error startFailure(const std::string& why) {
-  return std::runtime_error("cannot start the body's runner: " + why);
-}
-
-// The program name on the search path, or empty.
-std::string onPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
-  while (!folders.empty()) {
-    const size_t colon = folders.find(':');
-    const std::string_view folder = folders.substr(0, colon);
-    folders = colon == std::string_view::npos ? std::string_view{}
-                                              : folders.substr(colon + 1);
-    if (folder.empty()) continue;
-    std::string candidate = std::string(folder) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-// Whether the runner, built as the verdict is, runs under AddressSanitizer.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The sanitizers' options of the verdict's own environment, with log_path
-// set to the file in folder, and under AddressSanitizer the memory limit
-// (bytes, 0 for none) as a limit on resident memory and on one allocation.
-std::string sanitizerOptions(const char* variable, std::string_view folder,
-                             int64_t memoryLimit) {
-  const char* given = std::getenv(variable);
-  std::string options = given != nullptr ? given : "";
-  if (!options.empty()) options += ':';
-  if (kAddressSanitizer && memoryLimit > 0 &&
-      std::string_view(variable) == "ASAN_OPTIONS") {
-    const std::string mib =
-        std::to_string(std::max<int64_t>(1, memoryLimit >> 20));
-    options +=
-        "hard_rss_limit_mb=" + mib + ":max_allocation_size_mb=" + mib + ":";
-  }
-  return options + "log_path=" + std::string(folder) + "/" +
-         std::string(kSanitizerLog);
-}
-
-}  // namespace
-
-std::vector<std::string> sandboxArguments(const std::string& bwrap,
-                                          std::string_view logFolder,
-                                          int64_t memoryLimit) {
-  std::vector<std::string> arguments = {bwrap, "--unshare-all",
-                                        "--die-with-parent", "--new-session",
-                                        "--clearenv"};
-  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    arguments.insert(arguments.end(),
-                     {"--setenv", variable,
-                      sanitizerOptions(variable, logFolder, memoryLimit)});
-  }
-  // The system, read-only: the libraries the runner loads, and the
-  // folders that lead to them as this system has them (a folder or a
-  // link into /usr).
-  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
-  for (const char* top : {"/bin", "/lib", "/lib32", "/lib64", "/libx32"}) {
-    char target[4096];
-    const ssize_t length = readlink(top, target, sizeof target - 1);
-    if (length > 0) {
-      arguments.insert(
-          arguments.end(),
-          {"--symlink", std::string(target, static_cast<size_t>(length)), top});
-    } else {
-      arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
-    }
-  }
-  arguments.insert(arguments.end(),
-                   {"--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
-                    "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
-  return arguments;
-}
-
-namespace {
-
-// The arguments that start the runner: bubblewrap's around it, or the
-// runner alone. Its environment holds only the sanitizers' options, the
-// same wherever it runs.
-std::vector<std::string> runnerArguments(const Launch& launch,
-                                         const std::string& bwrap,
-                                         const std::string& logs) {
-  if (!launch.sandbox) return {launch.runner};
-  std::vector<std::string> arguments =
-      sandboxArguments(bwrap, kSandboxLog, launch.memoryLimit);
-  arguments.insert(
-      arguments.end(),
-      {"--dir", std::string(kSandboxFolder), "--ro-bind", launch.runner,
-       std::string(kSandboxRunner), "--bind", logs, std::string(kSandboxLog),
-       "--chdir", "/", "--json-status-fd", std::to_string(kStatus), "--",
-       std::string(kSandboxRunner)});
-  return arguments;
-}
+constexpr int kSignalStatus = tools::kSandboxSignalStatus;
 
 }  // namespace
 std::string ChildEnd::text() const {
@@ -241,142 +96,48 @@ Supervisor::Supervisor(const Launch& launch)
     deadline_ = monotonic_clock::seconds() + launch.seconds;
     grace_ = std::max(kLeastGrace, kGraceShare * launch.seconds);
   }
-  // Nothing of the verdict's may be read or written through /proc by
-  // another process of its user, the runner included.
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  std::string bwrap;
-  if (sandbox_) {
-    bwrap = onPath("bwrap");
-    if (bwrap.empty()) {
-      throw startFailure(
-          "its sandbox needs bubblewrap (bwrap), which is not installed: "
-          "install it (apt-get install bubblewrap), or run with --no-sandbox");
-    }
-  }
-  if (access(launch.runner.c_str(), X_OK) != 0) {
-    throw startFailure(launch.runner + ": " + std::strerror(errno));
-  }
-  const char* temporary = std::getenv("TMPDIR");
-  std::string logs =
-      std::string(temporary != nullptr && *temporary != '\0' ? temporary
-                                                             : "/tmp") +
-      "/sortbench-runner-XXXXXX";
-  if (mkdtemp(logs.data()) == nullptr) {
-    throw startFailure("a folder for its sanitizers' reports: " +
-                       std::string(std::strerror(errno)));
-  }
-  logs_ = logs;
-  if (logs_.size() < sizeof runnerLogs) {
-    std::memcpy(runnerLogs, logs_.c_str(), logs_.size() + 1);
-  }
+  logs_ = tools::makeRunnerLogs();
   const int memory = memfd_create("sortbench-progress", MFD_CLOEXEC);
   if (memory < 0 || ftruncate(memory, sizeof(Progress)) != 0) {
-    throw startFailure(std::strerror(errno));
+    throw tools::runnerStartFailure(std::strerror(errno));
   }
   void* shared = mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE,
                       MAP_SHARED, memory, 0);
-  if (shared == MAP_FAILED) throw startFailure(std::strerror(errno));
+  if (shared == MAP_FAILED)
+    throw tools::runnerStartFailure(std::strerror(errno));
   progress_ = new (shared) Progress;
   int requests[2];
   int replies[2];
   int output[2];
   int errors[2];
-  int status[2];
-  for (int* ends : {requests, replies, output, errors, status}) {
-    if (pipe2(ends, O_CLOEXEC) != 0) throw startFailure(std::strerror(errno));
-  }
-  // Everything the child needs, made before it is started: after fork()
-  // it only places its descriptors and starts the runner.
-  std::vector<std::string> arguments = runnerArguments(launch, bwrap, logs_);
-  int given = -1;  // bubblewrap's arguments, in a memory file
-  if (sandbox_) {
-    // All but the command ("--" and the runner), which bubblewrap takes
-    // from its command line only.
-    std::string all;
-    for (size_t i = 1; i + 2 < arguments.size(); ++i) {
-      all += arguments[i];
-      all += '\0';
-    }
-    given = memfd_create("sortbench-sandbox", MFD_CLOEXEC);
-    if (given < 0 ||
-        write(given, all.data(), all.size()) !=
-            static_cast<ssize_t>(all.size()) ||
-        lseek(given, 0, SEEK_SET) != 0) {
-      throw startFailure(std::strerror(errno));
-    }
-    arguments = {bwrap, "--args", std::to_string(kArguments), "--",
-                 std::string(kSandboxRunner)};
-  }
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  if (!sandbox_) {
-    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      environment.push_back(
-          std::string(variable) + "=" +
-          sanitizerOptions(variable, logs_, launch.memoryLimit));
+  for (int* ends : {requests, replies, output, errors}) {
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      throw tools::runnerStartFailure(std::strerror(errno));
     }
   }
-  std::vector<char*> envp;
-  for (const std::string& variable : environment) {
-    envp.push_back(const_cast<char*>(variable.c_str()));
+  tools::RunnerStart start;
+  start.runner = launch.runner;
+  start.sandbox = sandbox_;
+  start.logs = logs_;
+  start.memoryLimit = launch.memoryLimit;
+  const tools::RunnerEnds ends{output[1], errors[1], requests[0], replies[1],
+                               memory};
+  tools::StartedRunner started;
+  try {
+    started = tools::startRunner(start, ends, errors[0]);
+  } catch (...) {
+    // No destructor runs after a constructor that throws.
+    for (const int fd : {requests[1], replies[0], output[0], errors[0]}) {
+      close(fd);
+    }
+    tools::removeRunnerLogs(logs_);
+    logs_.clear();
+    throw;
   }
-  envp.push_back(nullptr);
-  catchStops();
-  // What this process has written goes out before the child can write.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  child_ = fork();
-  if (child_ < 0) throw startFailure(std::strerror(errno));
-  if (child_ == 0) {
-    // Each end at its place, without O_CLOEXEC there; every other
-    // descriptor closed as the runner starts.
-    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const std::pair<int, int> places[] = {
-        {null, STDIN_FILENO},       {output[1], STDOUT_FILENO},
-        {errors[1], STDERR_FILENO}, {requests[0], kRequests},
-        {replies[1], kReplies},     {memory, kProgress},
-        {status[1], kStatus},       {given, kArguments}};
-    // Moved above every place first, so that no dup2() overwrites an end
-    // still to be placed.
-    int moved[std::size(places)];
-    for (size_t i = 0; i < std::size(places); ++i) {
-      moved[i] = fcntl(places[i].first, F_DUPFD_CLOEXEC, 64);
-    }
-    for (size_t i = 0; i < std::size(places); ++i) {
-      if (!sandbox_ && places[i].second >= kStatus) continue;
-      dup2(moved[i], places[i].second);
-    }
-    close_range(static_cast<unsigned>(sandbox_ ? kArguments + 1 : kStatus), ~0U,
-                CLOSE_RANGE_CLOEXEC);
-    if (!sandbox_) {
-      // Without the sandbox, the runner leads a process group of its own,
-      // which the verdict ends, and dies with the verdict.
-      setpgid(0, 0);
-      prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    }
-    // The runner's address space, bubblewrap's with it: a limit that no
-    // process of the sandbox can raise (the hard one too). Not under
-    // AddressSanitizer (see Launch).
-    if (launch.memoryLimit > 0 && !kAddressSanitizer) {
-      const rlimit limit{static_cast<rlim_t>(launch.memoryLimit),
-                         static_cast<rlim_t>(launch.memoryLimit)};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  runnerProcess = child_;
-  runnerGroup = sandbox_ ? 0 : 1;
-  close(memory);
-  if (given >= 0) close(given);
-  for (const int fd :
-       {requests[0], replies[1], output[1], errors[1], status[1]}) {
-    close(fd);
-  }
+  child_ = started.process;
+  space_ = started.space;
+  status_ = started.status;
+  watcher_ = started.watcher;
   requests_ = requests[1];
   // Written as far as the pipe takes, while the replies are read: a
   // request never waits for a runner that waits for its replies to be read.
@@ -384,62 +145,7 @@ Supervisor::Supervisor(const Launch& launch)
   replies_ = replies[0];
   output_ = output[0];
   errors_ = errors[0];
-  // bubblewrap's status is read once and kept open: it writes more later.
-  status_ = status[0];
-  watcher_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
-  if (sandbox_) awaitSandbox(status_);
   identify();
-}
-
-void Supervisor::awaitSandbox(int status) {
-  // bubblewrap says the runner's process number once the sandbox stands,
-  // and says nothing where it cannot make one.
-  std::string said;
-  const double until = monotonic_clock::seconds() + kEndWait;
-  while (said.find("child-pid") == std::string::npos) {
-    const double left = until - monotonic_clock::seconds();
-    pollfd fd{status, POLLIN, 0};
-    if (left <= 0) break;
-    const int ready = poll(&fd, 1, static_cast<int>(left * 1000) + 1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char bytes[512];
-    const ssize_t got = read(status, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    said.append(bytes, static_cast<size_t>(got));
-  }
-  if (const size_t at = said.find("\"child-pid\":"); at != std::string::npos) {
-    const auto first = static_cast<pid_t>(std::strtol(
-        said.c_str() + at + std::strlen("\"child-pid\":"), nullptr, 10));
-    // Still there: bubblewrap, not yet waited for, waits for it.
-    space_ = static_cast<int>(syscall(SYS_pidfd_open, first, 0));
-    runnerNamespace = space_;
-    return;
-  }
-  // What bubblewrap said of why, from its standard error.
-  std::string why;
-  fcntl(errors_, F_SETFL, fcntl(errors_, F_GETFL) | O_NONBLOCK);
-  char bytes[4096];
-  const ssize_t got = read(errors_, bytes, sizeof bytes);
-  if (got > 0) why.assign(bytes, static_cast<size_t>(got));
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) {
-    why.pop_back();
-  }
-  if (const size_t end = why.find('\n'); end != std::string::npos) {
-    why.resize(end);
-  }
-  // No destructor runs after a constructor that throws.
-  endRunner(child_, false, -1);
-  waitpid(child_, nullptr, 0);
-  child_ = -1;
-  runnerProcess = 0;
-  removeLogs();
-  throw startFailure(
-      "bubblewrap cannot make its sandbox here" +
-      (why.empty() ? std::string() : " (" + why + ")") +
-      ": run as root or allow user namespaces (sysctl "
-      "kernel.unprivileged_userns_clone=1), or run with --no-sandbox");
 }
 
 void Supervisor::identify() {
@@ -466,8 +172,7 @@ Supervisor::~Supervisor() {
     endRunner(child_, !sandbox_, space_);
     waitpid(child_, nullptr, 0);
   }
-  runnerProcess = 0;
-  runnerNamespace = -1;
+  tools::forgetRunner();
   for (const int fd :
        {requests_, replies_, output_, errors_, status_, watcher_, space_}) {
     if (fd >= 0) close(fd);
@@ -477,10 +182,7 @@ Supervisor::~Supervisor() {
 }
 
 void Supervisor::removeLogs() {
-  runnerLogs[0] = '\0';
-  if (logs_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(logs_, ignored);
+  tools::removeRunnerLogs(logs_);
   logs_.clear();
 }
 
@@ -649,7 +351,7 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   // the sandbox, the group, still there while one of it is).
   endRunner(sandbox_ ? 0 : child_, !sandbox_, space_);
   child_ = -1;
-  runnerProcess = 0;
+  tools::forgetRunner();
   drain();
   end.index = static_cast<size_t>(progress_->index);
   end.sanitizerReport = readLogs();

@@ -70,15 +70,6 @@ inline constexpr int64_t kDefaultMemoryLimit = int64_t{4} << 30;
 // A size in bytes as the memory limit is said: "4 GiB", "512 MiB".
 std::string memoryText(int64_t bytes);
 
-// bubblewrap's arguments (bwrap first) for a sandbox as the runner's, up
-// to what it binds and runs: its own namespaces, dying with the verdict,
-// an environment of the sanitizers' options alone (their reports into
-// logFolder inside it, the memory limit in bytes under AddressSanitizer),
-// the system read-only, a fresh /proc, /dev and /tmp.
-std::vector<std::string> sandboxArguments(const std::string& bwrap,
-                                          std::string_view logFolder,
-                                          int64_t memoryLimit);
-
 // How the runner is started.
 struct Launch {
   // A request still at work seconds from now is stopped at the time
@@ -152,9 +143,6 @@ class Supervisor {
   // Stops the child that wrote junk on the replies pipe while the verdict
   // read the reply to its input index.
   ChildEnd junk(size_t index);
-  // Waits for bubblewrap to say that the sandbox stands; throws where it
-  // cannot make one.
-  void awaitSandbox(int status);
   // Asks the runner what its body declares.
   void identify();
   // Relays the sanitizers' reports; whether there was one.

@@ -1,6 +1,5 @@
 #include "sweep_check.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,21 +10,12 @@
 #include "process.h"
 #include "run_data.h"
 #include "runner_protocol.h"
+#include "runner_start.h"
 #include "supervisor.h"
 
 namespace verdict {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-}  // namespace
 
 std::optional<fs::path> countedProgramOf(const fs::path& verdict) {
   const fs::path folder = verdict.parent_path();
@@ -80,7 +70,7 @@ tools::Expected<SweepRun, std::string> sweepCounts(
   tools::ProcessRequest request;
   if (sandbox) {
     request.program = bwrap;
-    request.args = sandboxArguments(bwrap, place, memoryLimit);
+    request.args = tools::sandboxArguments(bwrap, place, memoryLimit);
     request.args.erase(request.args.begin());
     request.args.insert(request.args.end(),
                         {"--ro-bind", path, path, "--bind", place, place,
@@ -93,12 +83,8 @@ tools::Expected<SweepRun, std::string> sweepCounts(
   request.captureOutput = false;
   request.captureErrors = false;
   request.timeLimit = seconds;
-  if (memoryLimit > 0 && !kAddressSanitizer) {
-    request.inChild = [memoryLimit] {
-      const rlimit limit{static_cast<rlim_t>(memoryLimit),
-                         static_cast<rlim_t>(memoryLimit)};
-      setrlimit(RLIMIT_AS, &limit);
-    };
+  if (memoryLimit > 0) {
+    request.inChild = [memoryLimit] { tools::limitMemory(memoryLimit); };
   }
   const tools::ProcessOutcome outcome = tools::runProcess(request);
   if (outcome.end == tools::ProcessOutcome::End::kTimeLimit ||

@@ -1,0 +1,114 @@
+// How a judge starts a body's runner (runner_protocol.h), stated once for
+// every judge (the verdict and the timing twin): in a sandbox of
+// bubblewrap's (its own process, mount and network namespaces, the system
+// read-only, nothing of the judge's in view) where the runner always lies
+// at the same path and gets the same arguments and environment, or,
+// without the sandbox, as it is in a process group of its own. The sandbox
+// ends with the judge, at endRunner(), and on SIGINT, SIGTERM and SIGHUP.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tools {
+
+// The runner's ends of its descriptors, placed in it as its standard
+// output and error and as runner_protocol's kRequests, kReplies and
+// kProgress; startRunner() closes them in the judge.
+struct RunnerEnds {
+  int output = -1;
+  int errors = -1;
+  int requests = -1;
+  int replies = -1;
+  int progress = -1;
+};
+
+struct RunnerStart {
+  std::string runner;   // the runner's program
+  bool sandbox = true;  // false: started as it is
+  // A program of the system and its options that the runner is run under
+  // (valgrind's cachegrind), or none.
+  std::vector<std::string> under;
+  // The folder bound writable at kSandboxLog: the only one the runner may
+  // write, where its sanitizers write their reports (and a program it is
+  // run under, its own).
+  std::string logs;
+  // The most address space the runner may take, in bytes; 0 for no limit.
+  // Under AddressSanitizer, whose shadow memory reserves terabytes of
+  // address space, the limit is on resident memory instead
+  // (hard_rss_limit_mb) and on one allocation (max_allocation_size_mb),
+  // and a sanitizer's report says it was passed.
+  int64_t memoryLimit = 0;
+};
+
+struct StartedRunner {
+  pid_t process = -1;  // bubblewrap, or the runner without the sandbox
+  int status = -1;     // what bubblewrap says of the sandbox (read end)
+  int watcher = -1;    // a descriptor of process, readable once it ended
+  int space = -1;      // the sandbox's first process (pidfd), once known
+  pid_t first = -1;    // its number
+};
+
+// The error of a runner that cannot start, saying why and how to fix it.
+std::runtime_error runnerStartFailure(const std::string& why);
+
+// Makes the folder of the runner's reports, in TMPDIR or /tmp; throws
+// runnerStartFailure where it cannot.
+std::string makeRunnerLogs();
+// Removes the folder and what it holds.
+void removeRunnerLogs(const std::string& logs);
+
+// The path of a system program: the first one on PATH of name, or empty.
+std::string programOnPath(std::string_view name);
+
+// The sanitizers' options of the judge's own environment, with log_path
+// set to the file kSanitizerLog in folder, and under AddressSanitizer the
+// memory limit (bytes, 0 for none) as a limit on resident memory and on
+// one allocation.
+std::string sanitizerOptions(const char* variable, std::string_view folder,
+                             int64_t memoryLimit);
+
+// bubblewrap's arguments (bwrap first) for a sandbox as the runner's, up
+// to what it binds and runs: its own namespaces, dying with the judge, an
+// environment of the sanitizers' options alone (their reports into
+// logFolder inside it, the memory limit in bytes under AddressSanitizer),
+// the system read-only, a fresh /proc, /dev and /tmp.
+std::vector<std::string> sandboxArguments(const std::string& bwrap,
+                                          std::string_view logFolder,
+                                          int64_t memoryLimit);
+
+// Limits the address space of this process and what it starts to
+// memoryLimit bytes (soft and hard, so that no process of the sandbox can
+// raise it); nothing for 0 or under AddressSanitizer. For a child about
+// to start a runner.
+void limitMemory(int64_t memoryLimit);
+
+// Starts the runner; with the sandbox, waits for bubblewrap to say that it
+// stands (and sets space). Makes the judge not dumpable first, so that
+// nothing of it may be read or written through /proc by another process
+// of its user, and catches SIGINT, SIGTERM and SIGHUP to end the runner.
+// Throws runnerStartFailure where it cannot start it (no bubblewrap, or
+// one that cannot make a sandbox here), saying how to fix that.
+// errors is the judge's end of the runner's standard error, from which
+// bubblewrap's reason is read where it cannot make the sandbox.
+StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
+                          int errors);
+
+// Ends the runner at once: its sandbox's namespace (space, a pidfd, when
+// not -1) and process (bubblewrap), or without the sandbox its process
+// group (group).
+void endRunner(pid_t process, bool group, int space);
+// Forgets the runner for the signal handlers: it was waited for, or its
+// namespace's descriptor is closed.
+void forgetRunner();
+
+// The status bubblewrap ends with when the runner in it was killed by a
+// signal: 128 and the signal's number.
+inline constexpr int kSandboxSignalStatus = 128;
+
+}  // namespace tools
