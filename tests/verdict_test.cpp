@@ -1130,12 +1130,13 @@ TEST(VerdictProgramTest, ShowsTheBodyTheSameGlobalsInTheTwinAndTheRunner) {
   const sbtest::RunResult twin =
       sbtest::runIn(dir.path(), folder / "timing" / name, {"--sizes", "2,3"});
   EXPECT_EQ(twin.exitStatus, 0) << twin.err;
+  // The twin and the verdict relay what their runners wrote after
+  // "body: ".
   std::vector<std::string> lines;
   for (const std::string& line : sbtest::splitLines(twin.err)) {
-    if (line.starts_with(said)) lines.push_back(line);
+    if (line.starts_with("body: " + said)) lines.push_back(line.substr(6));
   }
   ASSERT_EQ(lines.size(), 1u) << twin.err;
-  // The verdict relays what its runner wrote after "body: ".
   const sbtest::RunResult verdict =
       sbtest::runIn(dir.path(), folder / "verdict" / name,
                     {"--input", "random", "--max-n", "8"});
