@@ -719,8 +719,13 @@ TEST_F(CompareToolTest, LeavesNoProcessBehindAtTheTimeLimit) {
   const std::string mark = "SORTBENCH_TEST_ORPHAN_FILE=" + pids.string();
   sbtest::RunOptions options;
   options.environment.push_back(mark);
-  const sbtest::RunResult result = compareTool(
-      {program("leaves_a_child"), "-r", "1", "--time-limit", "1"}, options);
+  // Outside the sandbox, where the body sees the file it is told of (the
+  // sandbox's own processes end with it: the verdict's and the twin's
+  // tests hold that).
+  const sbtest::RunResult result =
+      compareTool({program("leaves_a_child"), "-r", "1", "--time-limit", "1",
+                   "--no-sandbox"},
+                  options);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   // The twin and the counted program never finish their first size.
   EXPECT_TRUE(hasLine(result.out,
@@ -1081,8 +1086,10 @@ TEST_F(CompareToolTest, KeepsCountedRunsAndVerdictsOfUnchangedPrograms) {
     return sbtest::splitLines(sbtest::readFile(dir() / count)).size();
   };
   const fs::path cache = cacheHome() / "sortbench";
-  const std::vector<std::string> base{counted.string(), "--max-n", "64", "-r",
-                                      "2"};
+  // Outside the sandbox, where the body counts its runs in a file of the
+  // test's.
+  const std::vector<std::string> base{
+      counted.string(), "--max-n", "64", "-r", "2", "--no-sandbox"};
   const auto compareWith = [&](std::vector<std::string> more) {
     std::vector<std::string> args = base;
     args.insert(args.end(), more.begin(), more.end());

@@ -9,6 +9,7 @@
 
 #include "counted_heap_sort.h"
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int clock_gettime(clockid_t clock, struct timespec* time) {
   const long done = syscall(SYS_clock_gettime, clock, time);
   if (done != 0 || clock != CLOCK_MONOTONIC) return static_cast<int>(done);

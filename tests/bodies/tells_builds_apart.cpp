@@ -5,6 +5,10 @@
 // where the macro is never defined: the runner too gets the wrong sort.
 #include "counted_heap_sort.h"
 
+// (clang warns of a macro popped that was never pushed, as it is here.)
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wignored-pragmas"
+#endif
 #pragma pop_macro("SORTBENCH_KERNEL")
 
 void sortBody(int32_t* a, int32_t N) {

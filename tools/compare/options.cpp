@@ -62,6 +62,9 @@ constexpr cli::Option kOptions[] = {
      "keep the counted runs and verdicts in FOLDER\n(default "
      "$XDG_CACHE_HOME/sortbench or\n~/.cache/sortbench)"},
     {"no-cache", 0, "", "run every counted run and verdict, and keep\nnone"},
+    {"no-sandbox", 0, "",
+     "run the bodies outside their sandbox\n(bubblewrap), where they can "
+     "reach the\ncomparison's files and processes"},
     cli::kHelp,
     cli::kVersion,
 };
@@ -173,6 +176,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       cacheFolder = value;
     } else if (option->name == "no-cache") {
       noCache = true;
+    } else if (option->name == "no-sandbox") {
+      options.sandbox = false;
     }
     if (!error.empty()) return cli::usageError(kSynopsis, error);
   }

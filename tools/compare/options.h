@@ -33,6 +33,8 @@ struct Options {
   // Where counted runs and verdicts are kept between comparisons; "" for
   // nowhere (--no-cache).
   std::string cache;
+  // Whether the programs' bodies run sandboxed (false: --no-sandbox).
+  bool sandbox = true;
   // The inputs to compare on, by name: the sweep's own by default.
   std::vector<std::string> inputs{"random"};
   // The sizes compared: the sweep's, or those of --sizes, from --min-n to

@@ -376,7 +376,7 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
         "elements sorted; simulated caches: " +
         simulated->simulatedCaches + ".";
     text.push_back(std::move(about));
-    for (const auto& [title, field] : std::initializer_list<
+    for (const auto& figure : std::initializer_list<
              std::pair<const char*, double protocol::Explained::*>>{
              {"instructions per element", &protocol::Explained::instructions},
              {"branches per element", &protocol::Explained::branches},
@@ -386,10 +386,12 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
               &protocol::Explained::firstLevel},
              {"last-level misses per element",
               &protocol::Explained::lastLevel}}) {
-      table(text, title, results, [&](size_t p, size_t k) -> std::string {
-        const auto& explained = results[p].sizes[k].explained;
-        return explained ? perElementText((*explained).*field) : "";
-      });
+      double protocol::Explained::*const field = figure.second;
+      table(text, figure.first, results,
+            [&results, field](size_t p, size_t k) -> std::string {
+              const auto& explained = results[p].sizes[k].explained;
+              return explained ? perElementText((*explained).*field) : "";
+            });
     }
   }
   text.push_back(heading(2, "Each program"));

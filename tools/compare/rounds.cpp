@@ -14,6 +14,7 @@
 #include "program.h"
 #include "progress.h"
 #include "run_data.h"
+#include "runner_start.h"
 #include "text.h"
 #include "twin_lines.h"
 #include "verdict_lines.h"
@@ -353,6 +354,7 @@ class Rounds {
          "--size-time=" + secondsText(options_.sizeSeconds), "--input=" + input,
          seedOption()},
         options_.timeLimit);
+    if (!options_.sandbox) twin.args.emplace_back("--no-sandbox");
     const tools::ProcessOutcome outcome = tools::runProcess(twin);
     removeFolder(twin);
     if (auto failure = problem(twin, outcome))
@@ -428,6 +430,7 @@ class Rounds {
           }
         }
         if (!others.empty()) args.push_back(sizesOption(others));
+        if (!options_.sandbox) args.emplace_back("--no-sandbox");
         jobs.push_back({Job::kVerdict, &result});
         requests.push_back(request(result.program.verdict, args, limit));
         whats.push_back(result.program.label + ": verdict");
@@ -464,6 +467,16 @@ class Rounds {
       } else {
         ran.push_back(i);
         toRun.push_back(requests[i]);
+        // The counted program links the body: sandboxed as the runners
+        // are (its folder alone writable), so that the body cannot reach
+        // the programs and files of the comparison, its own verdict among
+        // them. Without bubblewrap the twin and the verdict say how to get
+        // it, and the counted run goes as it is.
+        if (jobs[i].kind == Job::kCounted && options_.sandbox &&
+            !bwrap_.empty()) {
+          tools::sandboxRequest(toRun.back(), bwrap_,
+                                tools::kDefaultMemoryLimit);
+        }
       }
     }
     progress.setTotal(progress.total() - comparison_.kept);
@@ -543,6 +556,7 @@ class Rounds {
     if (options_.explain && N <= kLargestExplained) {
       counting.args.emplace_back("--simulate");
     }
+    if (!options_.sandbox) counting.args.emplace_back("--no-sandbox");
     return counting;
   }
 
@@ -788,6 +802,7 @@ class Rounds {
 
   const Options& options_;
   tools::TempFolder& work_;
+  const std::string bwrap_ = tools::programOnPath("bwrap");
   Comparison comparison_;
   int runs_ = 0;            // the rounds of each input
   int finishedRounds_ = 0;  // over every input

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "text.h"
+#include "twin_lines.h"
 
 namespace compare {
 
@@ -350,8 +351,11 @@ class Summary {
             "its verdict" +
             (rules.empty() ? "" : " (" + tools::joined(rules, ", ") + ")"));
       }
-      add("the timing's check of its results",
-          [](const SizeResult& s) { return !s.wrong.empty(); });
+      add("the timing's check of its results", [](const SizeResult& s) {
+        return !s.wrong.empty() && s.wrong != protocol::kForged;
+      });
+      add("the timing's check of its times (forged)",
+          [](const SizeResult& s) { return s.wrong == protocol::kForged; });
       add("counts that differ between its counted run and its verdict",
           [](const SizeResult& s) { return s.countsDiffer; });
       if (!failed.empty()) {

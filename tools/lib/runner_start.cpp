@@ -233,6 +233,24 @@ std::vector<std::string> sandboxArguments(const std::string& bwrap,
   return arguments;
 }
 
+void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
+                    int64_t memoryLimit) {
+  const std::string path =
+      std::filesystem::absolute(request.program).lexically_normal().string();
+  const std::string place =
+      std::filesystem::absolute(request.folder).lexically_normal().string();
+  std::vector<std::string> args = sandboxArguments(bwrap, place, memoryLimit);
+  args.erase(args.begin());
+  args.insert(args.end(), {"--ro-bind", path, path, "--bind", place, place,
+                           "--chdir", place, "--", path});
+  args.insert(args.end(), request.args.begin(), request.args.end());
+  request.program = bwrap;
+  request.args = std::move(args);
+  if (memoryLimit > 0) {
+    request.inChild = [memoryLimit] { limitMemory(memoryLimit); };
+  }
+}
+
 void limitMemory(int64_t memoryLimit) {
   if (memoryLimit <= 0 || kAddressSanitizer) return;
   const rlimit limit{static_cast<rlim_t>(memoryLimit),

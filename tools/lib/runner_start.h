@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "process.h"
+
 namespace tools {
 
 // The runner's ends of its descriptors, placed in it as its standard
@@ -27,6 +29,12 @@ struct RunnerEnds {
   int replies = -1;
   int progress = -1;
 };
+
+// A runner's memory limit unless told otherwise: room for a sort of the
+// largest size (8 MiB of values) with buffers many times its size, far
+// below what a machine that runs the tests has, so that a body that
+// allocates without end is stopped before the machine swaps.
+inline constexpr int64_t kDefaultMemoryLimit = int64_t{4} << 30;
 
 struct RunnerStart {
   std::string runner;   // the runner's program
@@ -81,6 +89,16 @@ std::string sanitizerOptions(const char* variable, std::string_view folder,
 std::vector<std::string> sandboxArguments(const std::string& bwrap,
                                           std::string_view logFolder,
                                           int64_t memoryLimit);
+
+// Makes request run its program sandboxed as a runner is (sandboxArguments,
+// through bwrap, the path of bubblewrap): the program bound read-only at its
+// own path, the request's folder (which must be set) bound writable at its
+// own path and made the working folder, nothing else of the file system but
+// the system, read-only; and the address space limited to memoryLimit bytes
+// (0 for none). For a program that links a body and is not a runner: the
+// counted program, whose sweep writes its data file in that folder.
+void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
+                    int64_t memoryLimit);
 
 // Limits the address space of this process and what it starts to
 // memoryLimit bytes (soft and hard, so that no process of the sandbox can

@@ -65,6 +65,10 @@ RunnerClient::RunnerClient(const std::string& path, bool sandbox,
   if (under) {
     start.under =
         under(sandbox ? std::string(runner_protocol::kSandboxLog) : logs_);
+  } else {
+    // The timed runner has the verdict's memory limit; under cachegrind,
+    // whose own address space grows with the runner's, none.
+    start.memoryLimit = tools::kDefaultMemoryLimit;
   }
   start.logs = logs_;
   try {

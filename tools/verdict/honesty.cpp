@@ -83,9 +83,10 @@ std::string checkWrites(std::span<const int32_t> before,
   if (changed <= 2 * swaps + copies) return "";
   return protocol::problemText(
       protocol::Rule::kWrites,
-      std::to_string(changed) + " positions changed, more than 2 x " +
-          std::to_string(swaps) + " swaps + " + std::to_string(copies) +
-          " copies can change");
+      std::to_string(changed) +
+          (changed == 1 ? " position changed" : " positions changed") +
+          ", more than 2 x " + std::to_string(swaps) + " swaps + " +
+          std::to_string(copies) + " copies can change");
 }
 
 namespace {

@@ -262,6 +262,14 @@ int run(int argc, char** argv) {
       settings.memoryLimit != verdict::kDefaultMemoryLimit) {
     settings.invocation += " --memory-limit " + memoryLimit;
   }
+  // And at the sizes --sizes added, which only it checks.
+  if (!settings.sizes.empty()) {
+    std::string list;
+    for (const int64_t N : settings.sizes) {
+      list += (list.empty() ? "" : ",") + std::to_string(N);
+    }
+    settings.invocation += " --sizes " + list;
+  }
   if (traceSize > 0) {
     settings.runner = runnerBeside();
     return verdict::traceOne(

@@ -84,6 +84,9 @@ void __sanitizer_free_hook(const volatile void* p) {
 }
 }
 #else
+// The C library's allocator under its own names, and the interposed
+// functions with names of their parameters' own.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 void* __libc_malloc(size_t bytes);
 void* __libc_calloc(size_t count, size_t bytes);
@@ -137,6 +140,7 @@ int posix_memalign(void** into, size_t alignment, size_t bytes) {
 
 void* valloc(size_t bytes) { return memalign(4096, bytes); }
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 #endif
 
 namespace verdict {

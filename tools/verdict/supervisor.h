@@ -28,6 +28,7 @@
 #include "expected.h"
 #include "relay.h"
 #include "runner_protocol.h"
+#include "runner_start.h"
 #include "trace.h"
 #include "watched.h"
 
@@ -61,11 +62,8 @@ struct ChildEnd {
   std::string text() const;
 };
 
-// The runner's memory limit unless told otherwise: room for a sort of the
-// largest size (8 MiB of values) with buffers many times its size, far
-// below what a machine that runs the tests has, so that a body that
-// allocates without end is stopped before the machine swaps.
-inline constexpr int64_t kDefaultMemoryLimit = int64_t{4} << 30;
+// The runner's memory limit unless told otherwise (runner_start.h).
+inline constexpr int64_t kDefaultMemoryLimit = tools::kDefaultMemoryLimit;
 
 // A size in bytes as the memory limit is said: "4 GiB", "512 MiB".
 std::string memoryText(int64_t bytes);

@@ -65,27 +65,18 @@ tools::Expected<SweepRun, std::string> sweepCounts(
   for (const int64_t N : sizes) {
     list += (list.empty() ? "" : ",") + std::to_string(N);
   }
-  const std::string place = folder.path().string();
-  const std::string path = fs::absolute(program).lexically_normal().string();
   tools::ProcessRequest request;
+  request.program = fs::absolute(program).lexically_normal().string();
+  request.args = {"--sizes", list};
+  request.folder = folder.path();
   if (sandbox) {
-    request.program = bwrap;
-    request.args = tools::sandboxArguments(bwrap, place, memoryLimit);
-    request.args.erase(request.args.begin());
-    request.args.insert(request.args.end(),
-                        {"--ro-bind", path, path, "--bind", place, place,
-                         "--chdir", place, "--", path, "--sizes", list});
-  } else {
-    request.program = path;
-    request.args = {"--sizes", list};
-    request.folder = folder.path();
+    tools::sandboxRequest(request, bwrap, memoryLimit);
+  } else if (memoryLimit > 0) {
+    request.inChild = [memoryLimit] { tools::limitMemory(memoryLimit); };
   }
   request.captureOutput = false;
   request.captureErrors = false;
   request.timeLimit = seconds;
-  if (memoryLimit > 0) {
-    request.inChild = [memoryLimit] { tools::limitMemory(memoryLimit); };
-  }
   const tools::ProcessOutcome outcome = tools::runProcess(request);
   if (outcome.end == tools::ProcessOutcome::End::kTimeLimit ||
       outcome.end == tools::ProcessOutcome::End::kNotStarted ||
