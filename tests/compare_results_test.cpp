@@ -286,6 +286,19 @@ TEST(CompareResultsTest, KeepsTheDatasheetOfAPassingVerdictOnly) {
     EXPECT_EQ(compare::datasheetSummary(result),
               std::string("datasheet not known (") + c.reason + ")");
   }
+  // Fields the verdict could not tell say so, without their reasons cut.
+  compare::ProgramResult unmeasured = compare::resultAt(program, {2});
+  unmeasured.datasheet = {
+      {"stable", "yes (8562 arrays)"},
+      {"extra memory at most", "heap not measured; stack not measured"},
+      {"in place", "not known (its heap and stack were not both measured)"},
+      {"adaptive",
+       "not known (random and the presorted inputs, all of them, "
+       "were not sorted at one size)"},
+      {"worst input found", "not known (no size, of any input)"}};
+  EXPECT_EQ(compare::datasheetSummary(unmeasured),
+            "stable: yes, in place: not known (heap not measured), adaptive: "
+            "not known, worst input found: not known");
   compare::ProgramResult none = compare::resultAt(compare::Program{}, {2});
   EXPECT_EQ(compare::datasheetSummary(none),
             "datasheet not known (no verdict program)");

@@ -232,9 +232,11 @@ std::string noDatasheetReason(const ProgramResult& result) {
 
 namespace {
 
-// text up to the first of stops, or all of it.
+// text up to the first of stops, or all of it; a value not known is only
+// that, as its reason would be cut anywhere.
 std::string before(const std::string& text,
                    std::initializer_list<std::string_view> stops) {
+  if (text.starts_with("not known")) return "not known";
   size_t end = text.size();
   for (const std::string_view stop : stops) {
     end = std::min(end, text.find(stop));
