@@ -219,3 +219,87 @@ TEST(CompareResultsTest, CountsChecksAndNotesAgreeOnTheSizesReached) {
 }
 
 }  // namespace
+
+// The datasheet after a passing verdict's last line is kept field by
+// field; a failed verdict, or one cut before its last line, says nothing
+// of the kind of sort, even where datasheet lines came before.
+TEST(CompareResultsTest, KeepsTheDatasheetOfAPassingVerdictOnly) {
+  const std::vector<protocol::DatasheetField> sheet{
+      {"stable", "yes (10242 arrays)"},
+      {"extra memory",
+       "heap ~ N (4.0 MiB at N = 2097151); stack ~ log N (1.8 KiB at N = "
+       "2097151) on random"},
+      {"extra memory at most",
+       "heap ~ N (4.0 MiB at N = 2097151); stack ~ log N (1.8 KiB at N = "
+       "2097151) on random"},
+      {"in place", "no (heap ~ N)"},
+      {"adaptive",
+       "sorted 0.07×, reversed 0.52× the compares of random at N = 2^14; "
+       "moves: sorted 0.00×, reversed 1.00×"},
+      {"worst input found",
+       "adversary, compares ~ N log N (1.05× random's at N = 2^14)"}};
+  std::string block = std::string(protocol::kDatasheetStart) + "\n";
+  for (const protocol::DatasheetField& field : sheet) {
+    block += protocol::datasheetLine(field) + "\n";
+  }
+  const std::string start = protocol::headerLine("merge.cpp") + "\n" +
+                            protocol::okLine(2, 1, 0, 2) + "\n";
+
+  compare::Program program;
+  program.verdict = "sortbench-merge";
+  compare::ProgramResult passed = compare::resultAt(program, {2});
+  compare::addVerdict(
+      passed, start + protocol::passedLine("at all 20 sizes") + "\n" + block);
+  EXPECT_EQ(passed.verdictNote, "passed at all 20 sizes");
+  ASSERT_EQ(passed.datasheet.size(), sheet.size());
+  for (size_t f = 0; f < sheet.size(); ++f) {
+    EXPECT_EQ(passed.datasheet[f].field, sheet[f].field);
+    EXPECT_EQ(compare::datasheetValue(passed, sheet[f].field), sheet[f].value);
+  }
+  EXPECT_EQ(compare::noDatasheetReason(passed), "");
+  EXPECT_EQ(compare::datasheetSummary(passed),
+            "stable: yes, in place: no (heap ~ N), adaptive: sorted 0.07×, "
+            "worst input found: adversary, compares ~ N log N");
+
+  struct Case {
+    const char* what;
+    std::string output;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"failed",
+       start + protocol::failedLine("out of order at N = 4") + "\n" + block,
+       "its verdict failed"},
+      {"cut before its last line", start + block, "its verdict did not finish"},
+      {"passed without a datasheet",
+       start + protocol::passedLine("at all 20 sizes") + "\n",
+       "its verdict gave none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    compare::ProgramResult result = compare::resultAt(program, {2});
+    result.datasheet = sheet;  // from an earlier reading: not kept
+    compare::addVerdict(result, c.output);
+    EXPECT_TRUE(result.datasheet.empty());
+    EXPECT_EQ(compare::datasheetValue(result, "stable"), "");
+    EXPECT_EQ(compare::noDatasheetReason(result), c.reason);
+    EXPECT_EQ(compare::datasheetSummary(result),
+              std::string("datasheet not known (") + c.reason + ")");
+  }
+  // Fields the verdict could not tell say so, without their reasons cut.
+  compare::ProgramResult unmeasured = compare::resultAt(program, {2});
+  unmeasured.datasheet = {
+      {"stable", "yes (8562 arrays)"},
+      {"extra memory at most", "heap not measured; stack not measured"},
+      {"in place", "not known (its heap and stack were not both measured)"},
+      {"adaptive",
+       "not known (random and the presorted inputs, all of them, "
+       "were not sorted at one size)"},
+      {"worst input found", "not known (no size, of any input)"}};
+  EXPECT_EQ(compare::datasheetSummary(unmeasured),
+            "stable: yes, in place: not known (heap not measured), adaptive: "
+            "not known, worst input found: not known");
+  compare::ProgramResult none = compare::resultAt(compare::Program{}, {2});
+  EXPECT_EQ(compare::datasheetSummary(none),
+            "datasheet not known (no verdict program)");
+}

@@ -105,10 +105,11 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
             "p_adjusted,unstable,samples,instructions_per_sort,input,"
             "two_states,timing_wrong,instructions_per_element,"
             "branches_per_element,mispredicted_per_element,"
-            "d1_misses_per_element,ll_misses_per_element");
+            "d1_misses_per_element,ll_misses_per_element,stable,extra_memory,"
+            "extra_memory_at_most,in_place,adaptive,worst_input_found");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 30u) << i;
+    ASSERT_EQ(row.size(), 36u) << i;
     const size_t k = (i - 1) % 20;
     const int64_t N = int64_t{2} << k;
     EXPECT_EQ(row[1], std::to_string(N));
@@ -123,6 +124,10 @@ TEST_F(CompareToolTest, ComparesCountsChecksAndTimesOfSeveralPrograms) {
                             : "unsorted verdict:not reached timing:wrong")
           << N;
       EXPECT_EQ(row[24], "not in order") << N;
+      // Its verdict failed: no datasheet, rather than a guess.
+      for (size_t field = 30; field < 36; ++field) {
+        EXPECT_EQ(row[field], "") << N << ": column " << field;
+      }
       for (const size_t timed :
            {6U, 7U, 8U, 9U, 11U, 14U, 15U, 19U, 20U, 23U}) {
         EXPECT_EQ(row[timed], "") << N << ": column " << timed;
@@ -242,7 +247,7 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
   for (size_t k = 0; k < 20; ++k) {
     const std::vector<std::string>& row = rows[k + 1];
     const std::string N = std::to_string(int64_t{2} << k);
-    ASSERT_EQ(row.size(), 30u) << N;
+    ASSERT_EQ(row.size(), 36u) << N;
     const bool counted = !row[2].empty();
     if (counted) {
       EXPECT_EQ(reached, k) << "N = " << N << " counted after a gap";
@@ -281,7 +286,11 @@ TEST_F(CompareToolTest, KeepsTheSizesARunReachedBeforeTheTimeLimit) {
   empty[0] = "sortbench-insertion_sort";
   empty[1] = "1048576";
   empty[22] = "random";
-  EXPECT_EQ(rows[20], empty);
+  // (The datasheet's columns after them are the program's, on every row.)
+  ASSERT_EQ(rows[20].size(), 36u);
+  EXPECT_EQ(std::vector<std::string>(rows[20].begin(), rows[20].begin() + 30),
+            empty);
+  EXPECT_EQ(rows[20][30], rows[1][30]);
   EXPECT_TRUE(hasLine(result.out, "| 1048576 | " + notReached + " |"));
   EXPECT_FALSE(temporaryFilesLeft());
 }
@@ -975,7 +984,7 @@ TEST_F(CompareToolTest, ExplainsTheSortsOfAComparison) {
   ASSERT_EQ(rows.size(), 1u + 2 * 12);
   for (size_t i = 1; i < rows.size(); ++i) {
     const double N = std::stod(rows[i][1]);
-    ASSERT_EQ(rows[i].size(), 30u);
+    ASSERT_EQ(rows[i].size(), 36u);
     const double perSort = std::stod(rows[i][21]);
     const double perElement = std::stod(rows[i][25]);
     // The same count, per sort and per element.
@@ -1026,7 +1035,7 @@ TEST_F(CompareToolTest, ComparesOnSeveralInputs) {
   EXPECT_EQ(rows[0][22], "input");
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& row = rows[i];
-    ASSERT_EQ(row.size(), 30u);
+    ASSERT_EQ(row.size(), 36u);
     const int64_t N = std::stoll(row[1]);
     EXPECT_FALSE(row[2].empty()) << row[0] << " " << row[22] << " " << N;
     if (row[0] != "sortbench-insertion_sort") continue;
@@ -1096,11 +1105,16 @@ TEST_F(CompareToolTest, KeepsCountedRunsAndVerdictsOfUnchangedPrograms) {
     return compareOnWorkClock(args, kSlowWork);
   };
   // What a comparison says beside its times: its counts, checks and
-  // verdicts, in the table's columns before the time.
-  const auto untimed = [](const std::string& report) {
+  // verdicts, in the table's columns before the time, and the datasheet
+  // its verdict gave, in short (its table's counts of arrays follow the
+  // verdict's seed).
+  const auto untimed = [&name](const std::string& report) {
     std::string cells;
     for (const std::string& line : sbtest::splitLines(report)) {
-      if (line.starts_with("| ") && line.find(" ok") != std::string::npos) {
+      if (line.starts_with("- " + name + ": stable: ")) {
+        cells += line + "\n";
+      } else if (line.starts_with("| ") &&
+                 line.find(" ok") != std::string::npos) {
         cells += line.substr(0, line.find(" ok") + 3) + "\n";
       }
     }
@@ -1115,6 +1129,10 @@ TEST_F(CompareToolTest, KeepsCountedRunsAndVerdictsOfUnchangedPrograms) {
   ASSERT_EQ(runsOf("counted.runs"), 1u);
   ASSERT_EQ(runsOf("verdict.runs"), 1u);
   ASSERT_FALSE(untimed(first.out).empty()) << first.out;
+  // Insertion sort keeps equal values in their order.
+  EXPECT_NE(first.out.find("\n- " + name + ": stable: yes, in place: "),
+            std::string::npos)
+      << first.out;
   EXPECT_EQ(first.out.find("kept from an earlier"), std::string::npos);
 
   struct Case {

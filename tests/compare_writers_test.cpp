@@ -11,6 +11,7 @@
 #include "compare_chart.h"
 #include "csv.h"
 #include "gnuplot.h"
+#include "html.h"
 #include "json.h"
 #include "json_value.h"
 #include "markdown.h"
@@ -144,6 +145,26 @@ std::vector<std::string> markdownRow(const std::string& markdown,
   return cells;
 }
 
+// A CSV line's fields, quoted ones unquoted.
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
   const std::vector<compare::InputResults> inputs = handResults();
   const std::vector<compare::AnalysedInput> analysis = handAnalysis(inputs);
@@ -192,11 +213,7 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
     const std::string ratio = h.ratio > 0 ? tools::exactNumber(h.ratio) : "";
     const std::string significant =
         h.ratio > 0 ? (h.significant ? "yes" : "no") : "";
-    std::vector<std::string> fields;
-    std::istringstream line(csv[1 + row]);
-    for (std::string field; std::getline(line, field, ',');) {
-      fields.push_back(field);
-    }
+    const std::vector<std::string> fields = csvFields(csv[1 + row]);
     ASSERT_GE(fields.size(), 23u) << csv[1 + row];
     EXPECT_EQ(fields[0], h.program);
     EXPECT_EQ(fields[1], std::to_string(h.N));
@@ -229,12 +246,14 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
                             "caches: D1 48 KiB (64 B lines, 12-way).\n"),
               std::string::npos)
         << markdown;
-    ASSERT_EQ(fields.size(), 30u) << csv[1 + row];
+    ASSERT_EQ(fields.size(), 36u) << csv[1 + row];
     EXPECT_EQ(fields[25], tools::exactNumber(10 * n));
     EXPECT_EQ(fields[26], tools::exactNumber(n));
     EXPECT_EQ(fields[27], tools::exactNumber(n / 4));
     EXPECT_EQ(fields[28], tools::exactNumber(n / 16));
     EXPECT_EQ(fields[29], tools::exactNumber(n / 64));
+    // No verdict gave a datasheet: its columns are empty.
+    for (size_t f = 30; f < 36; ++f) EXPECT_EQ(fields[f], "") << f;
 
     EXPECT_DOUBLE_EQ(aggregates[name + "_median"], h.median * 1e9);
     EXPECT_DOUBLE_EQ(aggregates[name + "_ci_low"], h.median * 0.9e9);
@@ -253,6 +272,116 @@ TEST(CompareWritersTest, EveryOutputShowsTheOneAnalysisItIsGiven) {
       EXPECT_EQ(point[10], h.significant ? "NaN" : ratio);
     }
   }
+}
+
+// The datasheet of base, whose verdict passed, in every output; other's
+// verdict failed, and it has none: "not known" where a cell is due, and
+// nothing where a value would be.
+TEST(CompareWritersTest, EveryOutputShowsTheDatasheetOfTheVerdictThatGaveOne) {
+  const std::vector<protocol::DatasheetField> sheet{
+      {"stable", "no (N = 2: [0, 0] → positions 0 and 1 swapped)"},
+      {"extra memory", "heap none; stack constant (152 B at N = 64) on random"},
+      {"extra memory at most",
+       "heap ~ log N (52 B at N = 64); stack constant (152 B at N = 64) on "
+       "sorted"},
+      {"in place", "yes"},
+      {"adaptive",
+       "sorted 1.03×, reversed 0.97× the compares of random at N = 64; "
+       "moves: sorted 1.05×, reversed 0.94×"},
+      {"worst input found",
+       "sorted, compares ~ N log N (1.03× random's at N = 64)"}};
+  std::vector<compare::InputResults> inputs = handResults();
+  for (compare::InputResults& input : inputs) {
+    for (compare::ProgramResult& result : input.results) {
+      result.program.verdict = "sortbench-" + result.program.label;
+    }
+    input.results[0].verdictNote = "passed at all 2 sizes";
+    input.results[0].datasheet = sheet;
+    input.results[1].verdictNote = "FAILED: out of order at N = 8";
+  }
+  const std::vector<compare::AnalysedInput> analysis = handAnalysis(inputs);
+  const std::vector<compare::ReportBlock> blocks =
+      compare::reportBlocks(analysis, 2);
+  const std::string markdown = compare::markdownOf(blocks);
+
+  // The table comes once, as the kind of sort is the same on every input;
+  // each input's summary says it in short.
+  const size_t table = markdown.find("## Datasheet\n");
+  ASSERT_NE(table, std::string::npos) << markdown;
+  EXPECT_EQ(markdown.find("## Datasheet\n", table + 1), std::string::npos);
+  EXPECT_LT(table, markdown.find("# Input: random\n"));
+  std::string header = "| program |";
+  std::string base = "| base |";
+  std::string other = "| other |";
+  for (const protocol::DatasheetField& field : sheet) {
+    header += " " + field.field + " |";
+    base += " " + field.value + " |";
+    other += " not known (its verdict failed) |";
+  }
+  EXPECT_NE(markdown.find(header + "\n|---|---|---|---|---|---|---|\n" + base +
+                              "\n" + other + "\n",
+                          table),
+            std::string::npos)
+      << markdown;
+  for (const char* input : {"random", "sorted"}) {
+    const size_t section = markdown.find(std::string("# Input: ") + input);
+    const size_t summary = markdown.find(
+        "- base: stable: no, in place: yes (heap ~ log N), adaptive: sorted "
+        "1.03×, worst input found: sorted, compares ~ N log N\n"
+        "- other: datasheet not known (its verdict failed)\n",
+        section);
+    EXPECT_LT(summary, markdown.find("## Counts", section)) << input;
+  }
+
+  // CSV: the fields on each of base's rows, none on other's.
+  const std::vector<std::string> csv =
+      sbtest::splitLines(compare::csvReport(analysis));
+  ASSERT_EQ(csv.size(), 1 + std::size(kHand));
+  const std::vector<std::string> names = csvFields(csv[0]);
+  ASSERT_EQ(names.size(), 36u);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 30, names.end()),
+            (std::vector<std::string>{"stable", "extra_memory",
+                                      "extra_memory_at_most", "in_place",
+                                      "adaptive", "worst_input_found"}));
+  for (size_t row = 1; row < csv.size(); ++row) {
+    const std::vector<std::string> fields = csvFields(csv[row]);
+    ASSERT_EQ(fields.size(), 36u) << csv[row];
+    for (size_t f = 0; f < sheet.size(); ++f) {
+      EXPECT_EQ(fields[30 + f], fields[0] == "base" ? sheet[f].value : "")
+          << csv[row];
+    }
+  }
+
+  // JSON: a string in the context per field of base, none of other.
+  const JsonValue json =
+      sbtest::parseJson(compare::jsonReport(analysis, compare::JsonContext{}));
+  const JsonValue& context = json["context"];
+  size_t keys = 0;
+  for (const std::string& key : context.keys()) {
+    if (key.starts_with("sortbench_datasheet:")) ++keys;
+    EXPECT_FALSE(key.starts_with("sortbench_datasheet:other")) << key;
+  }
+  EXPECT_EQ(keys, sheet.size());
+  EXPECT_EQ(context["sortbench_datasheet:base:stable"].string(),
+            sheet[0].value);
+  EXPECT_EQ(context["sortbench_datasheet:base:extra_memory_at_most"].string(),
+            sheet[2].value);
+  EXPECT_EQ(context["sortbench_datasheet:base:worst_input_found"].string(),
+            sheet[5].value);
+
+  // The page: a card per program, its fields under their names.
+  const std::string html =
+      compare::htmlReport(blocks, {"base", "other"}, {}, {}, "footer");
+  EXPECT_NE(html.find("<section class=\"card\"><h4>base</h4><dl><dt>stable"
+                      "</dt><dd>no (N = 2: [0, 0] → positions 0 and 1 "
+                      "swapped)</dd><dt>extra memory</dt>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<section class=\"card\"><h4>other</h4><dl><dt>stable"
+                      "</dt><dd>not known (its verdict failed)</dd>"),
+            std::string::npos);
+  EXPECT_EQ(html.find("<th scope=\"col\">extra memory at most</th>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -305,6 +305,23 @@ TEST_F(HtmlReportTest, ComparePageRendersTablesChartAndPlayers) {
       << "one chart, drawn for a page and a phone";
   EXPECT_NE(dom.find("verdict: passed"), std::string::npos);
   EXPECT_NE(dom.find("no program failed a check"), std::string::npos);
+  // What kind of sort each is, read back from its verdict: heapsort
+  // swaps two equal values, the merge sort keeps their order; a card each.
+  for (const auto& [label, stable] :
+       std::initializer_list<std::pair<std::string, std::string>>{
+           {"sortbench-heap_sort", "no ("},
+           {"sortbench-merge_sort", "yes ("}}) {
+    EXPECT_NE(
+        result.out.find("\n- " + label + ": stable: " +
+                        stable.substr(0, stable.size() - 2) + ", in place: "),
+        std::string::npos)
+        << label << "\n"
+        << result.out;
+    EXPECT_NE(dom.find("<section class=\"card\"><h3>" + label +
+                       "</h3><dl><dt>stable</dt><dd>" + stable),
+              std::string::npos)
+        << label;
+  }
 
   const std::vector<std::string> finals =
       matches(dom, "data-final=\"([^\"]*)\"");

@@ -54,11 +54,18 @@ std::string explained(const Cell& c, double Explained::*field) {
   return c.size.explained ? number((*c.size.explained).*field) : "";
 }
 
+// A field of the program's datasheet, the same on each of its rows; empty
+// where its verdict gave none.
+std::string sheet(const Cell& c, std::string_view field) {
+  return csvField(datasheetValue(c.result, field));
+}
+
 // The columns, in order. runs: the processes that measured the size;
 // time_min_s and time_max_s: the fastest and slowest of their medians;
 // counted_time_median_s: empty, as the counted program is not timed (the
-// column stays for the readers of earlier files); the last five, what one
-// element costs under cachegrind's simulation (--explain).
+// column stays for the readers of earlier files); the five *_per_element,
+// what one element costs under cachegrind's simulation (--explain); the
+// last six, the program's datasheet from its verdict.
 constexpr Column kColumns[] = {
     {"program", [](const Cell& c) { return csvField(c.result.program.label); }},
     {"N", [](const Cell& c) { return std::to_string(c.N); }},
@@ -125,6 +132,14 @@ constexpr Column kColumns[] = {
      [](const Cell& c) { return explained(c, &Explained::firstLevel); }},
     {"ll_misses_per_element",
      [](const Cell& c) { return explained(c, &Explained::lastLevel); }},
+    {"stable", [](const Cell& c) { return sheet(c, "stable"); }},
+    {"extra_memory", [](const Cell& c) { return sheet(c, "extra memory"); }},
+    {"extra_memory_at_most",
+     [](const Cell& c) { return sheet(c, "extra memory at most"); }},
+    {"in_place", [](const Cell& c) { return sheet(c, "in place"); }},
+    {"adaptive", [](const Cell& c) { return sheet(c, "adaptive"); }},
+    {"worst_input_found",
+     [](const Cell& c) { return sheet(c, "worst input found"); }},
 };
 
 // The rows of every program on one input.

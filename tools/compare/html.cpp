@@ -80,6 +80,24 @@ std::string tableHtml(const ReportTable& table) {
   return html + "</tbody></table></div>\n";
 }
 
+// A card per row: its first cell as the card's title, a heading of level
+// level, then each other cell under its column's name.
+std::string cardsHtml(const ReportTable& table, int level) {
+  const std::string tag = "h" + std::to_string(std::min(level, 6));
+  std::string html = "<div class=\"cards\">\n";
+  for (const std::vector<std::string>& row : table.rows) {
+    if (row.empty()) continue;
+    html += "<section class=\"card\"><" + tag + ">" + htmlText(row[0]) + "</" +
+            tag + "><dl>";
+    for (size_t c = 1; c < row.size() && c < table.header.size(); ++c) {
+      html += "<dt>" + htmlText(table.header[c]) + "</dt><dd>" +
+              htmlText(row[c]) + "</dd>";
+    }
+    html += "</dl></section>\n";
+  }
+  return html + "</div>\n";
+}
+
 std::string blocksHtml(const std::vector<ReportBlock>& blocks) {
   // The page's title is its h1; the blocks' first level is h2 when it is
   // not theirs too (one input), and no heading is more than one level
@@ -118,7 +136,8 @@ std::string blocksHtml(const std::vector<ReportBlock>& blocks) {
         break;
       }
       case ReportBlock::Kind::kTable:
-        html += tableHtml(block.table);
+        html += block.table.cards ? cardsHtml(block.table, last + 1)
+                                  : tableHtml(block.table);
         break;
     }
   }

@@ -127,6 +127,17 @@ std::string contextText(const std::vector<AnalysedInput>& inputs,
     for (const ProgramResult& result : inputs.front().input->results) {
       object.add("sortbench_body:" + result.program.label, result.program.body);
     }
+    // The kind of sort, by its verdict: a string per field, keyed
+    // "sortbench_datasheet:<label>:<field>" (its blanks as _); none for a
+    // program whose verdict gave no datasheet.
+    for (const ProgramResult& result : inputs.front().input->results) {
+      for (const protocol::DatasheetField& field : result.datasheet) {
+        std::string name = field.field;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        object.add("sortbench_datasheet:" + result.program.label + ":" + name,
+                   field.value);
+      }
+    }
     for (const ProgramResult& result : inputs.front().input->results) {
       if (!result.simulatedCaches.empty()) {
         // The caches of the *_per_element counters (--explain).

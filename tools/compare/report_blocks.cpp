@@ -283,9 +283,48 @@ std::string ratioCell(const RatioSummary& ratio) {
   return cell;
 }
 
+// The datasheet of each program, a row each and a column per field
+// ("not known" where its verdict gave none), under its heading; nothing
+// when no program has one.
+void datasheetTable(std::vector<ReportBlock>& blocks,
+                    const std::vector<ProgramResult>& results) {
+  if (std::all_of(results.begin(), results.end(),
+                  [](const ProgramResult& r) { return r.datasheet.empty(); })) {
+    return;
+  }
+  blocks.push_back(heading(2, "Datasheet"));
+  ReportBlock about;
+  about.text =
+      "What kind of sort each program is, as its verdict found from its "
+      "sorts: stability, the extra heap and stack on random and at most, "
+      "whether it sorts in place, its work on presorted inputs against "
+      "random's, and the worst input it found.";
+  blocks.push_back(std::move(about));
+  ReportBlock block;
+  block.kind = ReportBlock::Kind::kTable;
+  block.table.numeric = false;
+  block.table.cards = true;
+  block.table.header.emplace_back("program");
+  for (const std::string_view field : protocol::kDatasheetFields) {
+    block.table.header.emplace_back(field);
+  }
+  for (const ProgramResult& result : results) {
+    std::vector<std::string> row{result.program.label};
+    for (const std::string_view field : protocol::kDatasheetFields) {
+      const std::string value = datasheetValue(result, field);
+      row.push_back(!value.empty() ? value
+                    : result.datasheet.empty()
+                        ? "not known (" + noDatasheetReason(result) + ")"
+                        : "not known");
+    }
+    block.table.rows.push_back(std::move(row));
+  }
+  blocks.push_back(std::move(block));
+}
+
 // The report of one input.
 void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
-                 int samples) {
+                 int samples, bool single) {
   const std::vector<ProgramResult>& results = input.input->results;
   const std::vector<ProgramAnalysis>& analysis = input.analysis;
   const auto countCell = [&](int64_t SizeResult::Counts::*field) {
@@ -296,6 +335,7 @@ void inputReport(std::vector<ReportBlock>& text, const AnalysedInput& input,
   };
   text.push_back(heading(2, "Summary"));
   text.push_back(items(summaryLines(results, analysis)));
+  if (single) datasheetTable(text, results);
   text.push_back(heading(2, "Counts of the counted programs"));
   table(text, "compares per pass", results,
         countCell(&SizeResult::Counts::compares));
@@ -467,7 +507,7 @@ std::vector<ReportBlock> reportBlocks(const std::vector<AnalysedInput>& inputs,
       input.text = "Input: " + inputs[0].input->input;
       blocks.push_back(input);
     }
-    inputReport(blocks, inputs[0], samples);
+    inputReport(blocks, inputs[0], samples, true);
     return blocks;
   }
   blocks.push_back(heading(2, "Every program on every input"));
@@ -494,9 +534,11 @@ std::vector<ReportBlock> reportBlocks(const std::vector<AnalysedInput>& inputs,
     every.table.rows.push_back(std::move(row));
   }
   blocks.push_back(std::move(every));
+  // The kind of sort is the same on every input: said once.
+  datasheetTable(blocks, inputs[0].input->results);
   for (const AnalysedInput& input : inputs) {
     blocks.push_back(heading(1, "Input: " + input.input->input));
-    inputReport(blocks, input, samples);
+    inputReport(blocks, input, samples, false);
   }
   return blocks;
 }

@@ -16,6 +16,9 @@ struct ReportTable {
   std::vector<std::string> header;  // the first column's name, then labels
   std::vector<std::vector<std::string>> rows;
   bool numeric = true;  // columns aligned right
+  // A row per thing described rather than per size: on the page, a card
+  // per row, of the header's names and the row's cells.
+  bool cards = false;
 };
 
 struct ReportBlock {

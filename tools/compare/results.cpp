@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 #include "text.h"
@@ -131,6 +132,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
   std::vector<std::string> elsewhereRules;
   std::vector<std::string> elsewhere;
   std::string last;
+  bool passed = false;
   // A last line without its line feed was cut when the program was
   // stopped: it is not read.
   for (size_t start = 0, end = 0;
@@ -152,6 +154,7 @@ void addVerdict(ProgramResult& result, const std::string& output,
       result.reference = read->reference;
       result.nonComparison = read->nonComparison;
     }
+    passed = read->kind == Kind::kPassed || read->kind == Kind::kPassedUpTo;
     const bool ours = read->input == named || (own && read->input == input);
     SizeResult* size = ours ? at(result, read->N) : nullptr;
     if (read->kind == Kind::kProblem && size == nullptr) {
@@ -198,6 +201,80 @@ void addVerdict(ProgramResult& result, const std::string& output,
   result.verdictNote = last.starts_with(protocol::kVerdictStart)
                            ? last.substr(protocol::kVerdictStart.size())
                            : "the verdict program did not finish";
+  // Only a verdict that passed says what kind of sort the body is.
+  result.datasheet.clear();
+  if (passed) result.datasheet = protocol::readDatasheet(output);
+}
+
+std::string datasheetValue(const ProgramResult& result,
+                           std::string_view field) {
+  for (const protocol::DatasheetField& known : result.datasheet) {
+    if (known.field == field) return known.value;
+  }
+  return "";
+}
+
+std::string noDatasheetReason(const ProgramResult& result) {
+  if (!result.datasheet.empty()) return "";
+  if (result.program.verdict.empty()) return "no verdict program";
+  if (result.verdictNote.empty()) return "its verdict did not run";
+  if (result.verdictNote.starts_with(protocol::kFailedWords)) {
+    return "its verdict failed";
+  }
+  if (result.verdictNote.starts_with("not used")) {
+    return "its verdict was not used";
+  }
+  if (result.verdictNote.starts_with("passed")) {
+    return "its verdict gave none";
+  }
+  return "its verdict did not finish";
+}
+
+namespace {
+
+// text up to the first of stops, or all of it; a value not known is only
+// that, as its reason would be cut anywhere.
+std::string before(const std::string& text,
+                   std::initializer_list<std::string_view> stops) {
+  if (text.starts_with("not known")) return "not known";
+  size_t end = text.size();
+  for (const std::string_view stop : stops) {
+    end = std::min(end, text.find(stop));
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string datasheetSummary(const ProgramResult& result) {
+  if (result.datasheet.empty()) {
+    return "datasheet not known (" + noDatasheetReason(result) + ")";
+  }
+  std::vector<std::string> parts;
+  if (const std::string stable = datasheetValue(result, "stable");
+      !stable.empty()) {
+    parts.push_back("stable: " + before(stable, {" ("}));
+  }
+  if (const std::string inPlace = datasheetValue(result, "in place");
+      !inPlace.empty()) {
+    std::string part = "in place: " + before(inPlace, {" ("});
+    // The heap's class on the input where it is largest.
+    const std::string most = datasheetValue(result, "extra memory at most");
+    if (most.starts_with("heap ")) {
+      part += " (" + before(most, {" (", ";"}) + ")";
+    }
+    parts.push_back(part);
+  }
+  if (const std::string adaptive = datasheetValue(result, "adaptive");
+      !adaptive.empty()) {
+    parts.push_back("adaptive: " + before(adaptive, {",", " the ", ";"}));
+  }
+  if (const std::string worst = datasheetValue(result, "worst input found");
+      !worst.empty()) {
+    parts.push_back("worst input found: " + before(worst, {" ("}));
+  }
+  if (parts.empty()) return "datasheet not known (its verdict gave none)";
+  return tools::joined(parts, ", ");
 }
 
 std::string checksText(const SizeResult& size) {

@@ -11,6 +11,7 @@
 #include "run_data.h"
 #include "sweep_format.h"
 #include "twin_lines.h"
+#include "verdict_lines.h"
 
 namespace compare {
 
@@ -81,6 +82,10 @@ struct ProgramResult {
   // "I1 32 KiB (64 B lines, 8-way), D1 ..." (tools::cachesText).
   std::string simulatedCaches;
   std::string notReached;  // the cell of a size no run reached, and why
+  // What kind of sort the verdict found the body to be, in the order of
+  // protocol::kDatasheetFields; empty when its verdict did not pass, was
+  // not used or did not say.
+  std::vector<protocol::DatasheetField> datasheet;
 
   // Whether any run reached any size.
   bool reachedAny() const;
@@ -117,6 +122,18 @@ void addTimingRun(ProgramResult& result, int round,
 void addVerdict(ProgramResult& result, const std::string& output,
                 std::string_view input = tools::kSweepInput,
                 bool sameData = true);
+
+// A field of the program's datasheet ("stable"), or "" when it has none.
+std::string datasheetValue(const ProgramResult& result, std::string_view field);
+
+// Why a program has no datasheet: "no verdict", "its verdict failed", ...;
+// "" when it has one.
+std::string noDatasheetReason(const ProgramResult& result);
+
+// The datasheet in short, after the program's label: "stable: no, in
+// place: yes (heap none), adaptive: sorted 1.03×, worst input found:
+// sorted, compares ~ N log N"; "datasheet not known (<why>)" without one.
+std::string datasheetSummary(const ProgramResult& result);
 
 // The cell of the checks column: the console report's checks, and the
 // verdict's rules that failed at that size ("unsorted verdict:order"), or

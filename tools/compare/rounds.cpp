@@ -792,6 +792,8 @@ class Rounds {
                              " (a memory error in the body? try the check "
                              "preset)";
       }
+      // A verdict not taken says nothing of the kind of sort either.
+      if (!result.verdictNote.starts_with("passed")) result.datasheet.clear();
     }
   }
 

@@ -65,7 +65,7 @@ class Summary {
     std::string text;
     for (const std::string& line :
          {pooled(), fastest(), againstTheFirst(), explained(), overtakes(),
-          checks(), references(), notReached()}) {
+          checks(), references(), notReached(), datasheets()}) {
       text += line;
     }
     return text;
@@ -414,6 +414,22 @@ class Summary {
       text += "- " + label(p) + " has no time at " +
               tools::joined(gaps, " and ") + " (" + results_[p].notReached +
               ")\n";
+    }
+    return text;
+  }
+
+  // What kind of sort each program is, by its verdict's datasheet; nothing
+  // when no verdict gave one.
+  std::string datasheets() const {
+    if (std::all_of(
+            results_.begin(), results_.end(),
+            [](const ProgramResult& r) { return r.datasheet.empty(); })) {
+      return "";
+    }
+    std::string text;
+    for (const ProgramResult& result : results_) {
+      text +=
+          "- " + result.program.label + ": " + datasheetSummary(result) + "\n";
     }
     return text;
   }

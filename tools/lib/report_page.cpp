@@ -33,6 +33,13 @@ table { border-collapse: collapse; font-size: 0.85rem; }
 th, td { border: 1px solid var(--line); padding: 0.25rem 0.5rem; vertical-align: top; }
 thead th { background: #f6f8fa; position: sticky; top: 0; }
 table.numeric td { text-align: right; white-space: nowrap; }
+.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(22rem, 1fr));
+  gap: 1rem; margin: 0.5rem 0 1rem; }
+.card { border: 1px solid var(--line); border-radius: 6px; padding: 0.6rem; }
+.card h3, .card h4 { margin: 0 0 0.4rem; border: none; }
+.card dl { margin: 0; font-size: 0.85rem; }
+.card dt { font-weight: 600; }
+.card dd { margin: 0 0 0.4rem 1rem; overflow-wrap: anywhere; }
 figure { margin: 1rem 0; }
 figure.chart-box { overflow-x: auto; }
 svg.chart { display: block; max-width: none; border: 1px solid var(--line); }
