@@ -222,6 +222,10 @@ std::optional<VerdictLine> readVerdictLine(std::string_view line) {
     read.seed = seed;
     return read;
   }
+  if (line == kNoSandboxLine) {
+    read.kind = Kind::kNoSandbox;
+    return read;
+  }
   for (const auto& [start, kind] :
        {std::pair{kVerdictHeader, Kind::kHeader},
         std::pair{kBodyOutput, Kind::kBody},

@@ -179,7 +179,8 @@ struct VerdictLine {
     kPassed,
     kPassedUpTo,
     kFailed,
-    kDatasheet  // the datasheet's first line, or one of its fields
+    kDatasheet,  // the datasheet's first line, or one of its fields
+    kNoSandbox   // kNoSandboxLine
   };
   Kind kind = Kind::kHeader;
   std::string input;           // of a size's line: "" for the sweep's own
