@@ -266,7 +266,9 @@ int run(int argc, char** argv) {
   if (!settings.sizes.empty()) {
     std::string list;
     for (const int64_t N : settings.sizes) {
-      list += (list.empty() ? "" : ",") + std::to_string(N);
+      // Piece by piece: a chain of + here sets off GCC 12's -Wrestrict.
+      if (!list.empty()) list += ',';
+      list += std::to_string(N);
     }
     settings.invocation += " --sizes " + list;
   }

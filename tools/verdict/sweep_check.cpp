@@ -63,7 +63,9 @@ tools::Expected<SweepRun, std::string> sweepCounts(
   if (!folder.error().empty()) return tools::Unexpected{folder.error()};
   std::string list;
   for (const int64_t N : sizes) {
-    list += (list.empty() ? "" : ",") + std::to_string(N);
+    // Piece by piece: a chain of + here sets off GCC 12's -Wrestrict.
+    if (!list.empty()) list += ',';
+    list += std::to_string(N);
   }
   tools::ProcessRequest request;
   request.program = fs::absolute(program).lexically_normal().string();
