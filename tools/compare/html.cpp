@@ -83,15 +83,26 @@ std::string tableHtml(const ReportTable& table) {
 // A card per row: its first cell as the card's title, a heading of level
 // level, then each other cell under its column's name.
 std::string cardsHtml(const ReportTable& table, int level) {
-  const std::string tag = "h" + std::to_string(std::min(level, 6));
+  // Appended piece by piece: chains of + here set off GCC 12's
+  // -Wrestrict.
+  std::string tag = "h";
+  tag += std::to_string(std::min(level, 6));
   std::string html = "<div class=\"cards\">\n";
   for (const std::vector<std::string>& row : table.rows) {
     if (row.empty()) continue;
-    html += "<section class=\"card\"><" + tag + ">" + htmlText(row[0]) + "</" +
-            tag + "><dl>";
+    html += "<section class=\"card\"><";
+    html += tag;
+    html += '>';
+    html += htmlText(row[0]);
+    html += "</";
+    html += tag;
+    html += "><dl>";
     for (size_t c = 1; c < row.size() && c < table.header.size(); ++c) {
-      html += "<dt>" + htmlText(table.header[c]) + "</dt><dd>" +
-              htmlText(row[c]) + "</dd>";
+      html += "<dt>";
+      html += htmlText(table.header[c]);
+      html += "</dt><dd>";
+      html += htmlText(row[c]);
+      html += "</dd>";
     }
     html += "</dl></section>\n";
   }
