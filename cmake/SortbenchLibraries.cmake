@@ -77,7 +77,7 @@ target_link_libraries(sortbench_driver PUBLIC sortbench_shared)
 # running programs, the run readers, statistics, growth fits, charts).
 set(sortbench_tools_sources tool.cpp files.cpp process.cpp data_file.cpp console_report.cpp
     run_join.cpp run_summary.cpp statistics.cpp growth_fit.cpp gnuplot.cpp
-    size_options.cpp cachegrind.cpp runner_start.cpp)
+    size_options.cpp cachegrind.cpp runner_start.cpp sandbox_limits.cpp)
 list(TRANSFORM sortbench_tools_sources PREPEND "${sortbench_sources}/tools/lib/")
 add_library(sortbench_tools STATIC ${sortbench_tools_sources})
 target_include_directories(sortbench_tools PUBLIC "${sortbench_sources}/tools/lib")
