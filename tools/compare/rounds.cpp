@@ -195,8 +195,12 @@ class Rounds {
     const std::string of =
         comparison_.inputs.size() > 1 ? " (" + input.input + ")" : "";
     for (int round = 0; round < runs_; ++round) {
+      // Without -r the first round is timed to fit the others to it: it
+      // knows only the fewest rounds there will be.
+      const bool fitting = round == 0 && options_.runs == 0;
       const std::string what = "timing round " + std::to_string(round + 1) +
-                               " of " + std::to_string(runs_) + of;
+                               (fitting ? " of at least " : " of ") +
+                               std::to_string(runs_) + of;
       const double before = comparison_.runSeconds;
       for (int k = 0; k < passes; ++k) {
         for (int i = 0; i < programs; ++i) {
