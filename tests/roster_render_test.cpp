@@ -125,9 +125,20 @@ Row hostileRow() {
   row.compiles = true;
   row.rules = {{"order", "N = 3: out of order: ]]> \x02 \"'&<x>\xc3\x28"}};
   row.verdictOutput =
-      "verdict: FAILED </script><script>alert(1)</script>\n\x07\xef\xbf\xbe";
+      "verdict: FAILED </script><script>alert(1)</script>\n\x07\xef\xbf\xbe" +
+      std::string(1, '\0');
   row.trace = R"({"initial": [1], "operations": [], "note": "</script>"})";
   return row;
+}
+
+// How often part is in text.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 TEST(RosterRender, OutcomeWords) {
@@ -212,6 +223,19 @@ TEST(RosterRender, MarkdownSaysWhatDiffersAndEscapesCells) {
       "FAILED: out of order at N = 3 (values \"\\|\", &lt;b&gt;, \\x01\\xff) "
       "| none         | yes      |\n";
   EXPECT_EQ(roster::markdownRoster(run), expected);
+}
+
+TEST(RosterRender, MarkdownWithAReferenceButNoTimes) {
+  // Every submission failed before it was timed: the column stays, with
+  // no size to name, and no table of sizes follows.
+  Roster run = fixture();
+  run.sizes.clear();
+  run.rows.erase(run.rows.begin());
+  const std::string text = roster::markdownRoster(run);
+  EXPECT_NE(text.find(" | time vs std_sort |\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("## Time vs"), std::string::npos) << text;
+  EXPECT_EQ(occurrences(text, "|                — |\n"), run.rows.size())
+      << text;
 }
 
 // The fields of each line of an RFC 4180 text: the reader the test holds
@@ -332,15 +356,6 @@ std::string attribute(const std::string& text, const std::string& tag,
   if (at == std::string::npos) return "";
   const size_t from = at + key.size();
   return element.substr(from, element.find('"', from) - from);
-}
-
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // Whether xmllint finds file valid against the roster's JUnit schema; its

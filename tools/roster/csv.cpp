@@ -2,6 +2,7 @@
 
 #include "gnuplot.h"
 #include "render.h"
+#include "render_text.h"
 
 namespace roster {
 
@@ -56,10 +57,7 @@ std::string csvRoster(const Roster& roster) {
         tools::exactNumber(row.seconds),
         row.fromCache ? "yes" : "no"};
     for (const int64_t N : roster.sizes) {
-      const TimeRatio* found = nullptr;
-      for (const TimeRatio& time : row.times) {
-        if (time.N == N) found = &time;
-      }
+      const TimeRatio* found = timeAt(row, N);
       for (const double TimeRatio::*value :
            {&TimeRatio::ratio, &TimeRatio::low, &TimeRatio::high}) {
         fields.push_back(found ? tools::exactNumber(found->*value) : "");

@@ -85,14 +85,6 @@ std::string sectionId(size_t k) {
   return "submission-" + std::to_string(k + 1);
 }
 
-// The row's ratio at N, or nullptr.
-const TimeRatio* timeAt(const Row& row, int64_t N) {
-  for (const TimeRatio& time : row.times) {
-    if (time.N == N) return &time;
-  }
-  return nullptr;
-}
-
 std::string heading(std::string_view label) {
   return "<th scope=\"col\"><button type=\"button\">" + text(label) +
          "</button></th>";
@@ -100,19 +92,16 @@ std::string heading(std::string_view label) {
 
 std::string rosterTable(const Roster& roster) {
   const bool timed = !roster.reference.empty();
-  int64_t largest = 0;
-  for (const int64_t N : roster.sizes) largest = std::max(largest, N);
-  for (const Row& row : roster.rows) {
-    for (const TimeRatio& time : row.times) largest = std::max(largest, time.N);
-  }
+  const int64_t largest = largestTimed(roster);
   std::string html =
       "<div class=\"table-wrap\"><table class=\"roster\" id=\"roster\">"
       "<thead><tr>" +
       heading("submission") + heading("verdict") + heading("sizes passed") +
       heading("compiles");
   if (timed) {
-    html += heading("time vs " + roster.reference +
-                    " (N = " + std::to_string(largest) + ")");
+    std::string label = "time vs " + roster.reference;
+    if (largest > 0) label += " (N = " + std::to_string(largest) + ")";
+    html += heading(label);
   }
   html += "</tr></thead>\n<tbody>\n";
   for (size_t k = 0; k < roster.rows.size(); ++k) {
@@ -221,12 +210,7 @@ std::string htmlRoster(const Roster& roster) {
         "memory errors.</li>\n";
   }
   if (!roster.limits.empty()) {
-    std::string limits;
-    for (const std::string& limit : roster.limits) {
-      if (!limits.empty()) limits += ", ";
-      limits += limit;
-    }
-    html += "<li>Limits: " + text(limits) + ".</li>\n";
+    html += "<li>Limits: " + text(limitsText(roster)) + ".</li>\n";
   }
   if (!roster.version.empty())
     html += "<li>" + text(roster.version) + "</li>\n";

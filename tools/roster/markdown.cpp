@@ -64,22 +64,10 @@ std::string table(const std::vector<std::string>& header,
   return text;
 }
 
-// The size whose ratio the main table shows: the largest timed.
-int64_t largestTimed(const Roster& roster) {
-  int64_t largest = 0;
-  for (const int64_t N : roster.sizes) largest = std::max(largest, N);
-  for (const Row& row : roster.rows) {
-    for (const TimeRatio& time : row.times) largest = std::max(largest, time.N);
-  }
-  return largest;
-}
-
 // The row's ratio at N, or "—" where it has none.
 std::string ratioAt(const Row& row, int64_t N) {
-  for (const TimeRatio& time : row.times) {
-    if (time.N == N) return ratioText(time);
-  }
-  return "—";
+  const TimeRatio* time = timeAt(row, N);
+  return time ? ratioText(*time) : "—";
 }
 
 // A fence for a code block of lines: longer than any run of backticks in
@@ -127,12 +115,7 @@ std::string markdownRoster(const Roster& roster) {
         "memory errors\n";
   }
   if (!roster.limits.empty()) {
-    std::string limits;
-    for (const std::string& limit : roster.limits) {
-      if (!limits.empty()) limits += ", ";
-      limits += limit;
-    }
-    text += "- limits: " + cell(limits) + "\n";
+    text += "- limits: " + cell(limitsText(roster)) + "\n";
   }
   if (!roster.version.empty()) text += "- " + cell(roster.version) + "\n";
   if (!roster.sandboxed || !roster.sanitized || !roster.limits.empty() ||
@@ -146,8 +129,9 @@ std::string markdownRoster(const Roster& roster) {
                                   "compiles"};
   std::vector<bool> right{false, false, false, false};
   if (timed) {
-    header.push_back("time vs " + cell(roster.reference) +
-                     " (N = " + std::to_string(largest) + ")");
+    std::string label = "time vs " + cell(roster.reference);
+    if (largest > 0) label += " (N = " + std::to_string(largest) + ")";
+    header.push_back(label);
     right.push_back(true);
   }
   std::vector<std::vector<std::string>> rows;

@@ -1,6 +1,9 @@
 #include "render_text.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "text.h"
 
 namespace roster {
 
@@ -78,6 +81,26 @@ std::string printable(std::string_view text, bool keepLines) {
     ++i;
   }
   return out;
+}
+
+int64_t largestTimed(const Roster& roster) {
+  int64_t largest = 0;
+  for (const int64_t N : roster.sizes) largest = std::max(largest, N);
+  for (const Row& row : roster.rows) {
+    for (const TimeRatio& time : row.times) largest = std::max(largest, time.N);
+  }
+  return largest;
+}
+
+const TimeRatio* timeAt(const Row& row, int64_t N) {
+  for (const TimeRatio& time : row.times) {
+    if (time.N == N) return &time;
+  }
+  return nullptr;
+}
+
+std::string limitsText(const Roster& roster) {
+  return tools::joined(roster.limits, ", ");
 }
 
 OutcomeCounts outcomeCounts(const Roster& roster) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@ std::string printable(std::string_view text, bool keepLines = false);
 // How many rows have each outcome, indexed by the Outcome's value.
 using OutcomeCounts = std::array<size_t, 5>;
 OutcomeCounts outcomeCounts(const Roster& roster);
+
+// The size whose ratio the table shows: the largest timed (of the
+// roster's sizes and of the rows' times), 0 for none.
+int64_t largestTimed(const Roster& roster);
+
+// The row's ratio at N, or nullptr where it has none.
+const TimeRatio* timeAt(const Row& row, int64_t N);
+
+// The roster's limits as one phrase: "time limit 60 s, memory limit 2 GiB".
+std::string limitsText(const Roster& roster);
 
 // "12 submissions: 5 passed, 3 FAILED, 2 stopped, 1 does not compile, 1
 // ended", the outcomes no row has left out, passed first.
