@@ -492,6 +492,11 @@ TEST(RosterRender, PageHoldsEachSection) {
   EXPECT_NE(html.find("typo.cpp:3:5: error: expected &#39;;&#39; before "
                       "&#39;}&#39; token\n"),
             std::string::npos);
+  EXPECT_NE(html.find("<p class=\"note\">Built and judged in 12.5 s.</p>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<p class=\"note\">Kept from an earlier run (8.25 s "
+                      "then).</p>"),
+            std::string::npos);
   EXPECT_EQ(occurrences(html, "<div class=\"player\""), 1U);
   EXPECT_NE(html.find("data-trace=\"trace-1\""), std::string::npos);
   EXPECT_NE(html.find("<script type=\"application/json\" id=\"trace-1\">"),
@@ -525,6 +530,89 @@ TEST(RosterRender, PageEscapesHostileText) {
   }
   EXPECT_EQ(html.find('\xff'), std::string::npos);
   EXPECT_NE(html.find("\\x01\\xff"), std::string::npos);
+}
+
+// The names of the table's rows, in the order Chromium shows them after
+// a click on the heading of each column of clicks, in turn; empty when
+// Chromium cannot run.
+std::vector<std::string> sortedNames(const Roster& run,
+                                     const std::vector<int>& clicks) {
+  const std::string chromium = tools::findProgram("chromium");
+  if (chromium.empty()) return {};
+  std::string page = roster::htmlRoster(run);
+  std::string script =
+      "<script>var b = document.querySelectorAll(\"table.roster thead "
+      "button\");";
+  for (const int column : clicks) {
+    script += "b[" + std::to_string(column) + "].click();";
+  }
+  page.insert(page.rfind("</body>"), script + "</script>\n");
+  const sbtest::TempDir dir;
+  const std::filesystem::path file = dir.path() / "roster.html";
+  std::ofstream(file, std::ios::binary) << page;
+  tools::ProcessRequest request;
+  request.program = chromium;
+  request.args = {"--headless",
+                  "--no-sandbox",
+                  "--disable-gpu",
+                  "--no-first-run",
+                  "--user-data-dir=" + (dir.path() / "profile").string(),
+                  "--virtual-time-budget=10000",
+                  "--dump-dom",
+                  "file://" + file.string()};
+  request.timeLimit = 180;
+  const tools::ProcessOutcome outcome = tools::runProcess(request);
+  EXPECT_EQ(outcome.end, tools::ProcessOutcome::End::kExited) << outcome.errors;
+  const std::string& dom = outcome.output;
+  const size_t body = dom.find("<tbody>");
+  const size_t end = dom.find("</tbody>", body);
+  EXPECT_NE(end, std::string::npos) << dom;
+  if (end == std::string::npos) return {};
+  const std::string rows = dom.substr(body, end - body);
+  std::vector<std::string> names;
+  const std::regex name(R"re(<a href="#submission-[0-9]+">([^<]*)</a>)re");
+  for (std::sregex_iterator it(rows.begin(), rows.end(), name), last;
+       it != last; ++it) {
+    names.push_back((*it)[1]);
+  }
+  return names;
+}
+
+TEST(RosterRender, PageSortsByEachColumn) {
+  if (tools::findProgram("chromium").empty()) {
+    GTEST_SKIP() << "chromium not found on PATH (Debian package chromium)";
+  }
+  // Sizes passed that sort one way as numbers and another as text; times
+  // for two rows only.
+  Roster run;
+  run.reference = "std_sort";
+  run.sizes = {1024};
+  const std::vector<std::tuple<std::string, int64_t, double>> rows{
+      {"b", 20, 1.5}, {"c", 3, 0}, {"a", 100, 0.8}};
+  for (const auto& [name, sizes, ratio] : rows) {
+    Row row;
+    row.name = name;
+    row.outcome = Outcome::kPassed;
+    row.verdict = "passed";
+    row.compiles = true;
+    row.sizesPassed = sizes;
+    row.largestPassed = 1024;
+    if (ratio > 0) row.times = {{1024, ratio, ratio - 0.1, ratio + 0.1, true}};
+    run.rows.push_back(row);
+  }
+  using Names = std::vector<std::string>;
+  const std::vector<std::pair<std::vector<int>, Names>> cases{
+      {{}, {"b", "c", "a"}},
+      {{0}, {"a", "b", "c"}},
+      {{0, 0}, {"c", "b", "a"}},
+      {{2}, {"c", "b", "a"}},
+      {{2, 2}, {"a", "b", "c"}},
+      // The row with no time last, either way.
+      {{4}, {"a", "b", "c"}},
+      {{4, 4}, {"b", "a", "c"}}};
+  for (const auto& [clicks, expected] : cases) {
+    EXPECT_EQ(sortedNames(run, clicks), expected) << clicks.size();
+  }
 }
 
 }  // namespace
