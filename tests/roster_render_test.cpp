@@ -57,7 +57,8 @@ Roster fixture() {
   passed.compiles = true;
   passed.sizesPassed = 20;
   passed.largestPassed = 1048576;
-  passed.rules = {{"order", ""}, {"values", ""}};
+  passed.rules = {
+      {"compiles", ""}, {"order", ""}, {"values", ""}, {"verdict", ""}};
   passed.verdictOutput = kPassedOutput;
   passed.datasheet = {
       {"stable", "no (N = 3: [2, 2, 1] → positions 0 and 1 swapped)"},
@@ -76,8 +77,11 @@ Roster fixture() {
   failed.compiles = true;
   failed.sizesPassed = 1;
   failed.largestPassed = 2;
-  failed.rules = {{"order", "N = 3: out of order: values 2, 1, 3"},
-                  {"values", ""}};
+  failed.rules = {
+      {"compiles", ""},
+      {"order", "N = 3: out of order: values 2, 1, 3"},
+      {"values", ""},
+      {"verdict", "verdict: FAILED: out of order at N = 3 (values 2, 1, 3)"}};
   failed.verdictOutput = kFailedOutput;
   failed.seconds = 8.25;
   failed.fromCache = true;
@@ -97,6 +101,7 @@ Roster fixture() {
   broken.verdict = "does not compile";
   broken.buildErrors = {"typo.cpp:3:5: error: expected ';' before '}' token",
                         "typo.cpp:7:1: error: stray ``` in \"a, b\""};
+  broken.rules = {{"compiles", broken.buildErrors.front()}};
   broken.seconds = 2;
   roster.rows.push_back(broken);
 
@@ -105,6 +110,9 @@ Roster fixture() {
   ended.outcome = Outcome::kEnded;
   ended.verdict = "ended: Slurm ended its task (node failure)";
   ended.compiles = true;
+  ended.rules = {{"compiles", ""},
+                 {"order", ""},
+                 {"verdict", "ended: Slurm ended its task (node failure)"}};
   roster.rows.push_back(ended);
   return roster;
 }
@@ -339,7 +347,7 @@ TEST(RosterRender, JsonReadsBack) {
   EXPECT_EQ(heap["verdict_output"].string(), kPassedOutput);
   EXPECT_EQ(rows[1]["rule"].string(), "order");
   EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(rows[0]["rule"].value));
-  EXPECT_EQ(rows[1]["rules"].array()[0]["failure"].string(),
+  EXPECT_EQ(rows[1]["rules"].array()[1]["failure"].string(),
             "N = 3: out of order: values 2, 1, 3");
   EXPECT_EQ(rows[3]["build_errors"].array().size(), 2U);
   EXPECT_EQ(rows[5]["name"].string(), kHostileName);
@@ -392,16 +400,27 @@ TEST(RosterRender, JunitIsValidAndCounted) {
     cases.emplace_back((*it)[1], (*it)[2],
                        (*it)[3] == "/>" ? "passed" : (*it)[4].str());
   }
+  // clang-format off
   std::vector<std::tuple<std::string, std::string, std::string>> expected{
-      {"heap", "compiles", "passed"},     {"heap", "order", "passed"},
-      {"heap", "values", "passed"},       {"off_by_one", "compiles", "passed"},
-      {"off_by_one", "order", "failure"}, {"off_by_one", "values", "passed"},
-      {"loops", "compiles", "passed"},    {"loops", "verdict", "failure"},
+      {"heap", "compiles", "passed"},
+      {"heap", "order", "passed"},
+      {"heap", "values", "passed"},
+      {"heap", "verdict", "passed"},
+      {"off_by_one", "compiles", "passed"},
+      {"off_by_one", "order", "failure"},
+      {"off_by_one", "values", "passed"},
+      {"off_by_one", "verdict", "failure"},
+      {"loops", "compiles", "passed"},
+      {"loops", "verdict", "failure"},
       {"typo", "compiles", "failure"}};
+  // clang-format on
   for (const protocol::RuleText& rule : protocol::kRules) {
     expected.emplace_back("typo", rule.name, "skipped");
   }
+  expected.emplace_back("typo", "verdict", "skipped");
+  // Slurm ended its task: the rules it did not see broken not reached.
   expected.emplace_back("lost", "compiles", "passed");
+  expected.emplace_back("lost", "order", "skipped");
   expected.emplace_back("lost", "verdict", "error");
   const std::string hostile =
       "a|b&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&quot;\\x1b[31m,x";
@@ -420,9 +439,9 @@ TEST(RosterRender, JunitIsValidAndCounted) {
               std::to_string(occurrences(xml, "<skipped ")));
     EXPECT_EQ(attribute(xml, tag, "time"), "83.750");
   }
-  EXPECT_EQ(occurrences(xml, "<failure "), 4U);
+  EXPECT_EQ(occurrences(xml, "<failure "), 5U);
   EXPECT_EQ(occurrences(xml, "<error "), 1U);
-  EXPECT_EQ(occurrences(xml, "<skipped "), protocol::kRules.size());
+  EXPECT_EQ(occurrences(xml, "<skipped "), protocol::kRules.size() + 2);
   // The verdict's own words as the message, its whole output as the text.
   EXPECT_NE(xml.find("<failure message=\"N = 3: out of order: values 2, 1, "
                      "3\" type=\"order\">verdict on the sort body "
@@ -430,6 +449,10 @@ TEST(RosterRender, JunitIsValidAndCounted) {
             std::string::npos);
   EXPECT_NE(xml.find("<error message=\"ended: Slurm ended its task (node "
                      "failure)\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<failure message=\"typo.cpp:3:5: error: expected "
+                     "&apos;;&apos; before &apos;}&apos; token\" type=\"does "
+                     "not compile\">typo.cpp:3:5"),
             std::string::npos);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -63,62 +64,78 @@ struct Case {
   double seconds = 0;
 };
 
-// The cases of a row: "compiles", then each rule of its verdict (each
-// rule skipped when its build failed before any verdict), and a case
-// "verdict" where the row did not pass and no rule says why. The row's
-// wall time is that of its first case.
+// Whether the row's rules name a case other than "compiles".
+bool rulesBeyondCompiles(const Row& row) {
+  return std::any_of(
+      row.rules.begin(), row.rules.end(),
+      [](const RuleOutcome& rule) { return rule.name != kCompilesCase; });
+}
+
+// The cases of a row: "compiles", then each of its rules (a row that does
+// not compile and names none gets each rule of the verdict and "verdict",
+// skipped), and "verdict" where the row did not pass and no rule says
+// why. A broken rule is a failure; the verdict of a task that ended
+// before its end (not the submission's doing) an error, and the rules it
+// did not see broken skipped. The row's wall time is that of its first
+// case.
 std::vector<Case> casesOf(const Row& row) {
+  const auto words = [&row] {
+    return row.verdict.empty() ? std::string(outcomeWord(row.outcome))
+                               : row.verdict;
+  };
+  const Case::End broken =
+      row.outcome == Outcome::kEnded ? Case::End::kError : Case::End::kFailure;
   std::vector<Case> cases;
   Case compiles{
       Case::End::kPassed, row.name, std::string(kCompilesCase), "", "", "",
       row.seconds};
   if (!row.compiles) {
     compiles.end = Case::End::kFailure;
-    compiles.message = row.verdict.empty()
-                           ? std::string(outcomeWord(row.outcome))
-                           : row.verdict;
-    compiles.type =
-        row.outcome == Outcome::kStopped ? "stopped" : "does not compile";
+    compiles.message = words();
+    for (const RuleOutcome& rule : row.rules) {
+      if (rule.name == kCompilesCase && !rule.failure.empty()) {
+        compiles.message = rule.failure;
+      }
+    }
+    compiles.type = "does not compile";
     for (const std::string& line : row.buildErrors) {
       compiles.text += line + "\n";
     }
   }
   cases.push_back(compiles);
+  const std::string notReached = "not reached: the submission does not compile";
   bool said = !row.compiles;
   for (const RuleOutcome& rule : row.rules) {
     if (rule.name == kCompilesCase) continue;
     Case ruled{Case::End::kPassed, row.name, rule.name, "", "", "", 0};
     if (!rule.failure.empty()) {
-      ruled.end = Case::End::kFailure;
+      ruled.end = rule.name == kVerdictCase ? broken : Case::End::kFailure;
       ruled.message = rule.failure;
       ruled.type = rule.name;
       ruled.text = row.verdictOutput;
       said = true;
     } else if (!row.compiles) {
       ruled.end = Case::End::kSkipped;
-      ruled.message = "not reached: the submission does not compile";
+      ruled.message = notReached;
+    } else if (row.outcome == Outcome::kEnded) {
+      // Held as far as the verdict got, which was not to its end.
+      ruled.end = Case::End::kSkipped;
+      ruled.message = "not reached: " + words();
     }
     cases.push_back(std::move(ruled));
   }
-  if (!row.compiles && row.rules.empty()) {
+  if (!row.compiles && !rulesBeyondCompiles(row)) {
     for (const protocol::RuleText& rule : protocol::kRules) {
       cases.push_back({Case::End::kSkipped, row.name, std::string(rule.name),
-                       "not reached: the submission does not compile", "", "",
-                       0});
+                       notReached, "", "", 0});
     }
+    cases.push_back({Case::End::kSkipped, row.name, std::string(kVerdictCase),
+                     notReached, "", "", 0});
   }
   if (row.outcome != Outcome::kPassed && !said) {
-    Case verdict{Case::End::kFailure,
-                 row.name,
-                 std::string(kVerdictCase),
-                 row.verdict,
-                 std::string(outcomeWord(row.outcome)),
-                 row.verdictOutput,
-                 0};
-    if (verdict.message.empty()) verdict.message = outcomeWord(row.outcome);
-    // A task its scheduler ended is not the submission's doing.
-    if (row.outcome == Outcome::kEnded) verdict.end = Case::End::kError;
-    cases.push_back(std::move(verdict));
+    cases.push_back({broken, row.name, std::string(kVerdictCase), words(),
+                     std::string(outcomeWord(row.outcome)), row.verdictOutput,
+                     0});
   }
   return cases;
 }
