@@ -556,7 +556,9 @@ std::string chartFigures(const PageCharts& charts) {
          "</figure>\n";
 }
 
-std::string pageStart(std::string_view title) {
+std::string pageStart(std::string_view title) { return pageStart(title, ""); }
+
+std::string pageStart(std::string_view title, std::string_view style) {
   // The page's chart, with its border, fits the column of a window this
   // wide (1rem of padding on either side); a narrower one shows the
   // phone's.
@@ -568,7 +570,7 @@ std::string pageStart(std::string_view title) {
          "charset=\"utf-8\">\n<meta name=\"viewport\" "
          "content=\"width=device-width, initial-scale=1\">\n<title>" +
          htmlText(title) + "</title>\n<style>" + std::string(kStyle) + charts +
-         "</style>\n</head>\n<body>\n";
+         std::string(style) + "</style>\n</head>\n<body>\n";
 }
 
 std::string pageEnd() {

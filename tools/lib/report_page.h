@@ -43,6 +43,8 @@ std::string chartFigures(const PageCharts& charts);
 // The page up to and with its <body> tag: the title, the viewport of a
 // phone, the style sheet.
 std::string pageStart(std::string_view title);
+// The same with style, rules of the page's own, after the shared ones.
+std::string pageStart(std::string_view title, std::string_view style);
 
 // The end of the page: the players' script, then </body></html>.
 std::string pageEnd();
