@@ -42,9 +42,10 @@ constexpr const char* kForker = "sortbench-forks";
 
 bool root() { return geteuid() == 0; }
 
-// A verdict program and its runner copied into a folder that every user
-// may read (the build folder may lie where user nobody cannot), with a
-// working and temporary folder of the user's who runs it.
+// A verdict program and its runner, and its counted program where there
+// is one, copied into a folder that every user may read (the build folder
+// may lie where user nobody cannot), with a working and temporary folder
+// of the user's who runs it.
 class Copied {
  public:
   explicit Copied(const fs::path& verdict) {
@@ -57,6 +58,11 @@ class Copied {
       fs::create_directory(dir_.path() / folder);
       fs::permissions(dir_.path() / folder, fs::perms(0755));
       fs::copy_file(from, dir_.path() / folder / from.filename());
+    }
+    const fs::path counted =
+        verdict.parent_path().parent_path() / verdict.filename();
+    if (fs::exists(counted)) {
+      fs::copy_file(counted, dir_.path() / counted.filename());
     }
     program_ = dir_.path() / "verdict" / verdict.filename();
     fs::create_directory(work());
@@ -236,6 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
               " --process-limit 16 "},
              "verdict: FAILED: the body ended the program at N = ",
              "stopped: process limit (16)",
+             true},
+        // The cross-check's counted program runs under the same limits,
+        // and still finds the counts that differ from the runner's.
+        Case{"CrossChecksUnderTheLimits",
+             SORTBENCH_VERDICT_sorts_apart_in_the_sweep,
+             {"--process-limit", "64", "--cpu-limit", "120",
+              "--file-size-limit", "64M", "--max-n", "64", "--seed", "1"},
+             1,
+             {"N = 2: counts differ from the sweep's: the verdict's runner "
+              "counted 1 compares, 1 swaps, 0 copies, the counted program's "
+              "sweep 0 compares, 0 swaps, 0 copies"},
+             "verdict: FAILED: counts differ from the sweep's at N = 2",
+             "",
              true},
         // Never returns on equal values, on the processor: its processor
         // time passes the limit of 1 s long before the time limit.
