@@ -387,6 +387,22 @@ TEST(VerdictSandboxTest, LeavesNoProcessOfAForkingBodyBehind) {
   EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// The trace's sandbox has the limits too, and its end is said on
+// standard error.
+TEST(VerdictSandboxTest, TracesUnderTheLimits) {
+  const std::string why = whyNoProcessLimit();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const Copied copied(SORTBENCH_VERDICT_forks_without_bound);
+  const sbtest::RunResult result =
+      copied.run({"--trace", "8", "--process-limit", "16"});
+  EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("while tracing N = 8 (random): stopped: process "
+                            "limit (16)"),
+            std::string::npos)
+      << result.err;
+}
+
 // As root the process limit cannot hold: the verdict refuses it, before
 // any body runs, rather than run a body that may fork without bound.
 TEST(VerdictSandboxTest, RefusesTheProcessLimitAsRoot) {
