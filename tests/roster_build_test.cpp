@@ -85,26 +85,49 @@ class RosterBuildTest : public ::testing::Test {
   sbtest::TempDir dir_;
 };
 
+// Sandboxed and not, the same programs, laid out as sortbench-compare and
+// --trace find the twin and the verdict beside the program.
 TEST_F(RosterBuildTest, AGoodBodyBuildsAndItsVerdictPasses) {
-  const roster::BuildRequest built =
-      request("insertion", "insertion.cpp",
-              {{"insertion.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  const roster::BuildResult result = roster::buildSubmission(built);
-  ASSERT_EQ(result.end, roster::BuildResult::End::kBuilt) << result.log;
-  EXPECT_EQ(result.program, built.folder / "sortbench-insertion");
-  EXPECT_EQ(result.verdict, built.folder / "verdict" / "sortbench-insertion");
-  // Laid out as sortbench-compare and --trace find the twin and verdict.
-  for (const char* part : {"timing", "twin-runner", "runner"}) {
-    EXPECT_TRUE(fs::exists(built.folder / part / "sortbench-insertion"))
-        << part;
+  for (const bool sandbox : {true, false}) {
+    SCOPED_TRACE(sandbox ? "sandboxed" : "not sandboxed");
+    const std::string name = sandbox ? "insertion" : "open";
+    roster::BuildRequest built =
+        request(name, name + ".cpp",
+                {{name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.sandbox = sandbox;
+    const roster::BuildResult result = roster::buildSubmission(built);
+    ASSERT_EQ(result.end, roster::BuildResult::End::kBuilt) << result.log;
+    EXPECT_EQ(result.program, built.folder / ("sortbench-" + name));
+    EXPECT_EQ(result.verdict, built.folder / "verdict" / ("sortbench-" + name));
+    for (const char* part : {"timing", "twin-runner", "runner"}) {
+      EXPECT_TRUE(fs::exists(built.folder / part / ("sortbench-" + name)))
+          << part;
+    }
+    const sbtest::RunResult verdict =
+        sbtest::runIn(dir_.path(), result.verdict, {"--max-n", "64"});
+    EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
+    const sbtest::RunResult version =
+        sbtest::runIn(dir_.path(), result.program, {"--version"});
+    EXPECT_NE(version.out.find(name + ".cpp"), std::string::npos)
+        << version.out;
+    // --trace runs the body in the runner beside the verdict.
+    const sbtest::RunResult trace =
+        sbtest::runIn(dir_.path(), result.program, {"--trace", "8"});
+    EXPECT_EQ(trace.exitStatus, 0) << trace.err;
+    EXPECT_NE(trace.out.find("\"operations\""), std::string::npos) << trace.out;
   }
-  const sbtest::RunResult verdict =
-      sbtest::runIn(dir_.path(), result.verdict, {"--max-n", "64"});
-  EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
-  const sbtest::RunResult version =
-      sbtest::runIn(dir_.path(), result.program, {"--version"});
-  EXPECT_NE(version.out.find("insertion.cpp"), std::string::npos)
-      << version.out;
+}
+
+// The base that the suite built is found built: nothing is configured or
+// built again, and nothing is said.
+TEST_F(RosterBuildTest, ABuiltBaseIsUsedAsItIs) {
+  std::vector<std::string> said;
+  roster::buildBase(
+      {.folder = SORTBENCH_ROSTER_TEST_BASE,
+       .sanitize = false,
+       .jobs = 3,
+       .say = [&said](std::string_view line) { said.emplace_back(line); }});
+  EXPECT_EQ(said, std::vector<std::string>{});
 }
 
 // Submissions that do not compile, each showing its first error with the
