@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,6 +85,49 @@ class RosterBuildTest : public ::testing::Test {
 
   sbtest::TempDir dir_;
 };
+
+// Where bubblewrap is missing or cannot make a sandbox, a build is not
+// started at all, and the error says how to allow it or go without.
+TEST_F(RosterBuildTest, ABuildThatCannotBeSandboxedIsRefused) {
+  const fs::path tools = dir_.path() / "tools";
+  writeFile(tools / "refusing" / "bwrap",
+            "#!/bin/sh\necho 'bwrap: No permissions to creating new namespace' "
+            ">&2\nexit 1\n");
+  fs::permissions(tools / "refusing" / "bwrap", fs::perms::owner_all);
+  fs::create_directories(tools / "none");
+  struct Case {
+    fs::path path;       // PATH: a folder of its own, then the system's
+    std::string saying;  // in the error
+  };
+  const std::vector<Case> cases = {
+      {tools / "refusing",
+       "bubblewrap cannot make the sandbox of a build here (bwrap: No "
+       "permissions to creating "
+       "new namespace): run as root or allow user namespaces"},
+      {tools / "none", "apt-get install bubblewrap"},
+  };
+  const std::string path =
+      std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    const roster::BuildRequest built =
+        request("refused", "refused.cpp",
+                {{"refused.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    const std::string searched =
+        c.path.string() + (c.path.filename() == "none" ? "" : ":" + path);
+    setenv("PATH", searched.c_str(), 1);
+    try {
+      roster::buildSubmission(built);
+      ADD_FAILURE() << "built";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.saying), std::string::npos)
+          << error.what();
+      EXPECT_NE(std::string(error.what()).find("--no-sandbox"),
+                std::string::npos);
+    }
+    setenv("PATH", path.c_str(), 1);
+  }
+}
 
 // Sandboxed and not, the same programs, laid out as sortbench-compare and
 // --trace find the twin and the verdict beside the program.

@@ -307,6 +307,10 @@ BuildResult buildSubmission(const BuildRequest& request) {
   const fs::path base = normal(request.base);
   const fs::path submission = normal(request.submission);
   const fs::path folder = normal(request.folder);
+  if (!fs::is_regular_file(submission / request.body)) {
+    throw std::runtime_error((submission / request.body).string() +
+                             ": no such body");
+  }
   if (!fs::exists(base / kBaseSettings)) {
     throw std::runtime_error(base.string() +
                              " holds no built body-free code (buildBase)");
@@ -347,7 +351,9 @@ BuildResult buildSubmission(const BuildRequest& request) {
   build.program = command.front();
   build.args.assign(command.begin() + 1, command.end());
   build.folder = folder;
-  build.captureErrors = false;
+  // The build writes everything to its standard output; what comes on its
+  // standard error is bubblewrap's and prlimit's own, before it.
+  build.captureErrors = true;
   build.outputCap = kLogCap;
   build.timeLimit = request.timeLimit;
   const tools::SandboxLimits limits = request.limits;
@@ -371,12 +377,12 @@ BuildResult buildSubmission(const BuildRequest& request) {
     throw std::runtime_error("the build of " + program + " was interrupted");
   }
   BuildResult result;
-  result.log = outcome.output;
+  result.log = outcome.errors + outcome.output;
   // bubblewrap's own words come before anything of the build's.
   if (request.sandbox && outcome.end == End::kExited && outcome.status != 0 &&
       result.log.starts_with("bwrap: ")) {
     throw std::runtime_error(
-        "bubblewrap cannot make the build's sandbox here (" +
+        "bubblewrap cannot make the sandbox of a build here (" +
         splitLines(result.log).front() +
         "): run as root or allow user namespaces (sysctl "
         "kernel.unprivileged_userns_clone=1), or run with --no-sandbox");
