@@ -3,7 +3,8 @@
 // their sandboxes: a good body builds and its verdict passes, a broken
 // one shows its first error with a path relative to the submission, what
 // lies outside the sandbox cannot be included, a memory limit stops the
-// compiler, and user nobody builds as root does.
+// compiler, a limit on time stops a compile that runs on, and user nobody
+// builds as root does, under a process limit that holds.
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,47 +288,68 @@ TEST_F(RosterBuildTest, ALimitOnTimeStopsACompileThatRunsOn) {
   }
 }
 
-// As a roster run as root builds: as user nobody, its build folder its own,
-// every folder above it traversable, under a process limit that holds.
-TEST_F(RosterBuildTest, UserNobodyBuildsAGoodBody) {
+// As a roster run as root builds: as user nobody, its build folder its
+// own, every folder above it traversable, under a process limit that
+// holds there: room for the build, or too little for its configure.
+TEST_F(RosterBuildTest, UserNobodyBuildsUnderAProcessLimitThatHolds) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can become user nobody";
-  roster::BuildRequest built =
-      request("nobody", "nobody.cpp",
-              {{"nobody.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  built.limits.processes = 64;
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec |
                                    fs::perms::others_exec);
-  fs::create_directories(built.folder);
-  for (fs::path folder = built.folder; folder != dir_.path();
-       folder = folder.parent_path()) {
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec |
-                                fs::perms::others_exec);
-    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-  }
-  const fs::path log = dir_.path() / "nobody.log";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 2;
-    if (setgroups(0, nullptr) == 0 &&
-        setresgid(kNobody, kNobody, kNobody) == 0 &&
-        setresuid(kNobody, kNobody, kNobody) == 0) {
-      try {
-        const roster::BuildResult result = roster::buildSubmission(built);
-        status = result.end == roster::BuildResult::End::kBuilt ? 0 : 1;
-        std::ofstream(built.folder / "result.log") << result.log;
-      } catch (const std::exception& error) {
-        std::ofstream(built.folder / "result.log") << error.what();
-        status = 3;
-      }
+  struct Case {
+    std::string name;
+    int64_t processes;
+    roster::BuildResult::End end;
+    std::string stopped;
+  };
+  const std::vector<Case> cases = {
+      {"roomy", 64, roster::BuildResult::End::kBuilt, ""},
+      // Too little for cmake to start its first check (a little more lets
+      // it start the compiler, whose driver waits between retries).
+      {"cramped", 3, roster::BuildResult::End::kStopped, "process limit (3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roster::BuildRequest built =
+        request(c.name, c.name + ".cpp",
+                {{c.name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.limits.processes = c.processes;
+    fs::create_directories(built.folder);
+    for (fs::path folder = built.folder; folder != dir_.path();
+         folder = folder.parent_path()) {
+      fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     }
-    _exit(status);
+    // The child says its result's end as its exit status, and its
+    // stopping limit and log in a file of the build folder.
+    const fs::path said = built.folder / "said.log";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = 100;
+      if (setgroups(0, nullptr) == 0 &&
+          setresgid(kNobody, kNobody, kNobody) == 0 &&
+          setresuid(kNobody, kNobody, kNobody) == 0) {
+        try {
+          const roster::BuildResult result = roster::buildSubmission(built);
+          status = static_cast<int>(result.end);
+          std::ofstream(said) << result.stopped << "\n" << result.log;
+        } catch (const std::exception& error) {
+          std::ofstream(said) << "\n" << error.what();
+          status = 101;
+        }
+      }
+      _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string text = readFile(said);
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.end)) << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.stopped) << text;
+    EXPECT_EQ(fs::exists(built.folder / "verdict" / ("sortbench-" + c.name)),
+              c.end == roster::BuildResult::End::kBuilt);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(built.folder / "result.log");
-  EXPECT_TRUE(fs::exists(built.folder / "verdict" / "sortbench-nobody"));
 }
 
 // The default base is the check preset's: configured as buildBase()

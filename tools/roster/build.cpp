@@ -400,7 +400,14 @@ BuildResult buildSubmission(const BuildRequest& request) {
     result.stopped = timeLimitWords(request.timeLimit);
     return result;
   }
-  result.stopped = stoppingLimit(result.log, request.limits);
+  // A configure that failed tells why in its own logs (of the compiler's
+  // checks, which compile nothing of the submission's).
+  std::string checks;
+  for (const char* log :
+       {"CMakeFiles/CMakeError.log", "CMakeFiles/CMakeOutput.log"}) {
+    checks += readWhole(folder / log);
+  }
+  result.stopped = stoppingLimit(result.log, request.limits, checks);
   result.end = result.stopped.empty() ? BuildResult::End::kDoesNotCompile
                                       : BuildResult::End::kStopped;
   if (result.errors.empty()) {
@@ -437,10 +444,15 @@ std::vector<std::string> firstErrors(std::string_view log,
 }
 
 std::string stoppingLimit(std::string_view log,
-                          const tools::SandboxLimits& limits) {
+                          const tools::SandboxLimits& limits,
+                          std::string_view checks) {
   bool file = false, processor = false, memory = false, processes = false;
-  for (const std::string& line : splitLines(log)) {
-    const std::string_view said = toolSaid(line);
+  std::vector<std::string> lines = splitLines(log);
+  const size_t fromChecks = lines.size();
+  for (std::string& line : splitLines(checks)) lines.push_back(std::move(line));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string_view said = i < fromChecks ? toolSaid(line) : line;
     file = file || compilerEnded(said, "File size limit exceeded") ||
            contains(said, "terminated with signal 25") ||
            contains(said, "File too large");
@@ -457,6 +469,9 @@ std::string stoppingLimit(std::string_view log,
              contains(said, "Cannot allocate memory");
     processes = processes ||
                 contains(said, "Resource temporarily unavailable") ||
+                contains(line,
+                         "Process failed because: Resource temporarily "
+                         "unavailable") ||
                 contains(said, "Cannot fork") || contains(said, "cannot fork");
   }
   if (limits.fileSize > 0 && file) {
