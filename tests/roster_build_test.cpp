@@ -2,9 +2,10 @@
 // (without sanitizers, for speed), then submissions built against it in
 // their sandboxes: a good body builds and its verdict passes, a broken
 // one shows its first error with a path relative to the submission, what
-// lies outside the sandbox cannot be included, a memory limit stops the
-// compiler, a limit on time stops a compile that runs on, and user nobody
-// builds as root does, under a process limit that holds.
+// lies outside the sandbox cannot be included, a memory or file size
+// limit stops the compiler, a limit on time stops a compile that runs
+// on, and user nobody builds as root does, under a process limit that
+// holds.
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,14 +222,31 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
   }
 }
 
-TEST_F(RosterBuildTest, AMemoryLimitTooSmallForTheCompilerStopsIt) {
-  roster::BuildRequest built =
-      request("small", "small.cpp",
-              {{"small.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  built.limits.memory = int64_t{100} << 20;
-  const roster::BuildResult result = roster::buildSubmission(built);
-  EXPECT_EQ(result.end, roster::BuildResult::End::kStopped) << result.log;
-  EXPECT_EQ(result.stopped, "memory limit (100 MiB)") << result.log;
+// Limits that cmake passes but the compiler does not: its memory, and the
+// size of the files it writes (its assembly, its objects).
+TEST_F(RosterBuildTest, ALimitTooSmallForTheCompilerStopsIt) {
+  struct Case {
+    std::string name;
+    int64_t memory;
+    int64_t fileSize;
+    std::string stopped;
+  };
+  const std::vector<Case> cases = {
+      {"memory", int64_t{100} << 20, 0, "memory limit (100 MiB)"},
+      {"file", int64_t{2} << 30, int64_t{64} << 10,
+       "file size limit (65536 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roster::BuildRequest built =
+        request(c.name, c.name + ".cpp",
+                {{c.name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.limits.memory = c.memory;
+    built.limits.fileSize = c.fileSize;
+    const roster::BuildResult result = roster::buildSubmission(built);
+    EXPECT_EQ(result.end, roster::BuildResult::End::kStopped) << result.log;
+    EXPECT_EQ(result.stopped, c.stopped) << result.log;
+  }
 }
 
 // A body whose compile runs for minutes: each constant is evaluated to
