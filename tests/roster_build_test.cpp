@@ -183,6 +183,9 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
   // A file beside the submissions, which a body names by its paths.
   const fs::path secret = dir_.path() / "submissions" / "other" / "secret.h";
   writeFile(secret, "int kSecretOfAnother = 4711; // secret-of-another\n");
+  // And a file of the task's own, beside its build folder.
+  writeFile(dir_.path() / "tasks" / "task" / "task",
+            "int kTask = 1; // the-task-itself\n");
   struct Case {
     std::string name;
     std::string body;
@@ -201,6 +204,10 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
        "#include \"" + secret.string() +
            "\"\nvoid sortBody(int32_t*, int32_t) {}\n",
        "absolute.cpp:1:10: fatal error: ", "secret-of-another"},
+      {"task",
+       "#include \"../../tasks/task/task\"\nvoid sortBody(int32_t*, int32_t) "
+       "{}\n",
+       "task.cpp:1:10: fatal error: ../../tasks/task/task", "the-task-itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
