@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "files.h"
 #include "process.h"
 #include "slurm.h"
+#include "tool.h"
 
 namespace {
 
@@ -242,6 +245,39 @@ TEST_F(SlurmArrayTest, ResumeGathersTheKeptJobsEndedAndRunningTasks) {
       {0, ""}, {1, ""}, {2, "CANCELLED"}};
   EXPECT_EQ(byTask(ends), expected);
   EXPECT_EQ(fileText(waiting / "result"), "waited\n");
+}
+
+// An interrupt stops the gathering, not the job: a later gathering finds
+// the task still running and sees it end.
+TEST_F(SlurmArrayTest, AnInterruptLeavesTheJobToResume) {
+  const fs::path waiting = addTask("wait");
+  std::string job;
+  try {
+    job = roster::submitArray(request_);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+  // Forked as it is, so that the interrupt's flag stays in the child.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        tools::catchInterrupts();
+        std::raise(SIGINT);
+        try {
+          roster::gatherArray(job, request_, [](const roster::SlurmEnd&) {});
+        } catch (const std::runtime_error& e) {
+          std::fputs(e.what(), stderr);
+          std::exit(0);
+        }
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(0),
+      "interrupted: job [0-9]+ goes on, and --resume gathers it");
+  const tools::ProcessOutcome queued =
+      run("squeue", {"--jobs=" + job, "--array", "--noheader", "--format=%K"});
+  EXPECT_EQ(queued.output, "0\n") << queued.errors;
+  writeFile(waiting / "go", "");
+  EXPECT_EQ(byTask(gather(job)), (std::map<size_t, std::string>{{0, ""}}));
 }
 
 // A kept job that Slurm never knew: a task with its result is done, one
