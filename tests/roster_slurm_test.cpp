@@ -42,6 +42,7 @@ case $(<"$folder/do") in
 result) printf '%s\n' "$SLURM_JOB_NAME" "${ROSTER_WORD-}" "$1" >"$folder/result" ;;
 sleep) sleep 3600 ;;
 fail) exit 3 ;;
+nothing) ;;
 wait)
   until [[ -e $folder/go ]]; do sleep 0.2; done
   echo waited >"$folder/result"
@@ -190,14 +191,17 @@ std::map<size_t, std::string> byTask(
   return found;
 }
 
-// One array whose tasks end three ways: with their result, killed by Slurm
-// at the time limit of --slurm-args, and failing without a result. Each end
+// One array whose tasks end four ways: with their result, killed by Slurm
+// at the time limit of --slurm-args, failing, and completing without a
+// result (once the grace for its result has passed). Each end
 // is told once, and the first task saw its folder, the command's words and
 // the other words of --slurm-args (split on blanks of any kind).
 TEST_F(SlurmArrayTest, TellsEachTaskEndOnceTheWaySlurmEndedIt) {
   const fs::path done = addTask("result");
   addTask("sleep");
   addTask("fail");
+  addTask("nothing");
+  request_.resultGraceSeconds = 1;
   request_.args =
       "--time=1 \t --job-name=roster-check  --export=ALL,ROSTER_WORD=seen";
   std::string job;
@@ -209,9 +213,9 @@ TEST_F(SlurmArrayTest, TellsEachTaskEndOnceTheWaySlurmEndedIt) {
   EXPECT_EQ(roster::keptJob(request_.work), job);
 
   const std::vector<roster::SlurmEnd> ends = gather(job);
-  EXPECT_EQ(ends.size(), 3u);
+  EXPECT_EQ(ends.size(), 4u);
   const std::map<size_t, std::string> expected = {
-      {0, ""}, {1, "TIMEOUT"}, {2, "FAILED"}};
+      {0, ""}, {1, "TIMEOUT"}, {2, "FAILED"}, {3, "COMPLETED"}};
   EXPECT_EQ(byTask(ends), expected);
   EXPECT_EQ(fileText(done / "result"), "roster-check\nseen\na word\n");
 }

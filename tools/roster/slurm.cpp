@@ -35,9 +35,6 @@ constexpr double kCommandSeconds = 120;
 // of Slurm not telling how a task ended before it is said unknown: long
 // enough for a controller to be restarted.
 constexpr double kGiveUpSeconds = 600;
-// Seconds a task that Slurm says completed is given for its result file to
-// show, which a shared file system may show late.
-constexpr double kResultGraceSeconds = 30;
 
 fs::path slurmFolder(const fs::path& work) {
   return fs::absolute(work) / kSlurmFolder;
@@ -394,7 +391,7 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
         end = endOf(job, task);
         if (end.empty() && waited < kGiveUpSeconds) continue;
         if (end.empty()) end = kUnknownEnd;
-        if (end == "COMPLETED" && waited < kResultGraceSeconds) continue;
+        if (end == "COMPLETED" && waited < request.resultGraceSeconds) continue;
       }
       done[task] = true;
       --left;

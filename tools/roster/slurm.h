@@ -23,6 +23,9 @@ struct SlurmRequest {
   std::string args;
   std::filesystem::path work;  // the work folder (shared with the nodes)
   double pollSeconds = 5;      // how often gatherArray() asks squeue
+  // How long a task that Slurm says completed, without a result, is given
+  // for its result file to show, which a shared file system may show late.
+  double resultGraceSeconds = 30;
 };
 
 // The file a task folder holds once its task is done, written last.
