@@ -333,22 +333,20 @@ TEST_F(SlurmArrayTest, SaysWhyItCannotSubmitOrGather) {
   EXPECT_EQ(byTask(gather(job)), (std::map<size_t, std::string>{{0, ""}}));
 }
 
-TEST(SlurmEndWords, SayHowSlurmEndedATaskWithoutAResult) {
+TEST(SlurmEndReason, SaysHowSlurmEndedATaskWithoutAResult) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", ""},
-      {"TIMEOUT", "ended: Slurm: TIMEOUT (time limit of the task)"},
-      {"NODE_FAIL", "ended: Slurm: NODE_FAIL (its node failed)"},
-      {"CANCELLED", "ended: Slurm: CANCELLED (cancelled)"},
-      {"OUT_OF_MEMORY",
-       "ended: Slurm: OUT_OF_MEMORY (memory limit of the task)"},
-      {"FAILED", "ended: Slurm: FAILED (the task's command failed)"},
-      {"COMPLETED", "ended: Slurm: COMPLETED (without a result)"},
-      {"SPECIAL_EXIT", "ended: Slurm: SPECIAL_EXIT"},
-      {roster::kUnknownEnd,
-       "ended: without a result, and Slurm keeps no record of the task"},
+      {"TIMEOUT", "Slurm: TIMEOUT (time limit of the task)"},
+      {"NODE_FAIL", "Slurm: NODE_FAIL (its node failed)"},
+      {"CANCELLED", "Slurm: CANCELLED (cancelled before its end)"},
+      {"OUT_OF_MEMORY", "Slurm: OUT_OF_MEMORY (memory limit of the task)"},
+      {"FAILED", "Slurm: FAILED (the task's command failed)"},
+      {"COMPLETED", "Slurm: COMPLETED (without a result)"},
+      {"SPECIAL_EXIT", "Slurm: SPECIAL_EXIT"},
+      {roster::kUnknownEnd, "no result, and Slurm keeps no record of the task"},
   };
   for (const auto& [ended, words] : cases) {
-    EXPECT_EQ(roster::slurmEndWords(ended), words) << ended;
+    EXPECT_EQ(roster::slurmEndReason(ended), words) << ended;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "files.h"
 #include "process.h"
@@ -27,6 +28,8 @@ constexpr std::string_view kScriptFile = "array.sh";
 constexpr std::string_view kTaskListFile = "tasks";
 constexpr std::string_view kJobFile = "job";
 constexpr std::string_view kJobName = "sortbench-roster";
+// The file a task folder holds once its task is done, written last.
+constexpr std::string_view kTaskResult = "result";
 
 // Seconds one of Slurm's commands may take: a busy controller answers
 // slowly, one that does not answer in this time is asked again.
@@ -383,7 +386,7 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
         continue;
       }
       std::string end;
-      if (!fs::exists(request.tasks[task] / kResultFile)) {
+      if (!fs::exists(request.tasks[task] / kTaskResult)) {
         // A task Slurm cannot tell about yet is asked again, for a while;
         // one that completed is given time for its result to show.
         const double waited = secondsSince(
@@ -401,15 +404,15 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
   }
 }
 
-std::string slurmEndWords(std::string_view ended) {
+std::string slurmEndReason(std::string_view ended) {
   if (ended.empty()) return "";
   if (ended == kUnknownEnd) {
-    return "ended: without a result, and Slurm keeps no record of the task";
+    return "no result, and Slurm keeps no record of the task";
   }
   static constexpr std::pair<std::string_view, std::string_view> kWhy[] = {
       {"TIMEOUT", "time limit of the task"},
       {"NODE_FAIL", "its node failed"},
-      {"CANCELLED", "cancelled"},
+      {"CANCELLED", "cancelled before its end"},
       {"OUT_OF_MEMORY", "memory limit of the task"},
       {"FAILED", "the task's command failed"},
       {"PREEMPTED", "preempted by another job"},
@@ -417,7 +420,7 @@ std::string slurmEndWords(std::string_view ended) {
       {"DEADLINE", "past its deadline"},
       {"COMPLETED", "without a result"},
   };
-  std::string words = "ended: Slurm: " + std::string(ended);
+  std::string words = "Slurm: " + std::string(ended);
   for (const auto& [word, why] : kWhy) {
     if (word == ended) return words + " (" + std::string(why) + ")";
   }

@@ -28,9 +28,6 @@ struct SlurmRequest {
   double resultGraceSeconds = 30;
 };
 
-// The file a task folder holds once its task is done, written last.
-inline constexpr std::string_view kResultFile = "result";
-
 // Writes the array's script and task list into request.work, submits them
 // as one job array (sbatch --array=0-<n-1>) and keeps the job's id there.
 // Returns the id; throws std::runtime_error saying why it could not (sbatch
@@ -65,8 +62,8 @@ inline constexpr std::string_view kUnknownEnd = "UNKNOWN";
 void gatherArray(const std::string& job, const SlurmRequest& request,
                  const std::function<void(const SlurmEnd&)>& ended);
 
-// A row's words for a task that Slurm ended without a result: "ended:
-// Slurm: TIMEOUT (time limit of the task)"; "" for ended "".
-std::string slurmEndWords(std::string_view ended);
+// Why a task that Slurm ended left no result, as the row says after its
+// "ended: ": "Slurm: TIMEOUT (time limit of the task)"; "" for ended "".
+std::string slurmEndReason(std::string_view ended);
 
 }  // namespace roster
