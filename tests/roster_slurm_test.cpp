@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -285,7 +286,7 @@ TEST_F(SlurmArrayTest, AnInterruptLeavesTheJobToResume) {
 }
 
 // A kept job that Slurm never knew: a task with its result is done, one
-// without is said unknown, at once.
+// without is said unknown, at once, whatever order the tasks are asked in.
 TEST_F(SlurmArrayTest,
        AJobSlurmDoesNotKnowLeavesTheTasksWithoutAResultUnknown) {
   const fs::path first = addTask("fail");
@@ -296,13 +297,16 @@ TEST_F(SlurmArrayTest,
     FAIL() << e.what();
   }
   writeFile(first / "result", "kept\n");
+  // Asked in the other order: each end is told at the asker's index.
+  std::reverse(request_.tasks.begin(), request_.tasks.end());
   const std::map<size_t, std::string> expected = {
-      {0, ""}, {1, std::string(roster::kUnknownEnd)}};
+      {0, std::string(roster::kUnknownEnd)}, {1, ""}};
   EXPECT_EQ(byTask(gather("67000000")), expected);
 }
 
 // What cannot be submitted or gathered throws, saying why: sbatch's own
-// refusal, a job that ran other task folders, a folder with no job kept.
+// refusal, a task that the job did not run and that has no result; a
+// folder with no job kept has none.
 TEST_F(SlurmArrayTest, SaysWhyItCannotSubmitOrGather) {
   addTask("result");
   EXPECT_EQ(roster::keptJob(request_.work), "");
@@ -330,7 +334,12 @@ TEST_F(SlurmArrayTest, SaysWhyItCannotSubmitOrGather) {
   other.tasks.push_back(folder_.path());
   EXPECT_THROW(roster::gatherArray(job, other, [](const roster::SlurmEnd&) {}),
                std::runtime_error);
-  EXPECT_EQ(byTask(gather(job)), (std::map<size_t, std::string>{{0, ""}}));
+  // A task done before the job was submitted is not the job's, and done.
+  const fs::path before = addTask("result");
+  writeFile(before / "result", "before\n");
+  std::swap(request_.tasks[0], request_.tasks[1]);
+  EXPECT_EQ(byTask(gather(job)),
+            (std::map<size_t, std::string>{{0, ""}, {1, ""}}));
 }
 
 TEST(SlurmEndReason, SaysHowSlurmEndedATaskWithoutAResult) {

@@ -352,10 +352,25 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
     throw std::runtime_error("cannot read the task list " + list.string() +
                              ": " + problem);
   }
-  if (kept != taskList(request.tasks)) {
-    throw std::runtime_error(
-        "job " + job + " ran other tasks than these (" + list.string() +
-        "): the submissions or the options have changed since");
+  // Each task's index in the job's array, or none for a task that the job
+  // did not run: one done before it was submitted.
+  std::vector<std::string> ran;
+  for (size_t at = 0, end = 0; (end = kept.find('\0', at)) != std::string::npos;
+       at = end + 1) {
+    ran.push_back(kept.substr(at, end - at));
+  }
+  std::vector<std::optional<size_t>> index(request.tasks.size());
+  for (size_t task = 0; task < request.tasks.size(); ++task) {
+    const std::string folder = fs::absolute(request.tasks[task]).string();
+    if (const auto at = std::find(ran.begin(), ran.end(), folder);
+        at != ran.end()) {
+      index[task] = static_cast<size_t>(at - ran.begin());
+    } else if (!fs::exists(request.tasks[task] / kTaskResult)) {
+      throw std::runtime_error(
+          "job " + job + " did not run the task " + folder + " (its list is " +
+          list.string() +
+          "): the submissions or the options have changed since");
+    }
   }
   std::vector<bool> done(request.tasks.size(), false);
   size_t left = done.size();
@@ -382,7 +397,8 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
     failingSince = Clock::time_point{};
     for (size_t task = 0; task < done.size(); ++task) {
       if (done[task] ||
-          std::find(queued->begin(), queued->end(), task) != queued->end()) {
+          (index[task] && std::find(queued->begin(), queued->end(),
+                                    *index[task]) != queued->end())) {
         continue;
       }
       std::string end;
@@ -391,7 +407,7 @@ void gatherArray(const std::string& job, const SlurmRequest& request,
         // one that completed is given time for its result to show.
         const double waited = secondsSince(
             goneSince.try_emplace(task, Clock::now()).first->second);
-        end = endOf(job, task);
+        end = endOf(job, *index[task]);
         if (end.empty() && waited < kGiveUpSeconds) continue;
         if (end.empty()) end = kUnknownEnd;
         if (end == "COMPLETED" && waited < request.resultGraceSeconds) continue;

@@ -44,21 +44,22 @@ std::string keptJob(const std::filesystem::path& work);
 // OUT_OF_MEMORY, FAILED, COMPLETED, ...), or kUnknownEnd when Slurm no
 // longer knows the task.
 struct SlurmEnd {
-  size_t task = 0;  // its index in request.tasks
+  size_t task = 0;  // its index in request.tasks (not in the job's array)
   std::string ended;
 };
 
 // The word of a task that left no result and that Slurm no longer knows.
 inline constexpr std::string_view kUnknownEnd = "UNKNOWN";
 
-// Waits for every task of job, which ran request.tasks (the same folders in
-// the same order, as its task list says; throws if not), and calls ended()
-// once per task as it leaves the queue, tasks already ended first. A task
-// is gone when squeue no longer lists it; its end is then its result file,
-// or else sacct's word where accounting works, or scontrol's while the
-// controller still keeps the task, or kUnknownEnd. Throws
-// std::runtime_error when Slurm cannot be asked (for long) or on an
-// interrupt (tools::interrupted()), the job then going on.
+// Waits for every task of request.tasks and calls ended() once for each
+// as it leaves job's queue, those already ended first. The tasks may be
+// any of those that job ran (its task list says which, by folder), in any
+// order, and others that were done before it (their result file there);
+// any other task throws. A task is gone when squeue no longer lists it;
+// its end is then its result file, or else sacct's word where accounting
+// works, or scontrol's while the controller still keeps the task, or
+// kUnknownEnd. Throws std::runtime_error when Slurm cannot be asked (for
+// long) or on an interrupt (tools::interrupted()), the job then going on.
 void gatherArray(const std::string& job, const SlurmRequest& request,
                  const std::function<void(const SlurmEnd&)>& ended);
 
