@@ -252,6 +252,28 @@ TEST_F(SlurmArrayTest, ResumeGathersTheKeptJobsEndedAndRunningTasks) {
   EXPECT_EQ(fileText(waiting / "result"), "waited\n");
 }
 
+// A job's tasks run its own task folders, even when they start after a
+// later submission into the same work folder has rewritten the task list.
+TEST_F(SlurmArrayTest, AnEarlierJobRunsItsOwnTasksAfterALaterSubmission) {
+  const fs::path earlier = addTask("result");
+  request_.args = "--hold";
+  std::string held;
+  try {
+    held = roster::submitArray(request_);
+    request_.tasks = {folder_.path() / "later"};
+    fs::create_directory(request_.tasks[0]);
+    writeFile(request_.tasks[0] / "do", "fail");
+    request_.args = "";
+    roster::submitArray(request_);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+  const tools::ProcessOutcome released = run("scontrol", {"release", held});
+  ASSERT_EQ(released.status, 0) << released.errors;
+  ASSERT_TRUE(waitFor(earlier / "result"));
+  EXPECT_EQ(fileText(earlier / "result"), "sortbench-roster\n\na word\n");
+}
+
 // An interrupt stops the gathering, not the job: a later gathering finds
 // the task still running and sees it end.
 TEST_F(SlurmArrayTest, AnInterruptLeavesTheJobToResume) {
@@ -310,9 +332,18 @@ TEST_F(SlurmArrayTest,
 TEST_F(SlurmArrayTest, SaysWhyItCannotSubmitOrGather) {
   addTask("result");
   EXPECT_EQ(roster::keptJob(request_.work), "");
-  request_.args = "--partition=no-such-partition";
+  std::string job;
   try {
-    roster::submitArray(request_);
+    job = roster::submitArray(request_);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+  EXPECT_EQ(roster::keptJob(request_.work), job);
+  // A refused submission forgets the job kept before it.
+  roster::SlurmRequest refused = request_;
+  refused.args = "--partition=no-such-partition";
+  try {
+    roster::submitArray(refused);
     ADD_FAILURE() << "a job with a partition that is not there was submitted";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("sbatch refused the job array: "),
@@ -323,13 +354,6 @@ TEST_F(SlurmArrayTest, SaysWhyItCannotSubmitOrGather) {
   }
   EXPECT_EQ(roster::keptJob(request_.work), "");
 
-  request_.args = "";
-  std::string job;
-  try {
-    job = roster::submitArray(request_);
-  } catch (const std::exception& e) {
-    FAIL() << e.what();
-  }
   roster::SlurmRequest other = request_;
   other.tasks.push_back(folder_.path());
   EXPECT_THROW(roster::gatherArray(job, other, [](const roster::SlurmEnd&) {}),

@@ -106,16 +106,22 @@ std::string taskList(const std::vector<fs::path>& tasks) {
 }
 
 // The script of task $SLURM_ARRAY_TASK_ID: the command on its task folder.
+// The folders are written into it, as the task list names them, because
+// sbatch keeps the script as it was at submission and a later submission
+// rewrites the list while this job's tasks may still be waiting.
 std::string arrayScript(const std::vector<std::string>& command,
-                        const fs::path& list) {
+                        const std::vector<fs::path>& tasks) {
   std::string script =
       "#!/bin/bash\n"
       "# One task of a roster's job array: the roster's command on the task\n"
-      "# folder that the task list names at this task's index.\n"
+      "# folder at this task's index, in the order of the task list.\n"
       "set -eu\n"
-      "mapfile -d '' -t tasks < " +
-      bashWord(list.string()) +
-      "\n"
+      "tasks=(\n";
+  for (const fs::path& task : tasks) {
+    script += "  " + bashWord(fs::absolute(task).string()) + "\n";
+  }
+  script +=
+      ")\n"
       "task=${tasks[$SLURM_ARRAY_TASK_ID]:?no task folder at this index}\n"
       "exec";
   for (const std::string& word : command) script += " " + bashWord(word);
@@ -284,11 +290,16 @@ std::string submitArray(const SlurmRequest& request) {
     throw std::runtime_error("cannot create " + folder.string() + ": " +
                              error.message());
   }
-  const fs::path list = folder / kTaskListFile;
+  // No job is kept until this one is submitted.
+  fs::remove(folder / kJobFile, error);
+  if (error) {
+    throw std::runtime_error("cannot remove " + (folder / kJobFile).string() +
+                             ": " + error.message());
+  }
   const fs::path script = folder / kScriptFile;
   for (const auto& [path, content] :
-       {std::pair{list, taskList(request.tasks)},
-        std::pair{script, arrayScript(request.command, list)}}) {
+       {std::pair{folder / kTaskListFile, taskList(request.tasks)},
+        std::pair{script, arrayScript(request.command, request.tasks)}}) {
     if (const std::string problem = tools::replaceFile(path, content);
         !problem.empty()) {
       throw std::runtime_error("cannot write " + path.string() + ": " +

@@ -28,8 +28,9 @@ struct SlurmRequest {
   double resultGraceSeconds = 30;
 };
 
-// Writes the array's script and task list into request.work, submits them
-// as one job array (sbatch --array=0-<n-1>) and keeps the job's id there.
+// Writes the array's script (the task folders in it) and the task list
+// into request.work, forgets the job kept there, submits the script as one
+// job array (sbatch --array=0-<n-1>) and keeps the new job's id there.
 // Returns the id; throws std::runtime_error saying why it could not (sbatch
 // missing, its own message).
 std::string submitArray(const SlurmRequest& request);
