@@ -5,9 +5,11 @@
 // a script of the test's: it writes a result, sleeps past the task's time
 // limit, fails, or waits for a word of the test, as its task folder says.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -98,11 +100,23 @@ class SlurmArrayTest : public ::testing::Test {
     writeFile(folder_.path() / "task.sh", kTaskScript);
   }
 
+  // Stops the cluster, which leaves none of its daemons running.
   void TearDown() override {
     if (cluster_.empty()) return;
+    std::vector<pid_t> daemons;
+    for (const char* file :
+         {"slurmctld.pid", "slurmd.pid", "munge/munged.pid"}) {
+      const std::string pid = fileText(cluster_ / file);
+      EXPECT_NE(pid.find_first_of("0123456789"), std::string::npos) << file;
+      daemons.push_back(static_cast<pid_t>(std::atol(pid.c_str())));
+    }
     const tools::ProcessOutcome stopped =
         run(SORTBENCH_SLURM_CLUSTER, {"stop", cluster_.string()});
     EXPECT_EQ(stopped.status, 0) << stopped.errors;
+    for (const pid_t pid : daemons) {
+      EXPECT_TRUE(pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH))
+          << "daemon " << pid << " still runs";
+    }
   }
 
   void startCluster() {
