@@ -65,6 +65,15 @@ std::string fileText(const fs::path& path) {
   return problem.empty() ? content : "(" + problem + ")";
 }
 
+// Whether process pid runs: there, and not a zombie that its reaper has
+// yet to collect.
+bool running(pid_t pid) {
+  if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) return false;
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(") ");
+  return end != std::string::npos && stat.compare(end + 2, 1, "Z") != 0;
+}
+
 tools::ProcessOutcome run(const std::string& program,
                           std::vector<std::string> args) {
   tools::ProcessRequest request;
@@ -114,8 +123,7 @@ class SlurmArrayTest : public ::testing::Test {
         run(SORTBENCH_SLURM_CLUSTER, {"stop", cluster_.string()});
     EXPECT_EQ(stopped.status, 0) << stopped.errors;
     for (const pid_t pid : daemons) {
-      EXPECT_TRUE(pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH))
-          << "daemon " << pid << " still runs";
+      EXPECT_FALSE(running(pid)) << "daemon " << pid << " still runs";
     }
   }
 
