@@ -1,0 +1,185 @@
+#include "task.h"
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "build.h"
+#include "files.h"
+#include "key_lines.h"
+#include "options.h"
+#include "plan.h"
+#include "process.h"
+#include "result_file.h"
+#include "task_file.h"
+#include "tool.h"
+
+namespace roster {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The trace of a passed body at N = 32, for the page's player.
+constexpr int kTraceSize = 32;
+constexpr double kTraceTime = 60;
+constexpr double kLeastMargin = 15;
+constexpr double kMarginShare = 0.25;
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+std::string secondsWords(double seconds) { return secondsText(seconds) + " s"; }
+
+// The verdict's arguments of spec.
+std::vector<std::string> verdictArguments(const TaskSpec& spec) {
+  std::vector<std::string> args{"--time-limit", secondsText(spec.timeLimit),
+                                "--memory-limit",
+                                std::to_string(spec.limits.memory >> 20) + "M"};
+  if (spec.maxN > 0) {
+    args.insert(args.end(), {"--max-n", std::to_string(spec.maxN)});
+  }
+  if (!spec.seed.empty()) args.insert(args.end(), {"--seed", spec.seed});
+  if (!spec.sandbox) args.emplace_back("--no-sandbox");
+  return args;
+}
+
+void writeOrThrow(const fs::path& path, std::string_view content) {
+  if (const std::string why = tools::replaceFile(path, content); !why.empty()) {
+    throw std::runtime_error("cannot write '" + path.string() + "': " + why);
+  }
+}
+
+// The task's work, up to its result.
+TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
+  const auto start = std::chrono::steady_clock::now();
+  TaskResult result;
+  BuildRequest build;
+  build.base = spec.base;
+  build.submission = folder / kSubmissionFolder;
+  build.body = spec.body;
+  build.name = spec.name;
+  build.folder = folder / kBuildFolder;
+  build.limits = spec.limits;
+  build.timeLimit = spec.timeLimit;
+  build.sandbox = spec.sandbox;
+  const BuildResult built = buildSubmission(build);
+  writeOrThrow(folder / kBuildLog, built.log);
+  if (built.end != BuildResult::End::kBuilt) {
+    result.end = TaskResult::End::kDoesNotCompile;
+    result.errors = built.errors;
+    if (built.end == BuildResult::End::kStopped) result.stopped = built.stopped;
+    result.seconds = since(start);
+    return result;
+  }
+  tools::ProcessRequest verdict;
+  verdict.program = built.verdict.string();
+  verdict.args = verdictArguments(spec);
+  verdict.folder = folder;
+  verdict.timeLimit = spec.timeLimit + verdictWatchdog(spec.timeLimit);
+  const tools::ProcessOutcome judged = tools::runProcess(verdict);
+  writeOrThrow(folder / kVerdictOutput, judged.output);
+  writeOrThrow(folder / kVerdictErrors, judged.errors);
+  result.seconds = since(start);
+  using End = tools::ProcessOutcome::End;
+  switch (judged.end) {
+    case End::kExited:
+      result.end = TaskResult::End::kJudged;
+      result.verdictStatus = judged.status;
+      break;
+    case End::kTimeLimit:
+      result.end = TaskResult::End::kStopped;
+      result.stopped = "time limit (" + secondsWords(spec.timeLimit) + ")";
+      break;
+    case End::kInterrupted:
+      throw std::runtime_error("interrupted");
+    case End::kSignal:
+      result.end = TaskResult::End::kEnded;
+      result.ended = "the verdict was " +
+                     ("killed by " + tools::signalName(judged.signal));
+      break;
+    case End::kTooMuchOutput:
+      result.end = TaskResult::End::kEnded;
+      result.ended =
+          "the verdict wrote more than " + tools::sizeName(tools::kReadCap);
+      break;
+    case End::kNotStarted:
+      result.end = TaskResult::End::kEnded;
+      result.ended = "the verdict did not start: " + judged.error;
+      break;
+  }
+  if (result.end == TaskResult::End::kJudged && judged.status == 0) {
+    tools::ProcessRequest trace;
+    trace.program = built.program.string();
+    trace.args = {"--trace", std::to_string(kTraceSize)};
+    trace.folder = folder;
+    trace.timeLimit = kTraceTime;
+    const tools::ProcessOutcome traced = tools::runProcess(trace);
+    if (traced.end == End::kExited && traced.status == 0) {
+      writeOrThrow(folder / kTraceFile, traced.output);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+double verdictWatchdog(double timeLimit) {
+  return std::max(kLeastMargin, kMarginShare * timeLimit);
+}
+
+double taskWatchdog(double timeLimit) {
+  return 2 * (timeLimit + verdictWatchdog(timeLimit)) + kTraceTime +
+         kLeastMargin;
+}
+
+void becomeTaskUser() {
+  if (geteuid() != 0) return;
+  const auto fail = [](const char* what) {
+    throw std::runtime_error(
+        std::string("cannot become user nobody (") + what +
+        "): " + std::error_code(errno, std::generic_category()).message());
+  };
+  if (setgroups(0, nullptr) != 0) fail("setgroups");
+  if (setresgid(kTaskGroup, kTaskGroup, kTaskGroup) != 0) fail("setresgid");
+  if (setresuid(kTaskUser, kTaskUser, kTaskUser) != 0) fail("setresuid");
+}
+
+int runTask(const fs::path& folder) {
+  try {
+    becomeTaskUser();
+    std::string text;
+    if (const std::string why = tools::readFile(folder / kTaskFile, text);
+        !why.empty()) {
+      throw std::runtime_error("'" + (folder / kTaskFile).string() +
+                               "': " + why);
+    }
+    const auto spec = readTask(text);
+    if (!spec) {
+      throw std::runtime_error("'" + (folder / kTaskFile).string() +
+                               "': " + spec.error());
+    }
+    // The task's own temporary files and home, in its folder alone.
+    const fs::path temporary = fs::absolute(folder) / kTaskTemporary;
+    fs::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    setenv("HOME", temporary.c_str(), 1);
+    const TaskResult result = judge(fs::absolute(folder), *spec);
+    writeOrThrow(folder / kResultFile, resultText(result));
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << kTool << ": task " << folder.string() << ": " << error.what()
+              << "\n";
+    return tools::interrupted() ? tools::kStopped : tools::kFailed;
+  }
+}
+
+}  // namespace roster
