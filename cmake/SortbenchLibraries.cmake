@@ -3,10 +3,8 @@
 # build, and in a project of yours through find_package(sortbench), which
 # installs them with this file. Nothing here includes a sort body; what
 # does is compiled once per body, by SortbenchPrograms.cmake. Defined once
-# however often it is included.
-if(TARGET sortbench_shared)
-  return()
-endif()
+# however often it is included; where the libraries are imported (a
+# roster's submission, from its base folder), only the function below.
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH sortbench_sources)
 
 find_package(Threads REQUIRED)
@@ -15,9 +13,13 @@ find_package(Threads REQUIRED)
 # defined in the kernel's variants, apart from the body that calls them,
 # and come inline into it again only this way (and mySort()'s body between
 # its two clock readings). Not under the sanitizers, nor in a debug build.
+# A build that imports the libraries says what the check found where they
+# were built.
 cmake_policy(SET CMP0069 NEW)
-include(CheckIPOSupported)
-check_ipo_supported(RESULT sortbench_link_time_optimisation LANGUAGES CXX)
+if(NOT DEFINED sortbench_link_time_optimisation)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT sortbench_link_time_optimisation LANGUAGES CXX)
+endif()
 
 # sortbench_optimise_across(<target>...): the targets optimised at link
 # time in the optimising configurations, where the compiler can.
@@ -32,6 +34,10 @@ function(sortbench_optimise_across)
                           INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
   endforeach()
 endfunction()
+
+if(TARGET sortbench_shared)
+  return()
+endif()
 
 # What every program of sortbench shares, the harness and the tools: the
 # one way to read a command line, the --version text, the verdict's and the
