@@ -28,7 +28,7 @@ constexpr cli::Option kOptions[] = {
      "where they can reach\neverything the roster can; the table says so"},
     {"time-limit", 0, "SECONDS",
      "the time of a submission's verdict (default\n60); its build has as "
-     "long again"},
+     "long, and at least\n5 minutes"},
     {"memory-limit", 0, "SIZE",
      "the address space of a submission's process,\nin MiB or with a suffix "
      "(512M, 2G, the default)"},

@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 constexpr int kTraceSize = 32;
 constexpr double kTraceTime = 60;
 constexpr double kLeastMargin = 15;
+// A submission's build may take this long at the least, whatever the
+// verdict's limit: its compiles and links share a busy machine, and each
+// of its processes has the processor-time limit besides.
+constexpr double kLeastBuildTime = 300;
 constexpr double kMarginShare = 0.25;
 
 double since(std::chrono::steady_clock::time_point start) {
@@ -69,7 +73,7 @@ TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
   build.name = spec.name;
   build.folder = folder / kBuildFolder;
   build.limits = spec.limits;
-  build.timeLimit = spec.timeLimit;
+  build.timeLimit = buildTime(spec.timeLimit);
   build.sandbox = spec.sandbox;
   const BuildResult built = buildSubmission(build);
   writeOrThrow(folder / kBuildLog, built.log);
@@ -132,13 +136,17 @@ TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
 
 }  // namespace
 
+double buildTime(double timeLimit) {
+  return std::max(kLeastBuildTime, timeLimit);
+}
+
 double verdictWatchdog(double timeLimit) {
   return std::max(kLeastMargin, kMarginShare * timeLimit);
 }
 
 double taskWatchdog(double timeLimit) {
-  return 2 * (timeLimit + verdictWatchdog(timeLimit)) + kTraceTime +
-         kLeastMargin;
+  return buildTime(timeLimit) + timeLimit + verdictWatchdog(timeLimit) +
+         kTraceTime + kLeastMargin;
 }
 
 void becomeTaskUser() {

@@ -10,6 +10,10 @@
 
 namespace roster {
 
+// The wall time of a submission's build: the verdict's time limit, and
+// at least 5 minutes.
+double buildTime(double timeLimit);
+
 // A task's verdict may run this long past its time limit before the
 // task's watchdog stops it: room for the verdict's own end and for a busy
 // machine, a quarter of the limit and at least 15 s.
