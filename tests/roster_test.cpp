@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -199,6 +200,110 @@ class RosterTest : public ::testing::Test {
   static inline sbtest::RunResult* first_ = nullptr;
 };
 
+// What the roster refuses before any build: in one line, with its status.
+TEST(RosterRefusal, SaysWhyInOneLine) {
+  const sbtest::TempDir dir;
+  writeText(dir.path() / "a/heap.cpp", "");
+  writeText(dir.path() / "b/heap.cpp", "");
+  writeText(dir.path() / "b/notes.md", "");
+  struct Case {
+    std::vector<std::string> args;
+    bool emptyPath;
+    int status;
+    std::string says;
+  };
+  const std::string a = (dir.path() / "a").string();
+  const std::string b = (dir.path() / "b").string();
+  const Case cases[] = {
+      {{a, b},
+       false,
+       2,
+       "sortbench-roster: two submissions are named 'heap': '" + a +
+           "/heap.cpp' and '" + b + "/heap.cpp'\n"},
+      {{}, false, 2, "sortbench-roster: no submission given\n"},
+      {{a, "--memory-limit", "2T"},
+       false,
+       2,
+       "sortbench-roster: option '--memory-limit' takes a size in MiB, or "
+       "with the suffix M or G (512M, 2G), not '2T'\n"},
+      {{a, "--process-limit", "0"},
+       false,
+       2,
+       "sortbench-roster: option '--process-limit' takes a whole number from "
+       "1 to 1000000, not '0'\n"},
+      {{a, "--slurm-args", "-p x"},
+       false,
+       2,
+       "sortbench-roster: --slurm-args needs --slurm\n"},
+      // Without bubblewrap, the way to allow it.
+      {{a, "--cache", (dir.path() / "cache").string()},
+       true,
+       1,
+       "sortbench-roster: no bwrap on PATH: install bubblewrap (Debian "
+       "bubblewrap) and allow unprivileged user namespaces (sysctl "
+       "kernel.unprivileged_userns_clone=1 and user.max_user_namespaces "
+       "above 0), or give --no-sandbox\n"},
+  };
+  const auto refused = [&](const Case& c) {
+    sbtest::RunOptions options;
+    options.program = SORTBENCH_ROSTER;
+    options.args = c.args;
+    options.workDir = dir.path();
+    options.emptyPath = c.emptyPath;
+    const sbtest::RunResult run = sbtest::runProgram(options);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.says)) << run.err;
+    EXPECT_EQ(run.out, "");
+  };
+  // As root, a cache that user nobody cannot reach (the temporary folder
+  // is its owner's alone).
+  if (geteuid() == 0) {
+    refused({{a, "--cache", (dir.path() / "cache").string()},
+             false,
+             1,
+             "sortbench-roster: user nobody, who runs the tasks, cannot pass "
+             "through '" +
+                 dir.path().string() +
+                 "' above the cache: chmod o+x it, or give --cache a folder "
+                 "it can reach\n"});
+  }
+  fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+  for (const Case& c : cases) refused(c);
+  EXPECT_FALSE(fs::exists(dir.path() / "cache"));
+}
+
+TEST(RosterHelp, ListsEveryOption) {
+  const sbtest::TempDir dir;
+  const sbtest::RunResult help =
+      sbtest::runIn(dir.path(), SORTBENCH_ROSTER, {"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option : {"--jobs=N",
+                             "--no-sanitize",
+                             "--no-sandbox",
+                             "--time-limit=SECONDS",
+                             "--memory-limit=SIZE",
+                             "--cpu-limit=SECONDS",
+                             "--file-size-limit=SIZE",
+                             "--process-limit=N",
+                             "--max-n=N",
+                             "--seed=S",
+                             "--cache=FOLDER",
+                             "--csv",
+                             "--json",
+                             "--junit=FILE",
+                             "--html=FILE",
+                             "--time=REFERENCE",
+                             "--sizes=LIST",
+                             "--slurm",
+                             "--slurm-args=ARGS",
+                             "--resume",
+                             "--task=FOLDER",
+                             "--help",
+                             "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
 struct Expected {
   const char* name;
   const char* words;  // the row's words, or their start where they go on
@@ -328,6 +433,44 @@ TEST_F(RosterTest, RegradesOnlyWhatChanged) {
   EXPECT_EQ(wrongTasks, 2);
   // Its table is the first run's.
   EXPECT_EQ(tableRows(again.out), tableRows(first_->out));
+}
+
+// Interrupted while its tasks run, the roster ends them all, with the
+// builds and verdicts they started, and says so.
+TEST_F(RosterTest, EndsEveryTaskWhenInterrupted) {
+  const fs::path alone = folder_->path() / "interrupted";
+  fs::create_directories(alone);
+  fs::copy_file(classFolder_ / "never_returns.cpp", alone / "waits.cpp");
+  sbtest::RunOptions options;
+  options.program = SORTBENCH_ROSTER;
+  options.args = {alone.string(), "--no-sanitize", "--max-n",
+                  "64",           "--cache",       cache_.string()};
+  options.workDir = folder_->path();
+  options.environment = {"SORTBENCH_VERDICT_WORK_CLOCK=1e-12"};
+  // Most likely in its verdict, which would wait a minute; or else still
+  // in its build.
+  options.signal = SIGINT;
+  options.signalAfterMilliseconds = 15000;
+  const sbtest::RunResult interrupted = sbtest::runProgram(options);
+  EXPECT_EQ(interrupted.exitStatus, 130) << interrupted.err;
+  EXPECT_NE(interrupted.err.find("sortbench-roster: interrupted\n"),
+            std::string::npos)
+      << interrupted.err;
+  EXPECT_EQ(interrupted.out, "");
+  // What a killed process leaves is gone once the system has reaped it.
+  std::vector<std::string> left;
+  for (int tries = 0; tries < 300; ++tries) {
+    left = processesNaming((cache_ / "tasks" / "waits-").string());
+    if (left.empty()) break;
+    usleep(100000);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
+  for (const fs::directory_entry& task :
+       fs::directory_iterator(cache_ / "tasks")) {
+    if (task.path().filename().string().starts_with("waits-")) {
+      EXPECT_FALSE(fs::exists(task.path() / "result"));
+    }
+  }
 }
 
 }  // namespace

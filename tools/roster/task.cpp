@@ -1,10 +1,12 @@
 #include "task.h"
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -164,6 +166,12 @@ void becomeTaskUser() {
 int runTask(const fs::path& folder) {
   try {
     becomeTaskUser();
+    // A new user clears the signal that runProcess() set for the end of
+    // the roster: set it again, so that the task (and with it what it
+    // started) ends with the roster that started it.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) return tools::kStopped;
     std::string text;
     if (const std::string why = tools::readFile(folder / kTaskFile, text);
         !why.empty()) {
