@@ -15,6 +15,7 @@
 
 #include "build.h"
 #include "gtest/gtest.h"
+#include "process.h"
 #include "run_program.h"
 
 namespace {
@@ -162,6 +163,63 @@ TEST_F(RosterBuildTest, AMemoryLimitTooSmallForTheCompilerStopsIt) {
   EXPECT_EQ(result.stopped, "memory limit (100 MiB)") << result.log;
 }
 
+// A body whose compile runs for minutes: each constant is evaluated to
+// the compiler's own limit on operations, one after another.
+std::string slowToCompile() {
+  std::string body =
+      "constexpr long spin(long k) {\n"
+      "  long s = 0;\n"
+      "  for (long i = 0; i < (long{1} << 40); ++i) s += (i ^ k) % 7;\n"
+      "  return s;\n"
+      "}\n";
+  for (int i = 0; i < 100; ++i) {
+    body += "constexpr long kSpun" + std::to_string(i) + " = spin(" +
+            std::to_string(i) + ");\n";
+  }
+  return body + "void sortBody(int32_t*, int32_t) {}\n";
+}
+
+// The processes whose working folder lies in folder.
+std::vector<std::string> processesIn(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator("/proc", error)) {
+    const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+    if (!error && cwd.string().starts_with(folder.string())) {
+      // Its number and name, as its status says them.
+      found.push_back(readFile(entry.path() / "stat").substr(0, 40));
+    }
+  }
+  return found;
+}
+
+// A compile that would run for minutes, stopped by the build's wall-time
+// limit, then by the compiler's processor-time limit; nothing of either
+// build is left running.
+TEST_F(RosterBuildTest, ALimitOnTimeStopsACompileThatRunsOn) {
+  struct Case {
+    std::string name;
+    double timeLimit;
+    int64_t cpuSeconds;
+    std::string stopped;
+  };
+  const std::vector<Case> cases = {
+      {"wall", 2, 0, "time limit (2 s)"},
+      {"processor", 600, 2, "processor time limit (2 s)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roster::BuildRequest built =
+        request(c.name, "slow.cpp", {{"slow.cpp", slowToCompile()}});
+    built.timeLimit = c.timeLimit;
+    built.limits.cpuSeconds = c.cpuSeconds;
+    const roster::BuildResult result = roster::buildSubmission(built);
+    EXPECT_EQ(result.end, roster::BuildResult::End::kStopped) << result.log;
+    EXPECT_EQ(result.stopped, c.stopped) << result.log;
+    EXPECT_EQ(processesIn(built.folder), std::vector<std::string>{});
+  }
+}
+
 // As a roster run as root builds: as user nobody, its build folder its own,
 // every folder above it traversable, under a process limit that holds.
 TEST_F(RosterBuildTest, UserNobodyBuildsAGoodBody) {
@@ -203,6 +261,35 @@ TEST_F(RosterBuildTest, UserNobodyBuildsAGoodBody) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(built.folder / "result.log");
   EXPECT_TRUE(fs::exists(built.folder / "verdict" / "sortbench-nobody"));
+}
+
+// The default base is the check preset's: configured as buildBase()
+// configures it, one of its libraries really is compiled under both
+// sanitizers, and every submission is given their options. (Building the
+// whole sanitized base costs minutes; its smallest kernel costs seconds.)
+TEST(RosterBaseTest, TheDefaultBaseCompilesUnderTheSanitizers) {
+  const sbtest::TempDir dir;
+  roster::BaseRequest base;
+  base.folder = dir.path() / "base";
+  ASSERT_TRUE(base.sanitize);
+  const std::string cmake = tools::findProgram("cmake");
+  ASSERT_FALSE(cmake.empty());
+  const sbtest::RunResult configure =
+      sbtest::runIn(dir.path(), cmake, roster::baseConfigureArguments(base));
+  ASSERT_EQ(configure.exitStatus, 0) << configure.out << configure.err;
+  const sbtest::RunResult built = sbtest::runIn(
+      dir.path(), cmake,
+      {"--build", base.folder.string(), "--target", "sortbench_kernel_runner"});
+  ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
+  const std::string kernel =
+      readFile(base.folder / "libsortbench_kernel_runner.a");
+  EXPECT_NE(kernel.find("__asan_report"), std::string::npos);
+  EXPECT_NE(kernel.find("__ubsan_handle"), std::string::npos);
+  const std::string settings = readFile(base.folder / "base-settings.cmake");
+  EXPECT_NE(
+      settings.find("-fsanitize=address,undefined;-fno-sanitize-recover=all"),
+      std::string::npos)
+      << settings;
 }
 
 // What a build's log says, read into a row's words.
@@ -270,7 +357,15 @@ TEST(RosterBuildLogTest, AStoppedBuildSaysTheLimitThatStoppedIt) {
       {"g++: fatal error: cannot execute 'cc1plus': vfork: Resource "
        "temporarily unavailable\n",
        "process limit (64)"},
+      {"collect2: fatal error: ld terminated with signal 9 [Killed]\n",
+       "processor time limit (120 s)"},
       {"heap.cpp:1:1: error: expected unqualified-id\n", ""},
+      // A submission's own words, in its diagnostics, stop nothing.
+      {"heap.cpp:2:15: error: static assertion failed: out of memory; Killed "
+       "signal\n"
+       "    2 | static_assert(false, \"virtual memory exhausted\");\n"
+       "heap.cpp: In function 'void sortBody(int32_t*, int32_t)':\n",
+       ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(roster::stoppingLimit(c.log, limits), c.words) << c.log;

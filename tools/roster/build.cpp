@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -199,6 +200,32 @@ bool errorLine(std::string_view line) {
          contains(line, "undefined reference");
 }
 
+// What a build tool said on a line of its own ("cc1plus: out of memory
+// ...", "g++: fatal error: Killed signal ..."): the words after its name;
+// nothing for the compiler's diagnostics of a file ("heap.cpp:3:1: ...",
+// a source line shown), whose words a submission may choose.
+std::string_view toolSaid(std::string_view line) {
+  const size_t colon = line.find(": ");
+  if (colon == std::string_view::npos || colon == 0) return {};
+  const std::string_view name = line.substr(0, colon);
+  if (name.find_first_of(" \t:") != std::string_view::npos) return {};
+  return line.substr(colon + 2);
+}
+
+// Whether the compiler's driver said that a signal ended one of its
+// programs: "fatal error: Killed signal terminated program cc1plus", or
+// an "internal compiler error" for some signals.
+bool compilerEnded(std::string_view said, std::string_view signal) {
+  for (const std::string_view kind :
+       {"fatal error: ", "internal compiler error: "}) {
+    if (said.starts_with(kind) &&
+        said.substr(kind.size()).starts_with(signal)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string secondsText(double seconds) {
   std::ostringstream text;
   text << seconds;
@@ -220,6 +247,20 @@ fs::path sortbenchSources() {
   return fs::path(SORTBENCH_ROSTER_SOURCES);
 }
 
+std::vector<std::string> baseConfigureArguments(const BaseRequest& request) {
+  const fs::path project = sortbenchSources() / "tools/roster/base";
+  return {
+      "-S",
+      project.string(),
+      "-B",
+      normal(request.folder).string(),
+      "-G",
+      generator(),
+      std::string("-DCMAKE_BUILD_TYPE=") + kBuildType,
+      std::string("-DSORTBENCH_VERSION_OF_ROSTER=") + SORTBENCH_VERSION,
+      std::string("-DSORTBENCH_SANITIZE=") + (request.sanitize ? "ON" : "OFF")};
+}
+
 void buildBase(const BaseRequest& request) {
   const fs::path folder = normal(request.folder);
   const auto say = [&request](const std::string& line) {
@@ -235,17 +276,9 @@ void buildBase(const BaseRequest& request) {
   }
   fs::remove(folder / kBaseStamp);
   const std::string cmake = cmakeProgram();
-  const fs::path project = sortbenchSources() / "tools/roster/base";
   say(std::string("configuring the body-free code") +
       (request.sanitize ? " (sanitized)" : "") + " in " + folder.string());
-  runBaseStep(
-      cmake,
-      {"-S", project.string(), "-B", folder.string(), "-G", generator(),
-       std::string("-DCMAKE_BUILD_TYPE=") + kBuildType,
-       std::string("-DSORTBENCH_VERSION_OF_ROSTER=") + SORTBENCH_VERSION,
-       std::string("-DSORTBENCH_SANITIZE=") +
-           (request.sanitize ? "ON" : "OFF")},
-      folder);
+  runBaseStep(cmake, baseConfigureArguments(request), folder);
   say("building the body-free code with " +
       std::to_string(std::max(1, request.jobs)) + " jobs");
   runBaseStep(cmake,
@@ -286,7 +319,9 @@ BuildResult buildSubmission(const BuildRequest& request) {
   std::vector<std::string> command;
   tools::ProcessRequest build;
   std::string bwrap;
+  std::optional<SandboxWatch> watch;
   if (request.sandbox) {
+    watch.emplace();
     bwrap = tools::programOnPath("bwrap");
     if (bwrap.empty()) {
       throw std::runtime_error(
@@ -294,7 +329,8 @@ BuildResult buildSubmission(const BuildRequest& request) {
           "which is not installed: install it (apt-get install bubblewrap), "
           "or run with --no-sandbox");
     }
-    command = buildSandboxArguments(bwrap, {sources, base, submission, folder});
+    command = buildSandboxArguments(
+        bwrap, {sources, base, submission, folder, watch->infoFd()});
     const std::vector<std::string> prefix =
         tools::processLimitPrefix(request.limits);
     command.insert(command.end(), prefix.begin(), prefix.end());
@@ -315,9 +351,17 @@ BuildResult buildSubmission(const BuildRequest& request) {
   build.outputCap = kLogCap;
   build.timeLimit = request.timeLimit;
   const tools::SandboxLimits limits = request.limits;
-  build.inChild = [limits] { limitBuild(limits); };
+  const SandboxWatch* watching = watch ? &*watch : nullptr;
+  build.inChild = [limits, watching] {
+    limitBuild(limits);
+    if (watching != nullptr) watching->inChild();
+  };
+  if (watch) {
+    build.progress = [&watch](double, std::string_view) { watch->look(); };
+  }
 
   const tools::ProcessOutcome outcome = tools::runProcess(build);
+  if (watch) watch->end();
   using End = tools::ProcessOutcome::End;
   if (outcome.end == End::kNotStarted) {
     throw std::runtime_error("cannot start the build of " + program + ": " +
@@ -388,25 +432,37 @@ std::vector<std::string> firstErrors(std::string_view log,
 
 std::string stoppingLimit(std::string_view log,
                           const tools::SandboxLimits& limits) {
-  if (limits.fileSize > 0 &&
-      (contains(log, "File size limit exceeded") ||
-       contains(log, "File too large") || contains(log, "signal 25"))) {
+  bool file = false, processor = false, memory = false, processes = false;
+  for (const std::string& line : splitLines(log)) {
+    const std::string_view said = toolSaid(line);
+    file = file || compilerEnded(said, "File size limit exceeded") ||
+           contains(said, "terminated with signal 25") ||
+           contains(said, "File too large");
+    processor = processor || compilerEnded(said, "CPU time limit exceeded") ||
+                compilerEnded(said, "Killed signal") ||
+                contains(said, "terminated with signal 24") ||
+                contains(said, "terminated with signal 9 ");
+    memory = memory || line.starts_with("virtual memory exhausted") ||
+             line.starts_with(
+                 "terminate called after throwing an instance "
+                 "of 'std::bad_alloc'") ||
+             said.starts_with("out of memory") ||
+             contains(said, "memory exhausted") ||
+             contains(said, "Cannot allocate memory");
+    processes = processes ||
+                contains(said, "Resource temporarily unavailable") ||
+                contains(said, "Cannot fork") || contains(said, "cannot fork");
+  }
+  if (limits.fileSize > 0 && file) {
     return "file size limit (" + tools::limitSizeText(limits.fileSize) + ")";
   }
-  if (limits.cpuSeconds > 0 &&
-      (contains(log, "CPU time limit exceeded") || contains(log, "signal 24") ||
-       contains(log, "Killed signal") || contains(log, "signal 9 [Killed]"))) {
+  if (limits.cpuSeconds > 0 && processor) {
     return "processor time limit (" + std::to_string(limits.cpuSeconds) + " s)";
   }
-  if (limits.memory > 0 &&
-      (contains(log, "virtual memory exhausted") ||
-       contains(log, "out of memory") || contains(log, "memory exhausted") ||
-       contains(log, "Cannot allocate memory") ||
-       contains(log, "std::bad_alloc"))) {
+  if (limits.memory > 0 && memory) {
     return "memory limit (" + tools::limitSizeText(limits.memory) + ")";
   }
-  if (limits.processes > 0 &&
-      contains(log, "Resource temporarily unavailable")) {
+  if (limits.processes > 0 && processes) {
     return "process limit (" + std::to_string(limits.processes) + ")";
   }
   return "";

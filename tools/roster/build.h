@@ -31,6 +31,9 @@ struct BaseRequest {
 // side by side build it once.
 void buildBase(const BaseRequest& request);
 
+// The arguments of cmake by which buildBase() configures request.folder.
+std::vector<std::string> baseConfigureArguments(const BaseRequest& request);
+
 struct BuildRequest {
   std::filesystem::path base;        // buildBase's folder
   std::filesystem::path submission;  // folder holding the body and its headers

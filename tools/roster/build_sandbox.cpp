@@ -1,6 +1,15 @@
 #include "build_sandbox.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 namespace roster {
 
@@ -63,8 +72,77 @@ std::vector<std::string> buildSandboxArguments(const std::string& bwrap,
   // the sandbox's own root is made read-only too.
   const std::string place = normal(sandbox.folder);
   arguments.insert(arguments.end(), {"--bind", place, place, "--remount-ro",
-                                     "/", "--chdir", place, "--"});
+                                     "/", "--chdir", place});
+  if (sandbox.infoFd >= 0) {
+    arguments.insert(arguments.end(),
+                     {"--info-fd", std::to_string(sandbox.infoFd)});
+  }
+  arguments.emplace_back("--");
   return arguments;
+}
+
+SandboxWatch::SandboxWatch() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot watch a build's sandbox: ") +
+                             std::strerror(errno));
+  }
+  read_ = ends[0];
+  write_ = ends[1];
+  fcntl(read_, F_SETFL, fcntl(read_, F_GETFL) | O_NONBLOCK);
+}
+
+SandboxWatch::~SandboxWatch() {
+  for (const int fd : {read_, write_, first_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void SandboxWatch::inChild() const { fcntl(write_, F_SETFD, 0); }
+
+void SandboxWatch::look() {
+  if (looked_) return;
+  char bytes[1024];
+  for (ssize_t got; (got = read(read_, bytes, sizeof bytes)) > 0;) {
+    said_.append(bytes, static_cast<size_t>(got));
+  }
+  // bubblewrap writes its whole object at once; the namespace's number
+  // comes after the first process's.
+  const auto number = [this](std::string_view key) -> long long {
+    const size_t at = said_.find(key);
+    if (at == std::string::npos) return -1;
+    const size_t colon = said_.find(':', at);
+    if (colon == std::string::npos) return -1;
+    return std::strtoll(said_.c_str() + colon + 1, nullptr, 10);
+  };
+  const long long first = number("\"child-pid\"");
+  const long long space = number("\"pid-namespace\"");
+  if (first <= 0 || space <= 0) return;
+  looked_ = true;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, first, 0));
+  if (pidfd < 0) return;  // ended already, and with it the sandbox
+  // Held only when it is still the sandbox's: in the namespace it made.
+  char link[64];
+  const std::string path = "/proc/" + std::to_string(first) + "/ns/pid";
+  const ssize_t length = readlink(path.c_str(), link, sizeof link - 1);
+  const std::string expected = "pid:[" + std::to_string(space) + "]";
+  if (length > 0 &&
+      std::string(link, static_cast<size_t>(length)) == expected) {
+    first_ = pidfd;
+  } else {
+    close(pidfd);
+  }
+}
+
+void SandboxWatch::end() {
+  look();
+  if (first_ < 0) return;
+  syscall(SYS_pidfd_send_signal, first_, SIGKILL, nullptr, 0);
+  pollfd ended{first_, POLLIN, 0};
+  while (poll(&ended, 1, kEndWait * 1000) < 0 && errno == EINTR) {
+  }
+  close(first_);
+  first_ = -1;
 }
 
 }  // namespace roster
