@@ -11,10 +11,12 @@
 #include <iostream>
 
 #include "build.h"
+#include "key_lines.h"
 #include "options.h"
 #include "plan.h"
 #include "pool.h"
 #include "process.h"
+#include "sandbox_limits.h"
 #include "sandbox_probe.h"
 #include "submissions.h"
 #include "tally.h"
@@ -97,7 +99,14 @@ int run(int argc, char** argv) {
   roster::Roster roster;
   roster.sandboxed = options.sandbox;
   roster.sanitized = options.sanitize;
-  roster.version = std::string(program::kVersion);
+  roster.version = "sortbench " + std::string(program::kVersion);
+  roster.limits = {
+      "time limit " + roster::secondsText(options.timeLimit) + " s",
+      "memory limit " + tools::limitSizeText(options.limits.memory),
+      "processor time limit " + std::to_string(options.limits.cpuSeconds) +
+          " s",
+      "file size limit " + tools::limitSizeText(options.limits.fileSize),
+      "process limit " + std::to_string(options.limits.processes)};
   for (const roster::PlannedTask& task : plan.tasks) {
     roster.rows.push_back(roster::taskRow(task, options.timeLimit));
   }
