@@ -58,7 +58,9 @@ inline constexpr int kMemoryStatus = 5;
 // touched the guard page, whether it closed the runner's pipes, whether an
 // allocation failed it, and, once the process that serves the requests
 // has ended, its wait status as its parent saw it (a signal told from an
-// exit status that a sandbox reports as 128 and the signal's number).
+// exit status that a sandbox reports as 128 and the signal's number) and
+// the whole seconds of processor time it took (a SIGKILL told to be the
+// processor-time limit's).
 struct Progress {
   volatile int64_t index = 0;
   volatile int32_t pastEnd = 0;
@@ -66,7 +68,7 @@ struct Progress {
   volatile int32_t outOfMemory = 0;
   volatile int32_t ended = 0;
   volatile int32_t waitStatus = 0;
-  volatile int32_t unused = 0;
+  volatile int32_t cpuSeconds = 0;
 };
 
 struct RequestHeader {

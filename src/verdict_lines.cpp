@@ -134,6 +134,64 @@ std::string okMoreLine(std::string_view input, int count,
          std::string(which) + ")";
 }
 
+std::string_view limitWords(Limit limit) {
+  switch (limit) {
+    case Limit::kMemory:
+      return "memory limit";
+    case Limit::kProcesses:
+      return "process limit";
+    case Limit::kProcessorTime:
+      return "processor time limit";
+    case Limit::kFileSize:
+      return "file size limit";
+  }
+  return "limit";
+}
+
+std::string stoppedText(Limit limit, std::string_view amount) {
+  std::string text =
+      std::string(kStoppedStart) + std::string(limitWords(limit));
+  if (!amount.empty()) text += " (" + std::string(amount) + ")";
+  return text;
+}
+
+std::optional<StoppedBy> readStopped(std::string_view output) {
+  constexpr Limit kLimits[] = {Limit::kMemory, Limit::kProcesses,
+                               Limit::kProcessorTime, Limit::kFileSize};
+  while (!output.empty()) {
+    const size_t end = output.find('\n');
+    const std::string_view line = output.substr(0, end);
+    output = end == std::string_view::npos ? std::string_view{}
+                                           : output.substr(end + 1);
+    const std::optional<VerdictLine> read = readVerdictLine(line);
+    if (!read || !((read->kind == VerdictLine::Kind::kProblem &&
+                    read->rule == Rule::kEnded) ||
+                   read->kind == VerdictLine::Kind::kFailed)) {
+      continue;
+    }
+    for (size_t at = line.find(kStoppedStart); at != std::string_view::npos;
+         at = line.find(kStoppedStart, at + 1)) {
+      const std::string_view rest = line.substr(at + kStoppedStart.size());
+      for (const Limit limit : kLimits) {
+        const std::string_view words = limitWords(limit);
+        if (!rest.starts_with(words)) continue;
+        // Not "processor time limit" read as the start of another's words.
+        const std::string_view after = rest.substr(words.size());
+        size_t length = kStoppedStart.size() + words.size();
+        if (after.starts_with(" (")) {
+          const size_t close = after.find(')');
+          if (close == std::string_view::npos) continue;
+          length += close + 1;
+        } else if (!after.empty() && after[0] != ';' && after[0] != ',') {
+          continue;
+        }
+        return StoppedBy{limit, std::string(line.substr(at, length))};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::string_view ruleWords(Rule rule) {
   std::string_view words = ruleText(rule).start;
   if (words.ends_with(": ")) words.remove_suffix(2);

@@ -162,6 +162,28 @@ std::string failedLine(std::string_view what);
 std::string nothingCheckedLine(double seconds, bool reference,
                                bool nonComparison = false);
 
+// The limits a body's sandbox holds it to, and how the end of a body that
+// one of them stopped is said, in its problem line and in the last line:
+// "stopped: memory limit (2 GiB)", "stopped: process limit (64)",
+// "stopped: processor time limit (120 s)", "stopped: file size limit
+// (256 MiB)", the amount in brackets as the limit was given.
+enum class Limit { kMemory, kProcesses, kProcessorTime, kFileSize };
+inline constexpr std::string_view kStoppedStart = "stopped: ";
+// "memory limit", "process limit", ...
+std::string_view limitWords(Limit limit);
+// "stopped: <limit's words> (<amount>)", without the brackets for an empty
+// amount.
+std::string stoppedText(Limit limit, std::string_view amount);
+// A limit that stopped the body, as a verdict's output says it.
+struct StoppedBy {
+  Limit limit = Limit::kMemory;
+  std::string text;  // "stopped: process limit (64)"
+};
+// The limit that stopped the body in the output (standard output) of a
+// verdict, read from its problem lines of an end and its last line; none
+// when no limit stopped it.
+std::optional<StoppedBy> readStopped(std::string_view output);
+
 struct VerdictLine {
   enum class Kind {
     kHeader,

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +81,16 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Under a file-size limit the sandbox's root, a folder in memory of no
+// size of its own, is made read-only once all is placed in it: /tmp, of
+// the limit's size, and the folders bound writable stay as they are.
+void closeRoot(std::vector<std::string>& arguments,
+               const SandboxLimits& limits) {
+  if (limits.fileSize > 0) {
+    arguments.insert(arguments.end(), {"--remount-ro", "/"});
+  }
+}
+
 // The arguments that start the runner: bubblewrap's around it, or the
 // runner alone. Its environment holds only the sanitizers' options, the
 // same wherever it runs.
@@ -93,12 +102,16 @@ std::vector<std::string> runnerArguments(const RunnerStart& start,
     return arguments;
   }
   std::vector<std::string> arguments =
-      sandboxArguments(bwrap, kSandboxLog, start.memoryLimit);
+      sandboxArguments(bwrap, kSandboxLog, start.limits);
   arguments.insert(arguments.end(),
                    {"--dir", std::string(kSandboxFolder), "--ro-bind",
                     start.runner, std::string(kSandboxRunner), "--bind",
-                    start.logs, std::string(kSandboxLog), "--chdir", "/",
-                    "--json-status-fd", std::to_string(kStatus), "--"});
+                    start.logs, std::string(kSandboxLog), "--chdir", "/"});
+  closeRoot(arguments, start.limits);
+  arguments.insert(arguments.end(),
+                   {"--json-status-fd", std::to_string(kStatus), "--"});
+  const std::vector<std::string> prefix = processLimitPrefix(start.limits);
+  arguments.insert(arguments.end(), prefix.begin(), prefix.end());
   arguments.insert(arguments.end(), start.under.begin(), start.under.end());
   arguments.emplace_back(kSandboxRunner);
   return arguments;
@@ -204,13 +217,21 @@ std::string sanitizerOptions(const char* variable, std::string_view folder,
 std::vector<std::string> sandboxArguments(const std::string& bwrap,
                                           std::string_view logFolder,
                                           int64_t memoryLimit) {
+  SandboxLimits limits;
+  limits.memory = memoryLimit;
+  return sandboxArguments(bwrap, logFolder, limits);
+}
+
+std::vector<std::string> sandboxArguments(const std::string& bwrap,
+                                          std::string_view logFolder,
+                                          const SandboxLimits& limits) {
   std::vector<std::string> arguments = {bwrap, "--unshare-all",
                                         "--die-with-parent", "--new-session",
                                         "--clearenv"};
   for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     arguments.insert(arguments.end(),
                      {"--setenv", variable,
-                      sanitizerOptions(variable, logFolder, memoryLimit)});
+                      sanitizerOptions(variable, logFolder, limits.memory)});
   }
   // The system, read-only: the libraries the runner loads, and the
   // folders that lead to them as this system has them (a folder or a
@@ -229,33 +250,41 @@ std::vector<std::string> sandboxArguments(const std::string& bwrap,
   }
   arguments.insert(arguments.end(),
                    {"--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
-                    "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
+                    "--proc", "/proc", "--dev", "/dev"});
+  if (limits.fileSize > 0) {
+    arguments.insert(arguments.end(),
+                     {"--size", std::to_string(limits.fileSize)});
+  }
+  arguments.insert(arguments.end(), {"--tmpfs", "/tmp"});
   return arguments;
 }
 
 void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
                     int64_t memoryLimit) {
+  SandboxLimits limits;
+  limits.memory = memoryLimit;
+  sandboxRequest(request, bwrap, limits);
+}
+
+void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
+                    const SandboxLimits& limits) {
   const std::string path =
       std::filesystem::absolute(request.program).lexically_normal().string();
   const std::string place =
       std::filesystem::absolute(request.folder).lexically_normal().string();
-  std::vector<std::string> args = sandboxArguments(bwrap, place, memoryLimit);
+  std::vector<std::string> args = sandboxArguments(bwrap, place, limits);
   args.erase(args.begin());
   args.insert(args.end(), {"--ro-bind", path, path, "--bind", place, place,
-                           "--chdir", place, "--", path});
+                           "--chdir", place});
+  closeRoot(args, limits);
+  args.push_back("--");
+  const std::vector<std::string> prefix = processLimitPrefix(limits);
+  args.insert(args.end(), prefix.begin(), prefix.end());
+  args.push_back(path);
   args.insert(args.end(), request.args.begin(), request.args.end());
   request.program = bwrap;
   request.args = std::move(args);
-  if (memoryLimit > 0) {
-    request.inChild = [memoryLimit] { limitMemory(memoryLimit); };
-  }
-}
-
-void limitMemory(int64_t memoryLimit) {
-  if (memoryLimit <= 0 || kAddressSanitizer) return;
-  const rlimit limit{static_cast<rlim_t>(memoryLimit),
-                     static_cast<rlim_t>(memoryLimit)};
-  setrlimit(RLIMIT_AS, &limit);
+  request.inChild = [limits] { applyProcessLimits(limits); };
 }
 
 StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
@@ -327,7 +356,7 @@ StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
     for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       environment.push_back(
           std::string(variable) + "=" +
-          sanitizerOptions(variable, start.logs, start.memoryLimit));
+          sanitizerOptions(variable, start.logs, start.limits.memory));
     }
   }
   std::vector<char*> envp;
@@ -369,8 +398,13 @@ StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     }
-    // The runner's address space, bubblewrap's with it.
-    limitMemory(start.memoryLimit);
+    // The runner's limits, bubblewrap's with them; the process limit is
+    // set inside the sandbox, where it counts the sandbox's alone.
+    applyProcessLimits(start.limits);
+    // The file-size limit's signal ends the process that passes it, as it
+    // would any program's: the judge ignores it, which its runner would
+    // inherit.
+    if (start.limits.fileSize > 0) std::signal(SIGXFSZ, SIG_DFL);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -400,6 +434,29 @@ StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
       (why.empty() ? std::string() : " (" + why + ")") +
       ": run as root or allow user namespaces (sysctl "
       "kernel.unprivileged_userns_clone=1), or run with --no-sandbox");
+}
+
+int64_t sandboxTasks(pid_t first) {
+  int64_t tasks = 0;
+  std::vector<std::string> processes = {std::to_string(first)};
+  // A process that ends meanwhile is passed over: it no longer counts.
+  while (!processes.empty()) {
+    const std::string process = std::move(processes.back());
+    processes.pop_back();
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(
+             "/proc/" + process + "/task", error)) {
+      ++tasks;
+      std::FILE* children = std::fopen((task.path() / "children").c_str(), "r");
+      if (children == nullptr) continue;
+      long child = 0;
+      while (std::fscanf(children, "%ld", &child) == 1) {
+        processes.push_back(std::to_string(child));
+      }
+      std::fclose(children);
+    }
+  }
+  return tasks;
 }
 
 void endRunner(pid_t process, bool group, int space) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sandbox_limits.h"
 
 namespace tools {
 
@@ -46,12 +47,16 @@ struct RunnerStart {
   // write, where its sanitizers write their reports (and a program it is
   // run under, its own).
   std::string logs;
-  // The most address space the runner may take, in bytes; 0 for no limit.
-  // Under AddressSanitizer, whose shadow memory reserves terabytes of
-  // address space, the limit is on resident memory instead
+  // What the runner and its sandbox may take (0: no limit of that kind).
+  // The address space: under AddressSanitizer, whose shadow memory
+  // reserves terabytes of it, the limit is on resident memory instead
   // (hard_rss_limit_mb) and on one allocation (max_allocation_size_mb),
-  // and a sanitizer's report says it was passed.
-  int64_t memoryLimit = 0;
+  // and a sanitizer's report says it was passed. Processor time and the
+  // size of a file, per process; the processes of the sandbox together,
+  // counted in its own user namespace (sandbox_limits.h), and not applied
+  // without the sandbox, where they would count every process of the
+  // judge's user.
+  SandboxLimits limits;
 };
 
 struct StartedRunner {
@@ -84,8 +89,15 @@ std::string sanitizerOptions(const char* variable, std::string_view folder,
 // bubblewrap's arguments (bwrap first) for a sandbox as the runner's, up
 // to what it binds and runs: its own namespaces, dying with the judge, an
 // environment of the sanitizers' options alone (their reports into
-// logFolder inside it, the memory limit in bytes under AddressSanitizer),
-// the system read-only, a fresh /proc, /dev and /tmp.
+// logFolder inside it, the memory limit under AddressSanitizer), the
+// system read-only, a fresh /proc, /dev and /tmp; /tmp, in memory, holds
+// no more than the file-size limit where one is set, so that many small
+// files cannot fill the machine's memory either (and the sandbox's root is
+// then made read-only once the caller has placed its folders in it).
+std::vector<std::string> sandboxArguments(const std::string& bwrap,
+                                          std::string_view logFolder,
+                                          const SandboxLimits& limits);
+// The same with a memory limit (bytes, 0 for none) alone.
 std::vector<std::string> sandboxArguments(const std::string& bwrap,
                                           std::string_view logFolder,
                                           int64_t memoryLimit);
@@ -94,21 +106,20 @@ std::vector<std::string> sandboxArguments(const std::string& bwrap,
 // through bwrap, the path of bubblewrap): the program bound read-only at its
 // own path, the request's folder (which must be set) bound writable at its
 // own path and made the working folder, nothing else of the file system but
-// the system, read-only; and the address space limited to memoryLimit bytes
-// (0 for none). For a program that links a body and is not a runner: the
-// counted program, whose sweep writes its data file in that folder.
+// the system, read-only; under limits, set in the child before bubblewrap
+// (applyProcessLimits()) and, for the processes, inside the sandbox before
+// the program (processLimitPrefix()). For a program that links a body and
+// is not a runner: the counted program, whose sweep writes its data file in
+// that folder.
+void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
+                    const SandboxLimits& limits);
+// The same with a memory limit (bytes, 0 for none) alone.
 void sandboxRequest(ProcessRequest& request, const std::string& bwrap,
                     int64_t memoryLimit);
 
-// Limits the address space of this process and what it starts to
-// memoryLimit bytes (soft and hard, so that no process of the sandbox can
-// raise it); nothing for 0 or under AddressSanitizer. For a child about
-// to start a runner.
-void limitMemory(int64_t memoryLimit);
-
-// Starts the runner; with the sandbox, waits for bubblewrap to say that it
-// stands (and sets space). Makes the judge not dumpable first, so that
-// nothing of it may be read or written through /proc by another process
+// Starts the runner under start.limits; with the sandbox, waits for bubblewrap
+// to say that it stands (and sets space). Makes the judge not dumpable first,
+// so that nothing of it may be read or written through /proc by another process
 // of its user, and catches SIGINT, SIGTERM and SIGHUP to end the runner.
 // Throws runnerStartFailure where it cannot start it (no bubblewrap, or
 // one that cannot make a sandbox here), saying how to fix that.
@@ -116,6 +127,12 @@ void limitMemory(int64_t memoryLimit);
 // bubblewrap's reason is read where it cannot make the sandbox.
 StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
                           int errors);
+
+// The tasks (threads of every process) of a sandbox, found from its first
+// process (first, as the judge sees it) down, where every process of the
+// sandbox's process namespace lies, its orphans too; 0 once it is gone.
+// What a process limit counts, read from /proc only when it is called.
+int64_t sandboxTasks(pid_t first);
 
 // Ends the runner at once: its sandbox's namespace (space, a pidfd, when
 // not -1) and process (bubblewrap), or without the sandbox its process

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,8 +271,12 @@ void serveInChild() {
     close(fd);
   }
   int status = 0;
-  while (waitpid(served, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(served, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  progress->cpuSeconds = static_cast<int32_t>(
+      usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000000);
   progress->waitStatus = status;
   progress->ended = 1;
   // A signal's end as a shell says it: raised here, it would meet the

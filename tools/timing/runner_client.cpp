@@ -68,7 +68,7 @@ RunnerClient::RunnerClient(const std::string& path, bool sandbox,
   } else {
     // The timed runner has the verdict's memory limit; under cachegrind,
     // whose own address space grows with the runner's, none.
-    start.memoryLimit = tools::kDefaultMemoryLimit;
+    start.limits.memory = tools::kDefaultMemoryLimit;
   }
   start.logs = logs_;
   try {

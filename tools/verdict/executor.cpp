@@ -14,7 +14,7 @@ Executor::Executor(const Settings& settings)
       workClock_(settings.workClock),
       start_(monotonic_clock::seconds()),
       child_(Launch{settings.workClock > 0 ? 0 : settings.timeLimit,
-                    settings.runner, settings.sandbox, settings.memoryLimit}) {}
+                    settings.runner, settings.sandbox, settings.limits}) {}
 
 tools::Expected<std::vector<Sorted>, Stopped> Executor::sort(
     const std::vector<Job>& jobs, bool draw) {

@@ -11,7 +11,9 @@
 //   <verdict program> [--time-limit SECONDS] [--max-n N] [--sizes LIST]
 //                     [--fail-fast] [--input NAME] [--no-sandbox]
 //                     [--case IDENTITY] [--seed S]
-//                     [--fail-if-nothing-checked]
+//                     [--fail-if-nothing-checked] [--memory-limit SIZE]
+//                     [--process-limit N] [--cpu-limit SECONDS]
+//                     [--file-size-limit SIZE]
 //   <verdict program> --trace N [--input NAME] [--time-limit SECONDS]
 //                     [--no-sandbox]
 //
@@ -23,6 +25,8 @@
 // nothing was checked but with --fail-if-nothing-checked), 1 when it
 // failed, 2 for bad usage. With --trace, it writes the trace of one sort
 // instead (trace_mode.h), as sortbench-<name> --trace asks it to.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +77,16 @@ constexpr cli::Option kOptions[] = {
     {"memory-limit", 0, "SIZE",
      "the most memory the body's process may take,\nin MiB or with a suffix "
      "(512M, 4G, the\ndefault; 0 for none)"},
+    {"process-limit", 0, "N",
+     "the most processes (threads too) the body's\nsandbox may hold at once, "
+     "8 or more (default 0:\nnone); a body whose processes reach it is\n"
+     "stopped; not for root, whose processes pass it"},
+    {"cpu-limit", 0, "SECONDS",
+     "the most processor time each of the body's\nprocesses may take, in "
+     "whole seconds (default 0:\nnone)"},
+    {"file-size-limit", 0, "SIZE",
+     "the largest file the body's processes may\nwrite, and what its /tmp "
+     "holds, as\n--memory-limit takes a size (default 0: none)"},
     {"case", 0, "IDENTITY",
      "check only the case IDENTITY, as a failure\nnames it: a certification "
      "case (\"plateau\nm=16 copy n=100\") or an array (\"values 3, 2,\n1\")"},
@@ -118,9 +132,10 @@ bool readCase(std::string_view value, verdict::Settings& settings,
   return false;
 }
 
-// The size of --memory-limit in bytes: a whole number of MiB, or of MiB
-// or GiB with the suffix M or G; none for anything else.
-std::optional<int64_t> readMemoryLimit(std::string_view text) {
+// The size of --memory-limit and --file-size-limit in bytes: a whole
+// number of MiB, or of MiB or GiB with the suffix M or G; none for
+// anything else.
+std::optional<int64_t> readSize(std::string_view text) {
   int shift = 20;
   if (!text.empty() && (text.back() == 'G' || text.back() == 'M')) {
     shift = text.back() == 'G' ? 30 : 20;
@@ -131,6 +146,33 @@ std::optional<int64_t> readMemoryLimit(std::string_view text) {
     return std::nullopt;
   }
   return std::stoll(std::string(text)) << shift;
+}
+
+// The largest --process-limit and --cpu-limit take.
+constexpr long kMostProcesses = 1L << 22;
+constexpr long kMostCpuSeconds = 1L << 30;
+
+// The process limit holds in the sandbox's own user namespace, for a user
+// other than root: the kernel lets root's processes pass it. As root the
+// verdict refuses it rather than run a body that may fork without bound
+// with no limit that holds; without the sandbox it is not applied (there
+// it would count every process of the user), which is said.
+void checkProcessLimit(const verdict::Settings& settings) {
+  if (settings.limits.processes <= 0) return;
+  if (!settings.sandbox) {
+    program::put(stderr, program::name() +
+                             ": the process limit is not applied without "
+                             "the sandbox (--no-sandbox)");
+    program::endLine(stderr);
+    return;
+  }
+  if (geteuid() == 0) {
+    throw std::runtime_error(
+        "the process limit does not hold for root (user 0), whose processes "
+        "the kernel lets pass it: run the verdict as another user (setpriv "
+        "--reuid=65534 --regid=65534 --clear-groups, say), or without "
+        "--process-limit");
+  }
 }
 
 // This program's own file.
@@ -193,7 +235,12 @@ int run(int argc, char** argv) {
   verdict::Settings settings;
   bool seeded = false;
   int32_t traceSize = 0;
-  std::string memoryLimit;  // as --memory-limit gave it
+  // The limits as their options gave them, for the commands that sort a
+  // failure again.
+  std::string memoryLimit;
+  std::string processLimit;
+  std::string cpuLimit;
+  std::string fileSizeLimit;
   settings.invocation = argc > 0 && argv[0] != nullptr ? argv[0] : "verdict";
   for (const auto& [option, value] : parsed->options) {
     std::string error;
@@ -234,15 +281,35 @@ int run(int argc, char** argv) {
               sortbench_trace::parseSize(value, error)) {
         traceSize = *size;
       }
-    } else if (option->name == "memory-limit") {
-      if (const std::optional<int64_t> bytes = readMemoryLimit(value)) {
-        settings.memoryLimit = *bytes;
-        memoryLimit = value;
+    } else if (option->name == "memory-limit" ||
+               option->name == "file-size-limit") {
+      const bool memory = option->name == "memory-limit";
+      if (const std::optional<int64_t> bytes = readSize(value)) {
+        (memory ? settings.limits.memory : settings.limits.fileSize) = *bytes;
+        (memory ? memoryLimit : fileSizeLimit) = value;
       } else {
-        error =
-            "option '--memory-limit' takes a size in MiB, or with the suffix "
-            "M or G (512M, 4G), 0 for none, not '" +
-            std::string(value) + "'";
+        error = "option '--" + std::string(option->name) +
+                "' takes a size in MiB, or with the suffix M or G (512M, 4G), "
+                "0 for none, not '" +
+                std::string(value) + "'";
+      }
+    } else if (option->name == "process-limit") {
+      const std::optional<long> N = tools::wholeNumber(
+          "--process-limit", value, 0, kMostProcesses, error);
+      if (N && *N > 0 && *N < verdict::kLeastProcessLimit) {
+        error = "option '--process-limit' takes 0 (none) or at least " +
+                std::to_string(verdict::kLeastProcessLimit) +
+                ", which the body's runner needs a few of, not '" +
+                std::string(value) + "'";
+      } else if (N) {
+        settings.limits.processes = *N;
+        processLimit = value;
+      }
+    } else if (option->name == "cpu-limit") {
+      if (const std::optional<long> limit = tools::wholeNumber(
+              "--cpu-limit", value, 0, kMostCpuSeconds, error)) {
+        settings.limits.cpuSeconds = *limit;
+        cpuLimit = value;
       }
     } else if (option->name == "no-sandbox") {
       settings.sandbox = false;
@@ -257,10 +324,20 @@ int run(int argc, char** argv) {
     settings.workClock = std::max(0.0, std::strtod(clock, nullptr));
   }
 
-  // A failure is sorted again under the same memory limit.
+  checkProcessLimit(settings);
+  // A failure is sorted again under the same limits.
   if (!memoryLimit.empty() &&
-      settings.memoryLimit != verdict::kDefaultMemoryLimit) {
+      settings.limits.memory != verdict::kDefaultMemoryLimit) {
     settings.invocation += " --memory-limit " + memoryLimit;
+  }
+  if (settings.limits.processes > 0) {
+    settings.invocation += " --process-limit " + processLimit;
+  }
+  if (settings.limits.cpuSeconds > 0) {
+    settings.invocation += " --cpu-limit " + cpuLimit;
+  }
+  if (settings.limits.fileSize > 0) {
+    settings.invocation += " --file-size-limit " + fileSizeLimit;
   }
   // And at the sizes --sizes added, which only it checks.
   if (!settings.sizes.empty()) {

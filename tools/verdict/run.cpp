@@ -549,7 +549,7 @@ class Run {
     // sweep's own work (its listings, data.csv).
     const double bound = std::max(kLeastSweepSeconds, 20 * spent);
     const auto run = sweepCounts(settings_.counted, sizes, settings_.sandbox,
-                                 settings_.memoryLimit, bound);
+                                 settings_.limits, bound);
     if (!run) return;
     const std::optional<CountsDiffer> differ =
         countsDiffer(checked, run->counted);

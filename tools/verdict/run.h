@@ -54,8 +54,10 @@ struct Settings {
   // The counted program of the same body, whose sweep's counts must be
   // the runner's on the same data; "" for none (a verdict built alone).
   std::string counted;
-  // The runner's memory limit in bytes (--memory-limit), 0 for none.
-  int64_t memoryLimit = kDefaultMemoryLimit;
+  // The limits of every sandbox the body runs in (--memory-limit,
+  // --process-limit, --cpu-limit, --file-size-limit), 0 for none: the
+  // runner's, the cross-check's and the trace's.
+  tools::SandboxLimits limits = defaultLimits();
 };
 
 // Runs every check the settings ask for, saying a line per size and the

@@ -68,9 +68,8 @@ std::string ChildEnd::text() const {
     case Kind::kPipesClosed:
       text = "it closed the pipes on which the verdict sends and receives";
       break;
-    case Kind::kMemoryLimit:
-      text = "stopped: memory limit";
-      if (memoryLimit > 0) text += " (" + memoryText(memoryLimit) + ")";
+    case Kind::kLimit:
+      text = protocol::stoppedText(limit, amount);
       break;
     case Kind::kFlood:
       text = "stopped when its output passed " + bytesText(kMostOutput);
@@ -80,18 +79,23 @@ std::string ChildEnd::text() const {
   return text;
 }
 
-std::string memoryText(int64_t bytes) {
-  if (bytes % (int64_t{1} << 30) == 0) {
-    return std::to_string(bytes >> 30) + " GiB";
+std::string limitAmount(protocol::Limit limit,
+                        const tools::SandboxLimits& limits) {
+  switch (limit) {
+    case protocol::Limit::kMemory:
+      return limits.memory > 0 ? tools::limitSizeText(limits.memory) : "";
+    case protocol::Limit::kProcesses:
+      return std::to_string(limits.processes);
+    case protocol::Limit::kProcessorTime:
+      return std::to_string(limits.cpuSeconds) + " s";
+    case protocol::Limit::kFileSize:
+      return tools::limitSizeText(limits.fileSize);
   }
-  if (bytes % (int64_t{1} << 20) == 0) {
-    return std::to_string(bytes >> 20) + " MiB";
-  }
-  return std::to_string(bytes) + " bytes";
+  return "";
 }
 
 Supervisor::Supervisor(const Launch& launch)
-    : sandbox_(launch.sandbox), memoryLimit_(launch.memoryLimit) {
+    : sandbox_(launch.sandbox), limits_(launch.limits) {
   if (launch.seconds > 0) {
     deadline_ = monotonic_clock::seconds() + launch.seconds;
     grace_ = std::max(kLeastGrace, kGraceShare * launch.seconds);
@@ -119,7 +123,7 @@ Supervisor::Supervisor(const Launch& launch)
   start.runner = launch.runner;
   start.sandbox = sandbox_;
   start.logs = logs_;
-  start.memoryLimit = launch.memoryLimit;
+  start.limits = launch.limits;
   const tools::RunnerEnds ends{output[1], errors[1], requests[0], replies[1],
                                memory};
   tools::StartedRunner started;
@@ -136,6 +140,7 @@ Supervisor::Supervisor(const Launch& launch)
   }
   child_ = started.process;
   space_ = started.space;
+  first_ = started.first;
   status_ = started.status;
   watcher_ = started.watcher;
   requests_ = requests[1];
@@ -227,8 +232,23 @@ void Supervisor::relay(int fd, LineCutter& pending, bool errors) {
   }
 }
 
+bool Supervisor::atProcessLimit(bool now) {
+  if (!sandbox_ || limits_.processes <= 0 || first_ <= 0 || space_ < 0) {
+    return false;
+  }
+  const double time = monotonic_clock::seconds();
+  if (!now && time < counted_ + kProcessWatch) return false;
+  counted_ = time;
+  return tools::sandboxTasks(first_) >= limits_.processes;
+}
+
 Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   const bool writing = written < out.size();
+  if (!processLimited_ && child_ > 0 && atProcessLimit(false)) {
+    processLimited_ = true;
+    endRunner(child_, !sandbox_, space_);
+    return Turn::kEnded;
+  }
   // The runner's process too: bubblewrap or the runner may end while a
   // process they left holds the pipes open.
   pollfd fds[5] = {{replies_, POLLIN, 0},
@@ -258,6 +278,10 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
       left = std::min(left, 0.01);  // looked at again soon
     }
     timeout = static_cast<int>(left * 1000) + 1;
+  }
+  if (sandbox_ && limits_.processes > 0) {
+    const int watch = static_cast<int>(kProcessWatch * 1000);
+    timeout = timeout < 0 ? watch : std::min(timeout, watch);
   }
   const int ready = poll(fds, 5, timeout);
   if (ready <= 0) return Turn::kGoing;  // interrupted, or the deadline
@@ -332,6 +356,9 @@ void Supervisor::drain() {
 
 ChildEnd Supervisor::ended(bool timeLimit) {
   ChildEnd end;
+  // Counted before the sandbox ends: a body that forks without bound
+  // meets the time limit in its failed forks.
+  if (!processLimited_ && atProcessLimit(true)) processLimited_ = true;
   if (timeLimit) endRunner(child_, !sandbox_, space_);
   int status = 0;
   // A runner that closed its pipes but goes on is ended after a while.
@@ -351,6 +378,7 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   // the sandbox, the group, still there while one of it is).
   endRunner(sandbox_ ? 0 : child_, !sandbox_, space_);
   child_ = -1;
+  first_ = -1;  // its number may be another process's from now on
   tools::forgetRunner();
   drain();
   end.index = static_cast<size_t>(progress_->index);
@@ -365,7 +393,24 @@ ChildEnd Supervisor::ended(bool timeLimit) {
                          WIFEXITED(status) &&
                          WEXITSTATUS(status) > kSignalStatus &&
                          WEXITSTATUS(status) < kSignalStatus + NSIG;
-  if (timeLimit) {
+  const int signal = signalled             ? WEXITSTATUS(status) - kSignalStatus
+                     : WIFSIGNALED(status) ? WTERMSIG(status)
+                                           : 0;
+  // The processor-time limit ends a process with SIGXCPU, or, where it
+  // caught that, with SIGKILL once its hard limit is reached too.
+  const bool processorTime =
+      limits_.cpuSeconds > 0 &&
+      (signal == SIGXCPU || (signal == SIGKILL && progress_->ended != 0 &&
+                             progress_->cpuSeconds >= limits_.cpuSeconds));
+  const bool fileSize = limits_.fileSize > 0 && signal == SIGXFSZ;
+  const auto stoppedBy = [&](protocol::Limit limit) {
+    end.kind = ChildEnd::Kind::kLimit;
+    end.limit = limit;
+    end.amount = limitAmount(limit, limits_);
+  };
+  if (processLimited_) {
+    stoppedBy(protocol::Limit::kProcesses);
+  } else if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
     end.moving = moving_;
   } else if (flooded_) {
@@ -375,8 +420,11 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
   } else if (progress_->outOfMemory != 0) {
-    end.kind = ChildEnd::Kind::kMemoryLimit;
-    end.memoryLimit = memoryLimit_;
+    stoppedBy(protocol::Limit::kMemory);
+  } else if (processorTime) {
+    stoppedBy(protocol::Limit::kProcessorTime);
+  } else if (fileSize) {
+    stoppedBy(protocol::Limit::kFileSize);
   } else if (signalled) {
     end.kind = ChildEnd::Kind::kSignal;
     end.signal = WEXITSTATUS(status) - kSignalStatus;

@@ -10,9 +10,10 @@
 // kMostOutput is stopped; a sanitizer's report is read from the file the
 // sanitizer writes, never from the body's output. However the runner ends
 // before it is told to (exit(), _exit(), abort(), a signal, a fault on the
-// guard page, the time limit), the verdict learns it, and which input it was
-// sorting. The sandbox ends with the verdict, at its limit and on SIGINT,
-// SIGTERM and SIGHUP; no wait on the runner is without a bound.
+// guard page, the time limit, a limit of its sandbox), the verdict learns
+// it, and which input it was sorting. The sandbox ends with the verdict, at its
+// limit and on SIGINT, SIGTERM and SIGHUP; no wait on the runner is without a
+// bound.
 #pragma once
 
 #include <sys/types.h>
@@ -29,7 +30,9 @@
 #include "relay.h"
 #include "runner_protocol.h"
 #include "runner_start.h"
+#include "sandbox_limits.h"
 #include "trace.h"
+#include "verdict_lines.h"
 #include "watched.h"
 
 namespace verdict {
@@ -44,7 +47,11 @@ struct ChildEnd {
     kFlood,        // stopped when its output passed kMostOutput
     kJunk,         // it wrote on the replies what was no reply
     kPipesClosed,  // the body closed the runner's pipes to the verdict
-    kMemoryLimit,  // an allocation failed at the memory limit
+    // A limit of its sandbox stopped it: an allocation failed at the
+    // memory limit, its processes reached the process limit, the
+    // processor-time limit's SIGXCPU (or its SIGKILL, past the soft
+    // limit's grace) or the file-size limit's SIGXFSZ ended it.
+    kLimit,
   };
   Kind kind = Kind::kExited;
   int status = 0;
@@ -55,18 +62,35 @@ struct ChildEnd {
   bool moving = false;
   // Its standard error held a sanitizer's report, which names the line.
   bool sanitizerReport = false;
-  int64_t memoryLimit = 0;  // at kMemoryLimit, the limit in bytes
+  // At kLimit, which limit, and its amount as said: "256 MiB", "64".
+  protocol::Limit limit = protocol::Limit::kMemory;
+  std::string amount;
 
-  // "exit status 0", "killed by SIGABRT (Aborted)", with ", after a
-  // sanitizer's report (above)" where there was one.
+  // "exit status 0", "killed by SIGABRT (Aborted)", "stopped: process
+  // limit (64)", with ", after a sanitizer's report (above)" where there
+  // was one.
   std::string text() const;
 };
 
 // The runner's memory limit unless told otherwise (runner_start.h).
 inline constexpr int64_t kDefaultMemoryLimit = tools::kDefaultMemoryLimit;
 
-// A size in bytes as the memory limit is said: "4 GiB", "512 MiB".
-std::string memoryText(int64_t bytes);
+// The least process limit the verdict takes: the sandbox's first
+// process, the runner and the process it serves the requests in, and a
+// sanitizer's thread fill a few of them before the body makes any.
+inline constexpr int64_t kLeastProcessLimit = 8;
+
+// The amount of a limit as the line of a body it stopped says it: "256
+// MiB", "64", "120 s".
+std::string limitAmount(protocol::Limit limit,
+                        const tools::SandboxLimits& limits);
+
+// The limits of a runner unless told otherwise: the memory limit alone.
+inline tools::SandboxLimits defaultLimits() {
+  tools::SandboxLimits limits;
+  limits.memory = kDefaultMemoryLimit;
+  return limits;
+}
 
 // How the runner is started.
 struct Launch {
@@ -75,12 +99,12 @@ struct Launch {
   double seconds = 0;
   std::string runner;   // the runner's program
   bool sandbox = true;  // false: started as it is, in a process of its own
-  // The most address space the runner may take, in bytes; 0 for no limit.
-  // Under AddressSanitizer, whose shadow memory reserves terabytes of
-  // address space, the limit is on resident memory instead
-  // (hard_rss_limit_mb) and on one allocation (max_allocation_size_mb),
-  // and a sanitizer's report says it was passed.
-  int64_t memoryLimit = kDefaultMemoryLimit;
+  // What the runner's sandbox may take (tools::RunnerStart's limits).
+  // A sandbox whose processes (threads too) reach the process limit is
+  // stopped there, watched while the verdict waits for the runner: a body
+  // that forks without bound would otherwise stay in the limit's failed
+  // forks until the time limit.
+  tools::SandboxLimits limits = defaultLimits();
 };
 
 class Supervisor {
@@ -147,9 +171,17 @@ class Supervisor {
   bool readLogs();
   void removeLogs();
   void relay(int fd, LineCutter& pending, bool errors);
+  // Whether the sandbox's processes have reached the process limit,
+  // counted at most every kProcessWatch seconds unless now.
+  bool atProcessLimit(bool now);
 
   bool sandbox_ = true;
-  int64_t memoryLimit_ = 0;
+  tools::SandboxLimits limits_;
+  pid_t first_ = -1;  // the sandbox's first process, as this one sees it
+  // How often the processes of a sandbox with a process limit are counted.
+  static constexpr double kProcessWatch = 0.2;
+  double counted_ = 0;  // when they were last counted
+  bool processLimited_ = false;
   std::string logs_;  // the folder of the sanitizers' reports
   bool reference_ = false;
   bool nonComparison_ = false;

@@ -54,7 +54,7 @@ size_t crossCheckedSizes(const std::vector<SweepCounts>& runner,
 
 tools::Expected<SweepRun, std::string> sweepCounts(
     const fs::path& program, const std::vector<int64_t>& sizes, bool sandbox,
-    int64_t memoryLimit, double seconds) {
+    const tools::SandboxLimits& limits, double seconds) {
   const std::string bwrap = sandbox ? tools::findProgram("bwrap") : "";
   if (sandbox && bwrap.empty()) {
     return tools::Unexpected{std::string("no bwrap")};
@@ -72,9 +72,9 @@ tools::Expected<SweepRun, std::string> sweepCounts(
   request.args = {"--sizes", list};
   request.folder = folder.path();
   if (sandbox) {
-    tools::sandboxRequest(request, bwrap, memoryLimit);
-  } else if (memoryLimit > 0) {
-    request.inChild = [memoryLimit] { tools::limitMemory(memoryLimit); };
+    tools::sandboxRequest(request, bwrap, limits);
+  } else {
+    request.inChild = [limits] { tools::applyProcessLimits(limits); };
   }
   request.captureOutput = false;
   request.captureErrors = false;

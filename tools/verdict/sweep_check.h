@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "sandbox_limits.h"
 
 namespace verdict {
 
@@ -51,12 +52,13 @@ struct SweepRun {
 };
 
 // Runs program with --sizes of the sizes in a sandbox as the runner's
-// (without one where sandbox is false, as --no-sandbox runs the runner),
-// under memoryLimit (bytes, 0 for none) and a time limit of seconds, and
-// reads its data.csv; why it could not be run, or did not end in time.
+// (without one where sandbox is false, as --no-sandbox runs the runner,
+// and then without the process limit), under limits and a time limit of
+// seconds, and reads its data.csv; why it could not be run, or did not
+// end in time.
 tools::Expected<SweepRun, std::string> sweepCounts(
     const std::filesystem::path& program, const std::vector<int64_t>& sizes,
-    bool sandbox, int64_t memoryLimit, double seconds);
+    bool sandbox, const tools::SandboxLimits& limits, double seconds);
 
 // The first size of runner where the sweep counted otherwise, or nothing,
 // and the other sizes where it did too ("128, 256"); none where they agree

@@ -25,7 +25,7 @@ int traceOne(const Settings& settings, inputs::Pattern pattern, int32_t N) {
   const std::string_view input =
       inputs::kInputs[static_cast<size_t>(pattern)].name;
   Supervisor child(Launch{settings.timeLimit, settings.runner, settings.sandbox,
-                          settings.memoryLimit});
+                          settings.limits});
   if (child.startEnd()) return sayEnded(*child.startEnd(), input, N);
   std::vector<int32_t> initial;
   if (pattern == inputs::Pattern::kAdversary) {
