@@ -55,6 +55,12 @@ const std::string kMemoryLimit =
     "(256 MiB); reproduce: x --memory-limit 256M\n"
     "verdict: FAILED: the body ended the program at N = 64 (sorted)\n";
 
+const std::string kForks =
+    kHeader +
+    "values 1, 2: N = 2: the body ended the program: stopped: process limit "
+    "(64); reproduce: x --process-limit 64 --case \"values 1, 2\"\n"
+    "verdict: FAILED: the body ended the program at N = 2 (values 1, 2)\n";
+
 const std::string kCrashes =
     kHeader +
     "N = 2: ok (2 compares, 1 swaps, 0 copies)\n"
@@ -139,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
              Outcome::kStopped,
              "stopped: memory limit (256 MiB) at N = 64 (sorted)", "ended", 1,
              2},
+        Case{"StoppedByTheProcessLimit", judged(1), kForks, "",
+             Outcome::kStopped,
+             "stopped: process limit (64) at N = 2 (values 1, 2)", "ended", 0,
+             0},
         Case{"StoppedByTheVerdictsTimeLimit", judged(1), kNeverReturns, "",
              Outcome::kStopped, "stopped: time limit (2 s) at N = 64 (equal)",
              "", 0, 0},

@@ -24,6 +24,21 @@ std::string compilerName() {
   return cxx != nullptr && *cxx != '\0' ? cxx : "c++";
 }
 
+// The roster program's own bytes, hashed once: a roster built from other
+// sources builds its body-free code and judges its submissions afresh,
+// though its version is the same.
+const std::string& programIdentity() {
+  static const std::string identity = [] {
+    std::string bytes;
+    constexpr size_t kLargestProgram = size_t{1} << 30;
+    if (!tools::readFile("/proc/self/exe", bytes, kLargestProgram).empty()) {
+      return std::string("unknown");
+    }
+    return hash16(bytes);
+  }();
+  return identity;
+}
+
 bool resultWhole(const fs::path& folder) {
   std::string text;
   if (!tools::readFile(folder / kResultFile, text).empty()) return false;
@@ -48,7 +63,8 @@ void ownAll(const fs::path& folder) {
 }  // namespace
 
 std::string resultSalt(const Options& options) {
-  std::string salt = "sortbench " + std::string(program::kVersion) + "\n";
+  std::string salt = "sortbench " + std::string(program::kVersion) + " " +
+                     programIdentity() + "\n";
   salt += "compiler " + compilerName() + "\n";
   salt += std::string("sanitize ") + (options.sanitize ? "yes" : "no") + "\n";
   salt += std::string("sandbox ") + (options.sandbox ? "yes" : "no") + "\n";
@@ -63,8 +79,9 @@ std::string resultSalt(const Options& options) {
 }
 
 std::string baseKey(bool sanitize) {
-  return hash16("sortbench " + std::string(program::kVersion) + "\ncompiler " +
-                compilerName() + "\nsanitize " + (sanitize ? "yes" : "no"));
+  return hash16("sortbench " + std::string(program::kVersion) + " " +
+                programIdentity() + "\ncompiler " + compilerName() +
+                "\nsanitize " + (sanitize ? "yes" : "no"));
 }
 
 Plan planRoster(const Options& options,

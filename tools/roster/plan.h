@@ -45,12 +45,13 @@ struct Plan {
 };
 
 // What besides a submission's files changes its result: sortbench's
-// version, the compiler, the sanitizers, the sandbox, the limits and the
-// verdict's options, one line each.
+// version and the roster program's own bytes, the compiler, the sanitizers, the
+// sandbox, the limits and the verdict's options, one line each.
 std::string resultSalt(const Options& options);
 
-// The key of the body-free build: sortbench's version, the compiler and
-// the sanitizers, as 16 hexadecimal digits.
+// The key of the body-free build: sortbench's version and the roster
+// program's bytes, the compiler and the sanitizers, as 16 hexadecimal
+// digits.
 std::string baseKey(bool sanitize);
 
 // The plan of the submissions under options: pure but for reading the

@@ -14,16 +14,6 @@ namespace {
 using protocol::VerdictLine;
 using Kind = protocol::VerdictLine::Kind;
 
-// The limit a problem line says stopped the body ("stopped: memory limit
-// (2 GiB)"), up to the end of its clause; none when no limit did.
-std::optional<std::string> stoppedBy(std::string_view text) {
-  const size_t start = text.find(kStoppedStart);
-  if (start == std::string_view::npos) return std::nullopt;
-  text.remove_prefix(start);
-  const size_t end = std::min(text.find(", "), text.find("; "));
-  return std::string(text.substr(0, end));
-}
-
 // The first line of text that is not blank, or "".
 std::string firstLine(std::string_view text) {
   const std::string whole = std::string(text) + "\n";
@@ -91,7 +81,8 @@ Row rowOf(std::string_view name, const TaskResult& result,
     row.outcome = Outcome::kDoesNotCompile;
     row.verdict = "does not compile";
     if (!result.stopped.empty()) {
-      row.verdict += " (" + std::string(kStoppedStart) + result.stopped + ")";
+      row.verdict +=
+          " (" + std::string(protocol::kStoppedStart) + result.stopped + ")";
     }
     row.rule = "compiles";
     row.buildErrors = result.errors;
@@ -120,16 +111,20 @@ Row rowOf(std::string_view name, const TaskResult& result,
   countSizes(lines, row);
   addRules(lines, texts, row);
   row.datasheet = protocol::readDatasheet(output);
-  // A limit that stopped the body says so first, whatever else broke.
+  // A limit that stopped the body says so first, whatever else broke, at
+  // the first size it stopped.
   std::optional<std::string> stopped;
   std::string at;
+  const std::optional<protocol::StoppedBy> limit =
+      protocol::readStopped(output);
   for (const VerdictLine& line : lines) {
     if (line.kind == Kind::kTimeLimit) {
-      stopped = std::string(kStoppedStart) + "time limit (" +
+      stopped = std::string(protocol::kStoppedStart) + "time limit (" +
                 secondsText(timeLimit) + " s)";
-    } else if (line.kind == Kind::kProblem) {
-      stopped = stoppedBy(line.text);
-      if (stopped) row.rule = std::string(protocol::ruleText(line.rule).name);
+    } else if (line.kind == Kind::kProblem && limit &&
+               line.text.find(limit->text) != std::string::npos) {
+      stopped = limit->text;
+      row.rule = std::string(protocol::ruleText(line.rule).name);
     }
     if (stopped) {
       at = " at N = " + std::to_string(line.N) +
@@ -137,10 +132,11 @@ Row rowOf(std::string_view name, const TaskResult& result,
       break;
     }
   }
+  if (limit && !stopped) stopped = limit->text;
   std::string verdictFailure;
   if (result.end == TaskResult::End::kStopped) {
     row.outcome = Outcome::kStopped;
-    row.verdict = std::string(kStoppedStart) + result.stopped;
+    row.verdict = std::string(protocol::kStoppedStart) + result.stopped;
     verdictFailure = row.verdict;
   } else if (result.end == TaskResult::End::kEnded) {
     row.outcome = Outcome::kEnded;

@@ -10,8 +10,7 @@
 
 namespace roster {
 
-// The words of a limit that stopped a body, as its row starts them.
-inline constexpr std::string_view kStoppedStart = "stopped: ";
+// How the row of a task that ended before its verdict starts.
 inline constexpr std::string_view kEndedStart = "ended: ";
 
 // The row of the submission name: result, how its task ended; output, the

@@ -54,7 +54,17 @@ std::vector<std::string> verdictArguments(const TaskSpec& spec) {
     args.insert(args.end(), {"--max-n", std::to_string(spec.maxN)});
   }
   if (!spec.seed.empty()) args.insert(args.end(), {"--seed", spec.seed});
-  if (!spec.sandbox) args.emplace_back("--no-sandbox");
+  if (spec.sandbox) {
+    // Without the sandbox the verdict applies no process limit.
+    args.insert(args.end(),
+                {"--process-limit", std::to_string(spec.limits.processes)});
+  } else {
+    args.emplace_back("--no-sandbox");
+  }
+  args.insert(
+      args.end(),
+      {"--cpu-limit", std::to_string(spec.limits.cpuSeconds),
+       "--file-size-limit", std::to_string(spec.limits.fileSize >> 20) + "M"});
   return args;
 }
 
