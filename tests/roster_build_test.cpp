@@ -2,12 +2,15 @@
 // (without sanitizers, for speed), then submissions built against it in
 // their sandboxes: a good body builds and its verdict passes, a broken
 // one shows its first error with a path relative to the submission, what
-// lies outside the sandbox cannot be included, a memory limit stops the
-// compiler, and user nobody builds as root does.
+// lies outside the sandbox cannot be included, a memory or file size
+// limit stops the compiler, a limit on time stops a compile that runs
+// on, and user nobody builds as root does, under a process limit that
+// holds.
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -85,26 +88,92 @@ class RosterBuildTest : public ::testing::Test {
   sbtest::TempDir dir_;
 };
 
-TEST_F(RosterBuildTest, AGoodBodyBuildsAndItsVerdictPasses) {
-  const roster::BuildRequest built =
-      request("insertion", "insertion.cpp",
-              {{"insertion.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  const roster::BuildResult result = roster::buildSubmission(built);
-  ASSERT_EQ(result.end, roster::BuildResult::End::kBuilt) << result.log;
-  EXPECT_EQ(result.program, built.folder / "sortbench-insertion");
-  EXPECT_EQ(result.verdict, built.folder / "verdict" / "sortbench-insertion");
-  // Laid out as sortbench-compare and --trace find the twin and verdict.
-  for (const char* part : {"timing", "twin-runner", "runner"}) {
-    EXPECT_TRUE(fs::exists(built.folder / part / "sortbench-insertion"))
-        << part;
+// Where bubblewrap is missing or cannot make a sandbox, a build is not
+// started at all, and the error says how to allow it or go without.
+TEST_F(RosterBuildTest, ABuildThatCannotBeSandboxedIsRefused) {
+  const fs::path tools = dir_.path() / "tools";
+  writeFile(tools / "refusing" / "bwrap",
+            "#!/bin/sh\necho 'bwrap: No permissions to creating new namespace' "
+            ">&2\nexit 1\n");
+  fs::permissions(tools / "refusing" / "bwrap", fs::perms::owner_all);
+  fs::create_directories(tools / "none");
+  struct Case {
+    fs::path path;       // PATH: a folder of its own, then the system's
+    std::string saying;  // in the error
+  };
+  const std::vector<Case> cases = {
+      {tools / "refusing",
+       "bubblewrap cannot make the sandbox of a build here (bwrap: No "
+       "permissions to creating "
+       "new namespace): run as root or allow user namespaces"},
+      {tools / "none", "apt-get install bubblewrap"},
+  };
+  const std::string path =
+      std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    const roster::BuildRequest built =
+        request("refused", "refused.cpp",
+                {{"refused.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    const std::string searched =
+        c.path.string() + (c.path.filename() == "none" ? "" : ":" + path);
+    setenv("PATH", searched.c_str(), 1);
+    try {
+      roster::buildSubmission(built);
+      ADD_FAILURE() << "built";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.saying), std::string::npos)
+          << error.what();
+      EXPECT_NE(std::string(error.what()).find("--no-sandbox"),
+                std::string::npos);
+    }
+    setenv("PATH", path.c_str(), 1);
   }
-  const sbtest::RunResult verdict =
-      sbtest::runIn(dir_.path(), result.verdict, {"--max-n", "64"});
-  EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
-  const sbtest::RunResult version =
-      sbtest::runIn(dir_.path(), result.program, {"--version"});
-  EXPECT_NE(version.out.find("insertion.cpp"), std::string::npos)
-      << version.out;
+}
+
+// Sandboxed and not, the same programs, laid out as sortbench-compare and
+// --trace find the twin and the verdict beside the program.
+TEST_F(RosterBuildTest, AGoodBodyBuildsAndItsVerdictPasses) {
+  for (const bool sandbox : {true, false}) {
+    SCOPED_TRACE(sandbox ? "sandboxed" : "not sandboxed");
+    const std::string name = sandbox ? "insertion" : "open";
+    roster::BuildRequest built =
+        request(name, name + ".cpp",
+                {{name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.sandbox = sandbox;
+    const roster::BuildResult result = roster::buildSubmission(built);
+    ASSERT_EQ(result.end, roster::BuildResult::End::kBuilt) << result.log;
+    EXPECT_EQ(result.program, built.folder / ("sortbench-" + name));
+    EXPECT_EQ(result.verdict, built.folder / "verdict" / ("sortbench-" + name));
+    for (const char* part : {"timing", "twin-runner", "runner"}) {
+      EXPECT_TRUE(fs::exists(built.folder / part / ("sortbench-" + name)))
+          << part;
+    }
+    const sbtest::RunResult verdict =
+        sbtest::runIn(dir_.path(), result.verdict, {"--max-n", "64"});
+    EXPECT_EQ(verdict.exitStatus, 0) << verdict.out << verdict.err;
+    const sbtest::RunResult version =
+        sbtest::runIn(dir_.path(), result.program, {"--version"});
+    EXPECT_NE(version.out.find(name + ".cpp"), std::string::npos)
+        << version.out;
+    // --trace runs the body in the runner beside the verdict.
+    const sbtest::RunResult trace =
+        sbtest::runIn(dir_.path(), result.program, {"--trace", "8"});
+    EXPECT_EQ(trace.exitStatus, 0) << trace.err;
+    EXPECT_NE(trace.out.find("\"operations\""), std::string::npos) << trace.out;
+  }
+}
+
+// The base that the suite built is found built: nothing is configured or
+// built again, and nothing is said.
+TEST_F(RosterBuildTest, ABuiltBaseIsUsedAsItIs) {
+  std::vector<std::string> said;
+  roster::buildBase(
+      {.folder = SORTBENCH_ROSTER_TEST_BASE,
+       .sanitize = false,
+       .jobs = 3,
+       .say = [&said](std::string_view line) { said.emplace_back(line); }});
+  EXPECT_EQ(said, std::vector<std::string>{});
 }
 
 // Submissions that do not compile, each showing its first error with the
@@ -114,6 +183,9 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
   // A file beside the submissions, which a body names by its paths.
   const fs::path secret = dir_.path() / "submissions" / "other" / "secret.h";
   writeFile(secret, "int kSecretOfAnother = 4711; // secret-of-another\n");
+  // And a file of the task's own, beside its build folder.
+  writeFile(dir_.path() / "tasks" / "task" / "task",
+            "int kTask = 1; // the-task-itself\n");
   struct Case {
     std::string name;
     std::string body;
@@ -132,6 +204,10 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
        "#include \"" + secret.string() +
            "\"\nvoid sortBody(int32_t*, int32_t) {}\n",
        "absolute.cpp:1:10: fatal error: ", "secret-of-another"},
+      {"task",
+       "#include \"../../tasks/task/task\"\nvoid sortBody(int32_t*, int32_t) "
+       "{}\n",
+       "task.cpp:1:10: fatal error: ../../tasks/task/task", "the-task-itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,14 +229,31 @@ TEST_F(RosterBuildTest, ABodyThatDoesNotCompileShowsItsFirstError) {
   }
 }
 
-TEST_F(RosterBuildTest, AMemoryLimitTooSmallForTheCompilerStopsIt) {
-  roster::BuildRequest built =
-      request("small", "small.cpp",
-              {{"small.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  built.limits.memory = int64_t{100} << 20;
-  const roster::BuildResult result = roster::buildSubmission(built);
-  EXPECT_EQ(result.end, roster::BuildResult::End::kStopped) << result.log;
-  EXPECT_EQ(result.stopped, "memory limit (100 MiB)") << result.log;
+// Limits that cmake passes but the compiler does not: its memory, and the
+// size of the files it writes (its assembly, its objects).
+TEST_F(RosterBuildTest, ALimitTooSmallForTheCompilerStopsIt) {
+  struct Case {
+    std::string name;
+    int64_t memory;
+    int64_t fileSize;
+    std::string stopped;
+  };
+  const std::vector<Case> cases = {
+      {"memory", int64_t{100} << 20, 0, "memory limit (100 MiB)"},
+      {"file", int64_t{2} << 30, int64_t{64} << 10,
+       "file size limit (65536 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roster::BuildRequest built =
+        request(c.name, c.name + ".cpp",
+                {{c.name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.limits.memory = c.memory;
+    built.limits.fileSize = c.fileSize;
+    const roster::BuildResult result = roster::buildSubmission(built);
+    EXPECT_EQ(result.end, roster::BuildResult::End::kStopped) << result.log;
+    EXPECT_EQ(result.stopped, c.stopped) << result.log;
+  }
 }
 
 // A body whose compile runs for minutes: each constant is evaluated to
@@ -220,47 +313,68 @@ TEST_F(RosterBuildTest, ALimitOnTimeStopsACompileThatRunsOn) {
   }
 }
 
-// As a roster run as root builds: as user nobody, its build folder its own,
-// every folder above it traversable, under a process limit that holds.
-TEST_F(RosterBuildTest, UserNobodyBuildsAGoodBody) {
+// As a roster run as root builds: as user nobody, its build folder its
+// own, every folder above it traversable, under a process limit that
+// holds there: room for the build, or too little for its configure.
+TEST_F(RosterBuildTest, UserNobodyBuildsUnderAProcessLimitThatHolds) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can become user nobody";
-  roster::BuildRequest built =
-      request("nobody", "nobody.cpp",
-              {{"nobody.cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
-  built.limits.processes = 64;
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec |
                                    fs::perms::others_exec);
-  fs::create_directories(built.folder);
-  for (fs::path folder = built.folder; folder != dir_.path();
-       folder = folder.parent_path()) {
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec |
-                                fs::perms::others_exec);
-    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-  }
-  const fs::path log = dir_.path() / "nobody.log";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 2;
-    if (setgroups(0, nullptr) == 0 &&
-        setresgid(kNobody, kNobody, kNobody) == 0 &&
-        setresuid(kNobody, kNobody, kNobody) == 0) {
-      try {
-        const roster::BuildResult result = roster::buildSubmission(built);
-        status = result.end == roster::BuildResult::End::kBuilt ? 0 : 1;
-        std::ofstream(built.folder / "result.log") << result.log;
-      } catch (const std::exception& error) {
-        std::ofstream(built.folder / "result.log") << error.what();
-        status = 3;
-      }
+  struct Case {
+    std::string name;
+    int64_t processes;
+    roster::BuildResult::End end;
+    std::string stopped;
+  };
+  const std::vector<Case> cases = {
+      {"roomy", 64, roster::BuildResult::End::kBuilt, ""},
+      // Too little for cmake to start its first check (a little more lets
+      // it start the compiler, whose driver waits between retries).
+      {"cramped", 3, roster::BuildResult::End::kStopped, "process limit (3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roster::BuildRequest built =
+        request(c.name, c.name + ".cpp",
+                {{c.name + ".cpp", kGoodBody}, {"swap_down.h", kGoodHeader}});
+    built.limits.processes = c.processes;
+    fs::create_directories(built.folder);
+    for (fs::path folder = built.folder; folder != dir_.path();
+         folder = folder.parent_path()) {
+      fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
     }
-    _exit(status);
+    // The child says its result's end as its exit status, and its
+    // stopping limit and log in a file of the build folder.
+    const fs::path said = built.folder / "said.log";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = 100;
+      if (setgroups(0, nullptr) == 0 &&
+          setresgid(kNobody, kNobody, kNobody) == 0 &&
+          setresuid(kNobody, kNobody, kNobody) == 0) {
+        try {
+          const roster::BuildResult result = roster::buildSubmission(built);
+          status = static_cast<int>(result.end);
+          std::ofstream(said) << result.stopped << "\n" << result.log;
+        } catch (const std::exception& error) {
+          std::ofstream(said) << "\n" << error.what();
+          status = 101;
+        }
+      }
+      _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string text = readFile(said);
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.end)) << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.stopped) << text;
+    EXPECT_EQ(fs::exists(built.folder / "verdict" / ("sortbench-" + c.name)),
+              c.end == roster::BuildResult::End::kBuilt);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(built.folder / "result.log");
-  EXPECT_TRUE(fs::exists(built.folder / "verdict" / "sortbench-nobody"));
 }
 
 // The default base is the check preset's: configured as buildBase()

@@ -307,6 +307,10 @@ BuildResult buildSubmission(const BuildRequest& request) {
   const fs::path base = normal(request.base);
   const fs::path submission = normal(request.submission);
   const fs::path folder = normal(request.folder);
+  if (!fs::is_regular_file(submission / request.body)) {
+    throw std::runtime_error((submission / request.body).string() +
+                             ": no such body");
+  }
   if (!fs::exists(base / kBaseSettings)) {
     throw std::runtime_error(base.string() +
                              " holds no built body-free code (buildBase)");
@@ -347,7 +351,9 @@ BuildResult buildSubmission(const BuildRequest& request) {
   build.program = command.front();
   build.args.assign(command.begin() + 1, command.end());
   build.folder = folder;
-  build.captureErrors = false;
+  // The build writes everything to its standard output; what comes on its
+  // standard error is bubblewrap's and prlimit's own, before it.
+  build.captureErrors = true;
   build.outputCap = kLogCap;
   build.timeLimit = request.timeLimit;
   const tools::SandboxLimits limits = request.limits;
@@ -371,12 +377,12 @@ BuildResult buildSubmission(const BuildRequest& request) {
     throw std::runtime_error("the build of " + program + " was interrupted");
   }
   BuildResult result;
-  result.log = outcome.output;
+  result.log = outcome.errors + outcome.output;
   // bubblewrap's own words come before anything of the build's.
   if (request.sandbox && outcome.end == End::kExited && outcome.status != 0 &&
       result.log.starts_with("bwrap: ")) {
     throw std::runtime_error(
-        "bubblewrap cannot make the build's sandbox here (" +
+        "bubblewrap cannot make the sandbox of a build here (" +
         splitLines(result.log).front() +
         "): run as root or allow user namespaces (sysctl "
         "kernel.unprivileged_userns_clone=1), or run with --no-sandbox");
@@ -394,7 +400,14 @@ BuildResult buildSubmission(const BuildRequest& request) {
     result.stopped = timeLimitWords(request.timeLimit);
     return result;
   }
-  result.stopped = stoppingLimit(result.log, request.limits);
+  // A configure that failed tells why in its own logs (of the compiler's
+  // checks, which compile nothing of the submission's).
+  std::string checks;
+  for (const char* log :
+       {"CMakeFiles/CMakeError.log", "CMakeFiles/CMakeOutput.log"}) {
+    checks += readWhole(folder / log);
+  }
+  result.stopped = stoppingLimit(result.log, request.limits, checks);
   result.end = result.stopped.empty() ? BuildResult::End::kDoesNotCompile
                                       : BuildResult::End::kStopped;
   if (result.errors.empty()) {
@@ -431,10 +444,15 @@ std::vector<std::string> firstErrors(std::string_view log,
 }
 
 std::string stoppingLimit(std::string_view log,
-                          const tools::SandboxLimits& limits) {
+                          const tools::SandboxLimits& limits,
+                          std::string_view checks) {
   bool file = false, processor = false, memory = false, processes = false;
-  for (const std::string& line : splitLines(log)) {
-    const std::string_view said = toolSaid(line);
+  std::vector<std::string> lines = splitLines(log);
+  const size_t fromChecks = lines.size();
+  for (std::string& line : splitLines(checks)) lines.push_back(std::move(line));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string_view said = i < fromChecks ? toolSaid(line) : line;
     file = file || compilerEnded(said, "File size limit exceeded") ||
            contains(said, "terminated with signal 25") ||
            contains(said, "File too large");
@@ -451,6 +469,9 @@ std::string stoppingLimit(std::string_view log,
              contains(said, "Cannot allocate memory");
     processes = processes ||
                 contains(said, "Resource temporarily unavailable") ||
+                contains(line,
+                         "Process failed because: Resource temporarily "
+                         "unavailable") ||
                 contains(said, "Cannot fork") || contains(said, "cannot fork");
   }
   if (limits.fileSize > 0 && file) {

@@ -84,9 +84,12 @@ std::vector<std::string> firstErrors(std::string_view log,
 // The limit that stopped a build, as a row says it ("memory limit
 // (2 GiB)", "processor time limit (120 s)", "file size limit (256 MiB)",
 // "process limit (64)"), from what the compiler, linker or build tool
-// said of it in log; "" when none did.
+// said of it on a line of its own in log, or anywhere in checks (the logs
+// of the configure's checks, which hold nothing of the submission's); ""
+// when none did, or the limit is not set.
 std::string stoppingLimit(std::string_view log,
-                          const tools::SandboxLimits& limits);
+                          const tools::SandboxLimits& limits,
+                          std::string_view checks = {});
 
 // The words of the wall-time limit on a whole build: "time limit (60 s)".
 std::string timeLimitWords(double seconds);
