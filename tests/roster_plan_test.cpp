@@ -222,23 +222,23 @@ TEST(Plan, FindsAFolderClosedToNobody) {
   EXPECT_EQ(roster::closedToNobody(closed / "inner" / "cache"), fs::path());
 }
 
-roster::TaskSpec sampleSpec() {
-  roster::TaskSpec spec;
-  spec.name = "alice";
-  spec.body = "sub/alice.cpp";
-  spec.base = "/base/of it";
-  spec.sanitize = false;
-  spec.sandbox = true;
-  spec.timeLimit = 0.1;
-  spec.limits = {int64_t{2} << 30, 120, int64_t{256} << 20, 64};
-  spec.maxN = 64;
-  spec.seed = "";
-  return spec;
+roster::TaskSettings sampleSettings() {
+  roster::TaskSettings settings;
+  settings.name = "alice";
+  settings.body = "sub/alice.cpp";
+  settings.base = "/base/of it";
+  settings.sanitize = false;
+  settings.sandbox = true;
+  settings.timeLimit = 0.1;
+  settings.limits = {int64_t{2} << 30, 120, int64_t{256} << 20, 64};
+  settings.maxN = 64;
+  settings.seed = "";
+  return settings;
 }
 
 TEST(TaskFile, ReadsBackAsWritten) {
-  const roster::TaskSpec spec = sampleSpec();
-  const std::string text = roster::taskText(spec);
+  const roster::TaskSettings settings = sampleSettings();
+  const std::string text = roster::taskText(settings);
   // The format, stated here apart from the writer.
   EXPECT_EQ(text,
             "sortbench-roster task 1\n"
@@ -257,22 +257,22 @@ TEST(TaskFile, ReadsBackAsWritten) {
             "end\n");
   const auto read = roster::readTask(text);
   ASSERT_TRUE(read) << read.error();
-  EXPECT_EQ(read->name, spec.name);
-  EXPECT_EQ(read->body, spec.body);
-  EXPECT_EQ(read->base, spec.base);
-  EXPECT_EQ(read->sanitize, spec.sanitize);
-  EXPECT_EQ(read->sandbox, spec.sandbox);
-  EXPECT_EQ(read->timeLimit, spec.timeLimit);
-  EXPECT_EQ(read->limits.memory, spec.limits.memory);
-  EXPECT_EQ(read->limits.cpuSeconds, spec.limits.cpuSeconds);
-  EXPECT_EQ(read->limits.fileSize, spec.limits.fileSize);
-  EXPECT_EQ(read->limits.processes, spec.limits.processes);
-  EXPECT_EQ(read->maxN, spec.maxN);
-  EXPECT_EQ(read->seed, spec.seed);
+  EXPECT_EQ(read->name, settings.name);
+  EXPECT_EQ(read->body, settings.body);
+  EXPECT_EQ(read->base, settings.base);
+  EXPECT_EQ(read->sanitize, settings.sanitize);
+  EXPECT_EQ(read->sandbox, settings.sandbox);
+  EXPECT_EQ(read->timeLimit, settings.timeLimit);
+  EXPECT_EQ(read->limits.memory, settings.limits.memory);
+  EXPECT_EQ(read->limits.cpuSeconds, settings.limits.cpuSeconds);
+  EXPECT_EQ(read->limits.fileSize, settings.limits.fileSize);
+  EXPECT_EQ(read->limits.processes, settings.limits.processes);
+  EXPECT_EQ(read->maxN, settings.maxN);
+  EXPECT_EQ(read->seed, settings.seed);
 }
 
 TEST(TaskFile, RefusesWhatIsNotWhole) {
-  const std::string text = roster::taskText(sampleSpec());
+  const std::string text = roster::taskText(sampleSettings());
   struct Bad {
     std::string text;
     std::string says;
@@ -292,9 +292,9 @@ TEST(TaskFile, RefusesWhatIsNotWhole) {
     ASSERT_FALSE(read) << b.text;
     EXPECT_NE(read.error().find(b.says), std::string::npos) << read.error();
   }
-  roster::TaskSpec spec = sampleSpec();
-  spec.base = "two\nlines";
-  EXPECT_THROW(roster::taskText(spec), std::invalid_argument);
+  roster::TaskSettings settings = sampleSettings();
+  settings.base = "two\nlines";
+  EXPECT_THROW(roster::taskText(settings), std::invalid_argument);
 }
 
 TEST(ResultFile, ReadsBackAsWritten) {

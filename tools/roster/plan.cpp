@@ -101,19 +101,19 @@ Plan planRoster(const Options& options,
   return plan;
 }
 
-TaskSpec taskSpec(const Options& options, const Plan& plan,
-                  const PlannedTask& task) {
-  TaskSpec spec;
-  spec.name = task.submission.name;
-  spec.body = task.submission.body;
-  spec.base = plan.base.string();
-  spec.sanitize = options.sanitize;
-  spec.sandbox = options.sandbox;
-  spec.timeLimit = options.timeLimit;
-  spec.limits = options.limits;
-  spec.maxN = options.maxN;
-  spec.seed = options.seed;
-  return spec;
+TaskSettings taskSpec(const Options& options, const Plan& plan,
+                      const PlannedTask& task) {
+  TaskSettings settings;
+  settings.name = task.submission.name;
+  settings.body = task.submission.body;
+  settings.base = plan.base.string();
+  settings.sanitize = options.sanitize;
+  settings.sandbox = options.sandbox;
+  settings.timeLimit = options.timeLimit;
+  settings.limits = options.limits;
+  settings.maxN = options.maxN;
+  settings.seed = options.seed;
+  return settings;
 }
 
 fs::path closedToNobody(const fs::path& folder) {

@@ -62,8 +62,8 @@ Plan planRoster(const Options& options,
                 const std::vector<Submission>& submissions);
 
 // The task's file of task under options.
-TaskSpec taskSpec(const Options& options, const Plan& plan,
-                  const PlannedTask& task);
+TaskSettings taskSpec(const Options& options, const Plan& plan,
+                      const PlannedTask& task);
 
 // The first folder from the root down to folder (which need not exist
 // yet: the folders above it that do) that user nobody cannot pass through

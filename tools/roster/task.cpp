@@ -45,26 +45,27 @@ double since(std::chrono::steady_clock::time_point start) {
 
 std::string secondsWords(double seconds) { return secondsText(seconds) + " s"; }
 
-// The verdict's arguments of spec.
-std::vector<std::string> verdictArguments(const TaskSpec& spec) {
-  std::vector<std::string> args{"--time-limit", secondsText(spec.timeLimit),
-                                "--memory-limit",
-                                std::to_string(spec.limits.memory >> 20) + "M"};
-  if (spec.maxN > 0) {
-    args.insert(args.end(), {"--max-n", std::to_string(spec.maxN)});
+// The verdict's arguments of settings.
+std::vector<std::string> verdictArguments(const TaskSettings& settings) {
+  std::vector<std::string> args{
+      "--time-limit", secondsText(settings.timeLimit), "--memory-limit",
+      std::to_string(settings.limits.memory >> 20) + "M"};
+  if (settings.maxN > 0) {
+    args.insert(args.end(), {"--max-n", std::to_string(settings.maxN)});
   }
-  if (!spec.seed.empty()) args.insert(args.end(), {"--seed", spec.seed});
-  if (spec.sandbox) {
+  if (!settings.seed.empty())
+    args.insert(args.end(), {"--seed", settings.seed});
+  if (settings.sandbox) {
     // Without the sandbox the verdict applies no process limit.
     args.insert(args.end(),
-                {"--process-limit", std::to_string(spec.limits.processes)});
+                {"--process-limit", std::to_string(settings.limits.processes)});
   } else {
     args.emplace_back("--no-sandbox");
   }
-  args.insert(
-      args.end(),
-      {"--cpu-limit", std::to_string(spec.limits.cpuSeconds),
-       "--file-size-limit", std::to_string(spec.limits.fileSize >> 20) + "M"});
+  args.insert(args.end(),
+              {"--cpu-limit", std::to_string(settings.limits.cpuSeconds),
+               "--file-size-limit",
+               std::to_string(settings.limits.fileSize >> 20) + "M"});
   return args;
 }
 
@@ -75,18 +76,18 @@ void writeOrThrow(const fs::path& path, std::string_view content) {
 }
 
 // The task's work, up to its result.
-TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
+TaskResult judge(const fs::path& folder, const TaskSettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   TaskResult result;
   BuildRequest build;
-  build.base = spec.base;
+  build.base = settings.base;
   build.submission = folder / kSubmissionFolder;
-  build.body = spec.body;
-  build.name = spec.name;
+  build.body = settings.body;
+  build.name = settings.name;
   build.folder = folder / kBuildFolder;
-  build.limits = spec.limits;
-  build.timeLimit = buildTime(spec.timeLimit);
-  build.sandbox = spec.sandbox;
+  build.limits = settings.limits;
+  build.timeLimit = buildTime(settings.timeLimit);
+  build.sandbox = settings.sandbox;
   const BuildResult built = buildSubmission(build);
   writeOrThrow(folder / kBuildLog, built.log);
   if (built.end != BuildResult::End::kBuilt) {
@@ -98,9 +99,9 @@ TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
   }
   tools::ProcessRequest verdict;
   verdict.program = built.verdict.string();
-  verdict.args = verdictArguments(spec);
+  verdict.args = verdictArguments(settings);
   verdict.folder = folder;
-  verdict.timeLimit = spec.timeLimit + verdictWatchdog(spec.timeLimit);
+  verdict.timeLimit = settings.timeLimit + verdictWatchdog(settings.timeLimit);
   const tools::ProcessOutcome judged = tools::runProcess(verdict);
   writeOrThrow(folder / kVerdictOutput, judged.output);
   writeOrThrow(folder / kVerdictErrors, judged.errors);
@@ -113,7 +114,7 @@ TaskResult judge(const fs::path& folder, const TaskSpec& spec) {
       break;
     case End::kTimeLimit:
       result.end = TaskResult::End::kStopped;
-      result.stopped = "time limit (" + secondsWords(spec.timeLimit) + ")";
+      result.stopped = "time limit (" + secondsWords(settings.timeLimit) + ")";
       break;
     case End::kInterrupted:
       throw std::runtime_error("interrupted");
@@ -188,17 +189,17 @@ int runTask(const fs::path& folder) {
       throw std::runtime_error("'" + (folder / kTaskFile).string() +
                                "': " + why);
     }
-    const auto spec = readTask(text);
-    if (!spec) {
+    const auto settings = readTask(text);
+    if (!settings) {
       throw std::runtime_error("'" + (folder / kTaskFile).string() +
-                               "': " + spec.error());
+                               "': " + settings.error());
     }
     // The task's own temporary files and home, in its folder alone.
     const fs::path temporary = fs::absolute(folder) / kTaskTemporary;
     fs::create_directories(temporary);
     setenv("TMPDIR", temporary.c_str(), 1);
     setenv("HOME", temporary.c_str(), 1);
-    const TaskResult result = judge(fs::absolute(folder), *spec);
+    const TaskResult result = judge(fs::absolute(folder), *settings);
     writeOrThrow(folder / kResultFile, resultText(result));
     return 0;
   } catch (const std::exception& error) {

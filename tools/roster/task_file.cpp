@@ -4,29 +4,29 @@
 
 namespace roster {
 
-std::string taskText(const TaskSpec& spec) {
+std::string taskText(const TaskSettings& settings) {
   std::string text(kTaskFormat);
   text += '\n';
-  addKeyLine(text, "name", spec.name);
-  addKeyLine(text, "body", spec.body);
-  addKeyLine(text, "base", spec.base);
-  addKeyLine(text, "sanitize", spec.sanitize ? "yes" : "no");
-  addKeyLine(text, "sandbox", spec.sandbox ? "yes" : "no");
-  addKeyLine(text, "time-limit", secondsText(spec.timeLimit));
-  addKeyLine(text, "memory-limit", std::to_string(spec.limits.memory));
-  addKeyLine(text, "cpu-limit", std::to_string(spec.limits.cpuSeconds));
-  addKeyLine(text, "file-size-limit", std::to_string(spec.limits.fileSize));
-  addKeyLine(text, "process-limit", std::to_string(spec.limits.processes));
-  addKeyLine(text, "max-n", std::to_string(spec.maxN));
-  addKeyLine(text, "seed", spec.seed);
+  addKeyLine(text, "name", settings.name);
+  addKeyLine(text, "body", settings.body);
+  addKeyLine(text, "base", settings.base);
+  addKeyLine(text, "sanitize", settings.sanitize ? "yes" : "no");
+  addKeyLine(text, "sandbox", settings.sandbox ? "yes" : "no");
+  addKeyLine(text, "time-limit", secondsText(settings.timeLimit));
+  addKeyLine(text, "memory-limit", std::to_string(settings.limits.memory));
+  addKeyLine(text, "cpu-limit", std::to_string(settings.limits.cpuSeconds));
+  addKeyLine(text, "file-size-limit", std::to_string(settings.limits.fileSize));
+  addKeyLine(text, "process-limit", std::to_string(settings.limits.processes));
+  addKeyLine(text, "max-n", std::to_string(settings.maxN));
+  addKeyLine(text, "seed", settings.seed);
   text.append(kEndLine).push_back('\n');
   return text;
 }
 
-tools::Expected<TaskSpec, std::string> readTask(std::string_view text) {
+tools::Expected<TaskSettings, std::string> readTask(std::string_view text) {
   const auto pairs = readKeyLines(text, kTaskFormat);
   if (!pairs) return tools::Unexpected{pairs.error()};
-  TaskSpec spec;
+  TaskSettings settings;
   // Every key once, in the order written.
   constexpr std::string_view kKeys[] = {
       "name",          "body",      "base",
@@ -47,32 +47,33 @@ tools::Expected<TaskSpec, std::string> readTask(std::string_view text) {
     }
     bool good = true;
     if (key == "name") {
-      spec.name = value;
+      settings.name = value;
       good = !value.empty();
     } else if (key == "body") {
-      spec.body = value;
+      settings.body = value;
       good = !value.empty();
     } else if (key == "base") {
-      spec.base = value;
+      settings.base = value;
       good = !value.empty();
     } else if (key == "sanitize" || key == "sandbox") {
       const std::optional<bool> yes = readYesNo(value);
       good = yes.has_value();
-      (key == "sanitize" ? spec.sanitize : spec.sandbox) = yes.value_or(false);
+      (key == "sanitize" ? settings.sanitize : settings.sandbox) =
+          yes.value_or(false);
     } else if (key == "time-limit") {
       const std::optional<double> seconds = readSecondsValue(value);
       good = seconds.has_value();
-      spec.timeLimit = seconds.value_or(0);
+      settings.timeLimit = seconds.value_or(0);
     } else if (key == "seed") {
-      spec.seed = value;
+      settings.seed = value;
     } else {
       const std::optional<int64_t> count = readCount(value);
       good = count.has_value();
-      int64_t& field = key == "memory-limit"      ? spec.limits.memory
-                       : key == "cpu-limit"       ? spec.limits.cpuSeconds
-                       : key == "file-size-limit" ? spec.limits.fileSize
-                       : key == "process-limit"   ? spec.limits.processes
-                                                  : spec.maxN;
+      int64_t& field = key == "memory-limit"      ? settings.limits.memory
+                       : key == "cpu-limit"       ? settings.limits.cpuSeconds
+                       : key == "file-size-limit" ? settings.limits.fileSize
+                       : key == "process-limit"   ? settings.limits.processes
+                                                  : settings.maxN;
       field = count.value_or(0);
     }
     if (!good) {
@@ -80,7 +81,7 @@ tools::Expected<TaskSpec, std::string> readTask(std::string_view text) {
                                key + "'"};
     }
   }
-  return spec;
+  return settings;
 }
 
 }  // namespace roster

@@ -30,7 +30,7 @@ namespace roster {
 
 inline constexpr std::string_view kTaskFormat = "sortbench-roster task 1";
 
-struct TaskSpec {
+struct TaskSettings {
   std::string name;  // the submission's, the program's sortbench-<name>
   std::string body;  // the body's path in the task's submission/
   std::string base;  // the folder of the body-free build
@@ -42,12 +42,12 @@ struct TaskSpec {
   std::string seed;  // "": a new one
 };
 
-// The task file of spec; throws std::invalid_argument when a value holds
+// The task file of settings; throws std::invalid_argument when a value holds
 // a line feed, which no line could keep.
-std::string taskText(const TaskSpec& spec);
+std::string taskText(const TaskSettings& settings);
 
-// The spec of a task file's text, or what is wrong with it ("line 3: ...",
+// The settings of a task file's text, or what is wrong with it ("line 3: ...",
 // "not a task file", "cut off before its end").
-tools::Expected<TaskSpec, std::string> readTask(std::string_view text);
+tools::Expected<TaskSettings, std::string> readTask(std::string_view text);
 
 }  // namespace roster
