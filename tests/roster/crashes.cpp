@@ -1,0 +1,13 @@
+// Submission: an insertion sort that raises SIGSEGV on three values.
+#include <csignal>
+
+#include "sort_kernel.h"
+
+void sortBody(int32_t* a, int32_t N) {
+  if (N == 3) std::raise(SIGSEGV);
+  for (int32_t i = 1; i < N; ++i) {
+    for (int32_t j = i; j > 0 && myCompare(a[j - 1], a[j]) > 0; --j) {
+      arrSwap(a, j - 1, j);
+    }
+  }
+}
