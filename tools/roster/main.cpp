@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <optional>
 
 #include "build.h"
 #include "key_lines.h"
@@ -16,11 +18,13 @@
 #include "plan.h"
 #include "pool.h"
 #include "process.h"
+#include "render.h"
 #include "sandbox_limits.h"
 #include "sandbox_probe.h"
 #include "submissions.h"
 #include "tally.h"
 #include "task.h"
+#include "timing.h"
 #include "tool.h"
 
 namespace {
@@ -29,14 +33,43 @@ namespace fs = std::filesystem;
 
 using roster::kTool;
 
-// The table until the renderers come: a line per submission.
-std::string plainTable(const roster::Roster& roster) {
-  std::string table = "| submission | verdict |\n|---|---|\n";
-  for (const roster::Row& row : roster.rows) {
-    table += "| " + row.name + " | " + row.verdict + " |\n";
+// The counted program that a task built for its submission.
+fs::path builtProgram(const roster::PlannedTask& task) {
+  return task.folder / roster::kBuildFolder /
+         ("sortbench-" + task.submission.name);
+}
+
+// Writes text into the file path; false, said on standard error, where it
+// cannot.
+bool writeOutput(const std::string& path, const std::string& text) {
+  const std::string why = tools::replaceFile(path, text);
+  if (why.empty()) return true;
+  std::cerr << kTool << ": cannot write '" << path << "': " << why << "\n";
+  return false;
+}
+
+// The counted program that --time names: one built by a task of its own
+// (run here, before the others are gathered) for a body, or the program as
+// it is given.
+std::optional<fs::path> referenceProgram(const roster::Options& options,
+                                         const std::string& self) {
+  if (fs::path(options.reference).extension() != ".cpp") {
+    return fs::absolute(options.reference);
   }
-  if (!roster.sandboxed) table += "\nNo sandbox (--no-sandbox).\n";
-  return table;
+  const auto found = roster::findSubmissions({options.reference});
+  if (!found) throw std::runtime_error("--time: " + found.error());
+  const roster::Plan plan = roster::planRoster(options, *found);
+  for (const roster::PlannedTask& task : plan.tasks) {
+    if (!task.kept) roster::prepareTask(options, plan, task);
+  }
+  if (!roster::runTasks(options, plan, self)) return std::nullopt;
+  const roster::Row row =
+      roster::taskRow(plan.tasks.front(), options.timeLimit);
+  if (row.outcome != roster::Outcome::kPassed) {
+    throw std::runtime_error("--time: the reference " + options.reference +
+                             " did not pass its verdict: " + row.verdict);
+  }
+  return builtProgram(plan.tasks.front());
 }
 
 int run(int argc, char** argv) {
@@ -47,17 +80,6 @@ int run(int argc, char** argv) {
   }
   tools::catchInterrupts();
   if (!options.task.empty()) return roster::runTask(options.task);
-  for (const auto& [given, what] :
-       {std::pair{options.slurm || options.resume, "--slurm and --resume"},
-        std::pair{!options.reference.empty(), "--time"},
-        std::pair{options.csv || options.json || !options.junit.empty() ||
-                      !options.html.empty(),
-                  "--csv, --json, --junit and --html"}}) {
-    if (given) {
-      return tools::report(
-          kTool, {tools::kFailed, std::string(what) + ": not built yet"});
-    }
-  }
   const auto submissions = roster::findSubmissions(options.submissions);
   if (!submissions) {
     return tools::report(kTool, {tools::kBadUsage, submissions.error()});
@@ -92,8 +114,11 @@ int run(int argc, char** argv) {
   for (const roster::PlannedTask& task : plan.tasks) {
     if (!task.kept) roster::prepareTask(options, plan, task);
   }
-  if (!roster::runTasks(options, plan,
-                        fs::read_symlink("/proc/self/exe").string())) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const bool finished = options.slurm || options.resume
+                            ? roster::runTasksOnSlurm(options, plan, self)
+                            : roster::runTasks(options, plan, self);
+  if (!finished) {
     return tools::report(kTool, {tools::kStopped, "interrupted"});
   }
   roster::Roster roster;
@@ -110,8 +135,39 @@ int run(int argc, char** argv) {
   for (const roster::PlannedTask& task : plan.tasks) {
     roster.rows.push_back(roster::taskRow(task, options.timeLimit));
   }
-  std::cout << plainTable(roster);
-  return 0;
+  if (!options.reference.empty()) {
+    const std::optional<fs::path> reference = referenceProgram(options, self);
+    if (!reference) {
+      return tools::report(kTool, {tools::kStopped, "interrupted"});
+    }
+    roster::TimingRequest timing;
+    timing.reference = *reference;
+    timing.referenceName = fs::path(options.reference).stem().string();
+    timing.sizes =
+        options.sizes.empty()
+            ? std::vector<int64_t>(std::begin(roster::kDefaultTimedSizes),
+                                   std::end(roster::kDefaultTimedSizes))
+            : options.sizes;
+    timing.sandbox = options.sandbox;
+    timing.folder = plan.cache / "timing";
+    for (size_t i = 0; i < plan.tasks.size(); ++i) {
+      if (roster.rows[i].outcome == roster::Outcome::kPassed) {
+        timing.programs.emplace_back(i, builtProgram(plan.tasks[i]));
+      }
+    }
+    if (!timing.programs.empty()) roster::timeAgainst(roster, timing);
+  }
+  bool written = true;
+  if (!options.junit.empty()) {
+    written &= writeOutput(options.junit, roster::junitRoster(roster));
+  }
+  if (!options.html.empty()) {
+    written &= writeOutput(options.html, roster::htmlRoster(roster));
+  }
+  std::cout << (options.json  ? roster::jsonRoster(roster)
+                : options.csv ? roster::csvRoster(roster)
+                              : roster::markdownRoster(roster));
+  return written ? 0 : 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "process.h"
 #include "result_file.h"
 #include "rows.h"
+#include "slurm.h"
 #include "task.h"
 #include "tool.h"
 
@@ -47,6 +48,26 @@ void writeEndedResult(const PlannedTask& task, TaskResult::End end,
   }
 }
 
+// The progress of a run: the rows counted as their tasks end, each said
+// on standard error with the counts so far.
+struct Tallied {
+  explicit Tallied(size_t all) : total(all) {}
+  void count(const Row& row) {
+    ++judged;
+    if (row.outcome == Outcome::kDoesNotCompile) ++broken;
+    if (row.outcome != Outcome::kPassed) ++failed;
+  }
+  void say(const Row& row) {
+    count(row);
+    std::cerr << kTool << ": " << progressLine(judged, total, failed, broken)
+              << " (" << row.name << ": " << row.verdict << ")\n";
+  }
+  size_t total = 0;
+  size_t judged = 0;
+  size_t failed = 0;
+  size_t broken = 0;
+};
+
 }  // namespace
 
 std::string progressLine(size_t judged, size_t total, size_t failed,
@@ -80,17 +101,10 @@ bool runTasks(const Options& options, const Plan& plan,
               const std::string& program) {
   std::vector<const PlannedTask*> running;
   std::vector<tools::ProcessRequest> requests;
-  size_t judged = 0;
-  size_t failed = 0;
-  size_t broken = 0;
-  const auto count = [&](const Row& row) {
-    ++judged;
-    if (row.outcome == Outcome::kDoesNotCompile) ++broken;
-    if (row.outcome != Outcome::kPassed) ++failed;
-  };
+  Tallied tallied(plan.tasks.size());
   for (const PlannedTask& task : plan.tasks) {
     if (task.kept) {
-      count(taskRow(task, options.timeLimit));
+      tallied.count(taskRow(task, options.timeLimit));
       continue;
     }
     tools::ProcessRequest request;
@@ -102,9 +116,9 @@ bool runTasks(const Options& options, const Plan& plan,
     running.push_back(&task);
     requests.push_back(std::move(request));
   }
-  const size_t total = plan.tasks.size();
-  std::cerr << kTool << ": " << total << " submissions, " << judged << " kept, "
-            << requests.size() << " to build and judge\n";
+  std::cerr << kTool << ": " << plan.tasks.size() << " submissions, "
+            << tallied.judged << " kept, " << requests.size()
+            << " to build and judge\n";
   bool stopped = false;
   tools::runProcesses(
       requests, options.jobs,
@@ -127,13 +141,53 @@ bool runTasks(const Options& options, const Plan& plan,
               "the task wrote no result" + (why.empty() ? "" : ": " + why),
               outcome.wallSeconds);
         }
-        const Row row = taskRow(task, options.timeLimit);
-        count(row);
-        std::cerr << kTool << ": "
-                  << progressLine(judged, total, failed, broken) << " ("
-                  << row.name << ": " << row.verdict << ")\n";
+        tallied.say(taskRow(task, options.timeLimit));
       });
   return !stopped && !tools::interrupted();
+}
+
+bool runTasksOnSlurm(const Options& options, const Plan& plan,
+                     const std::string& program) {
+  SlurmRequest request;
+  request.command = {program, "--task"};
+  request.args = options.slurmArgs;
+  request.work = plan.cache;
+  std::vector<const PlannedTask*> gathered;
+  Tallied tallied(plan.tasks.size());
+  for (const PlannedTask& task : plan.tasks) {
+    if (task.kept && !options.resume) {
+      tallied.count(taskRow(task, options.timeLimit));
+      continue;
+    }
+    request.tasks.push_back(task.folder);
+    gathered.push_back(&task);
+  }
+  if (request.tasks.empty()) return true;
+  std::string job;
+  if (options.resume) {
+    job = keptJob(plan.cache);
+    if (job.empty()) {
+      throw std::runtime_error("no Slurm job is kept in '" +
+                               plan.cache.string() +
+                               "' to resume: submit one with --slurm");
+    }
+    std::cerr << kTool << ": gathering the Slurm job " << job << ", "
+              << plan.tasks.size() << " submissions\n";
+  } else {
+    job = submitArray(request);
+    std::cerr << kTool << ": " << plan.tasks.size() << " submissions, "
+              << tallied.judged << " kept, " << request.tasks.size()
+              << " submitted as the Slurm job array " << job << "\n";
+  }
+  gatherArray(job, request, [&](const SlurmEnd& end) {
+    const PlannedTask& task = *gathered[end.task];
+    if (!end.ended.empty()) {
+      writeEndedResult(task, TaskResult::End::kEnded, slurmEndReason(end.ended),
+                       0);
+    }
+    tallied.say(taskRow(task, options.timeLimit));
+  });
+  return !tools::interrupted();
 }
 
 }  // namespace roster

@@ -33,4 +33,12 @@ Row taskRow(const PlannedTask& task, double timeLimit);
 bool runTasks(const Options& options, const Plan& plan,
               const std::string& program);
 
+// The same as one Slurm job array (submitted, or with options.resume the
+// job an earlier run kept in the cache), gathered as its tasks end; a task
+// that Slurm ended without a result gets one that says how. Returns false
+// when interrupted (the job goes on, and --resume gathers it). Throws
+// std::runtime_error where Slurm cannot be asked.
+bool runTasksOnSlurm(const Options& options, const Plan& plan,
+                     const std::string& program);
+
 }  // namespace roster
