@@ -61,12 +61,23 @@ class RosterBuildTest : public ::testing::Test {
  protected:
   // The base, built once in the test binary's build folder: a later test
   // process finds it built.
+  // Where it cannot be built, every test fails saying why (an exception
+  // out of SetUpTestSuite would have them skipped instead).
   static void SetUpTestSuite() {
-    roster::buildBase({.folder = SORTBENCH_ROSTER_TEST_BASE,
-                       .sanitize = false,
-                       .jobs = 3,
-                       .say = {}});
+    try {
+      roster::buildBase(
+          {.folder = sbtest::reachableByAll(SORTBENCH_ROSTER_TEST_BASE),
+           .sanitize = false,
+           .jobs = 3,
+           .say = {}});
+    } catch (const std::exception& error) {
+      baseError_ = error.what();
+    }
   }
+
+  void SetUp() override { ASSERT_EQ(baseError_, "") << "the base"; }
+
+  static inline std::string baseError_;
 
   roster::BuildRequest request(
       const std::string& name, const std::string& body,
@@ -74,7 +85,7 @@ class RosterBuildTest : public ::testing::Test {
     const fs::path submission = dir_.path() / "submissions" / name;
     for (const auto& [file, text] : files) writeFile(submission / file, text);
     roster::BuildRequest built;
-    built.base = SORTBENCH_ROSTER_TEST_BASE;
+    built.base = sbtest::reachableByAll(SORTBENCH_ROSTER_TEST_BASE);
     built.submission = submission;
     built.body = body;
     built.name = name;
@@ -169,7 +180,7 @@ TEST_F(RosterBuildTest, AGoodBodyBuildsAndItsVerdictPasses) {
 TEST_F(RosterBuildTest, ABuiltBaseIsUsedAsItIs) {
   std::vector<std::string> said;
   roster::buildBase(
-      {.folder = SORTBENCH_ROSTER_TEST_BASE,
+      {.folder = sbtest::reachableByAll(SORTBENCH_ROSTER_TEST_BASE),
        .sanitize = false,
        .jobs = 3,
        .say = [&said](std::string_view line) { said.emplace_back(line); }});
@@ -388,6 +399,7 @@ TEST(RosterBaseTest, TheDefaultBaseCompilesUnderTheSanitizers) {
   ASSERT_TRUE(base.sanitize);
   const std::string cmake = tools::findProgram("cmake");
   ASSERT_FALSE(cmake.empty());
+  roster::copySources(base);
   const sbtest::RunResult configure =
       sbtest::runIn(dir.path(), cmake, roster::baseConfigureArguments(base));
   ASSERT_EQ(configure.exitStatus, 0) << configure.out << configure.err;

@@ -2,7 +2,7 @@
 // outcome. The expected markdown and CSV below are the formats stated
 // independently of the renderers: a changed blank, digit or escape fails.
 // JSON is read back by a strict reader, JUnit XML checked by xmllint
-// against tests/roster/junit.xsd (the schema of what JUnit readers need),
+// against tests/schemas/junit.xsd (the schema of what JUnit readers need),
 // the page searched for each section and for markup a hostile name or
 // verdict could start.
 #include <gtest/gtest.h>

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Passes", judged(0), kPassed, "", Outcome::kPassed, "passed", "",
              3, 8},
         Case{"PassesUpToASize", judged(0), kUpTo, "", Outcome::kPassed,
-             "passed up to N = 2 (random)", "", 1, 2},
+             "passed up to N = 2 (the time limit)", "", 1, 2},
         // The first problem line, with its array and N; the sizes of the
         // sweep's own input at which any input broke a rule are not passed.
         Case{"WrongAtThree", judged(1), kWrongAtThree, "", Outcome::kFailed,

@@ -26,6 +26,7 @@
 
 #include "files.h"
 #include "process.h"
+#include "run_program.h"
 #include "slurm.h"
 #include "tool.h"
 
@@ -405,11 +406,57 @@ TEST(SlurmEndReason, SaysHowSlurmEndedATaskWithoutAResult) {
   }
 }
 
-// TODO: once sortbench-roster takes --slurm, its table through a job array
-// must be byte for byte the local run's.
-TEST(SlurmRoster, TableThroughSlurmIsTheLocalOne) {
-  GTEST_SKIP() << "waits for sortbench-roster --slurm, whose table through "
-                  "the one-node cluster is then compared with the local run's";
+// The roster through a job array gives the local run's table byte for
+// byte: the same tasks, run by Slurm's node instead of the roster's pool.
+// Both runs share one body-free build, kept in the test's build folder.
+TEST_F(SlurmArrayTest, RosterTableThroughSlurmIsTheLocalOne) {
+  const fs::path fixture = SORTBENCH_ROSTER_FIXTURE;
+  const fs::path class_ = folder_.path() / "class";
+  fs::create_directories(class_);
+  for (const char* file :
+       {"passes.cpp", "wrong_at_three.cpp", "does_not_compile.cpp"}) {
+    fs::copy_file(fixture / file, class_ / file);
+  }
+  const fs::path cache = sbtest::reachableByAll(SORTBENCH_ROSTER_SLURM_CACHE);
+  const auto roster = [&](std::vector<std::string> args) {
+    // Every run judges afresh: the tasks of the run before are dropped,
+    // the body-free build is kept.
+    std::error_code ignored;
+    fs::remove_all(cache / "tasks", ignored);
+    tools::ProcessRequest request;
+    request.program = SORTBENCH_ROSTER;
+    // One seed for every run: the verdicts draw the same sizes.
+    request.args = {
+        "--no-sanitize", "--max-n",      "64", "--seed", "1",
+        "--cache",       cache.string(), "-j", "2",      class_.string()};
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    request.environment = {"SORTBENCH_VERDICT_WORK_CLOCK=1e-12"};
+    request.timeLimit = kBoundSeconds;
+    return tools::runProcess(request);
+  };
+  const tools::ProcessOutcome local = roster({});
+  ASSERT_EQ(local.status, 0) << local.errors;
+  const tools::ProcessOutcome slurm =
+      roster({"--slurm", "--slurm-args", "--time=10"});
+  ASSERT_EQ(slurm.status, 0) << slurm.errors;
+  EXPECT_NE(slurm.errors.find("submitted as the Slurm job array "),
+            std::string::npos)
+      << slurm.errors;
+  EXPECT_NE(local.output.find("| wrong_at_three "), std::string::npos)
+      << local.output;
+  EXPECT_EQ(slurm.output, local.output);
+  // --resume gathers the same job again, its results all there.
+  const tools::ProcessOutcome resumed = [&] {
+    tools::ProcessRequest request;
+    request.program = SORTBENCH_ROSTER;
+    request.args = {"--no-sanitize", "--max-n",  "64",
+                    "--seed",        "1",        "--cache",
+                    cache.string(),  "--resume", class_.string()};
+    request.timeLimit = kBoundSeconds;
+    return tools::runProcess(request);
+  }();
+  ASSERT_EQ(resumed.status, 0) << resumed.errors;
+  EXPECT_EQ(resumed.output, local.output);
 }
 
 }  // namespace

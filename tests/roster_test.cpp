@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -63,18 +64,26 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// The row words of each submission in the table: "| name | words |".
+// The table's cell text: its padding taken off.
+std::string cell(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(
+      text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The verdict of each submission in the table, by name: the first two
+// cells of "| name | verdict | ... |".
 std::map<std::string, std::string> tableRows(const std::string& table) {
   std::map<std::string, std::string> rows;
   for (const std::string& line : linesOf(table)) {
-    if (!line.starts_with("| ") || line.starts_with("| submission") ||
-        line.starts_with("|---")) {
-      continue;
-    }
+    if (!line.starts_with("| ") || line.starts_with("| submission")) continue;
     const size_t middle = line.find(" | ");
-    if (middle == std::string::npos || !line.ends_with(" |")) continue;
-    rows[line.substr(2, middle - 2)] =
-        line.substr(middle + 3, line.size() - middle - 5);
+    if (middle == std::string::npos) continue;
+    const size_t end = line.find(" |", middle + 3);
+    if (end == std::string::npos) continue;
+    rows[cell(std::string_view(line).substr(2, middle - 2))] =
+        cell(std::string_view(line).substr(middle + 3, end - middle - 3));
   }
   return rows;
 }
@@ -139,7 +148,7 @@ class RosterTest : public ::testing::Test {
     }
     fs::permissions(outside_, fs::perms::all);
     // A fresh roster in a cache whose body-free build is kept.
-    cache_ = fs::path(SORTBENCH_ROSTER_TEST_CACHE);
+    cache_ = sbtest::reachableByAll(SORTBENCH_ROSTER_TEST_CACHE);
     fs::remove_all(cache_ / "tasks");
     first_ = new sbtest::RunResult(runRoster());
   }

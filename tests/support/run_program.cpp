@@ -218,4 +218,30 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+std::filesystem::path reachableByAll(const std::filesystem::path& preferred) {
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(preferred).lexically_normal();
+  bool open = true;
+  for (fs::path folder = absolute.parent_path();;
+       folder = folder.parent_path()) {
+    std::error_code missing;
+    const fs::file_status status = fs::status(folder, missing);
+    if (!missing &&
+        (status.permissions() & fs::perms::others_exec) == fs::perms::none) {
+      open = false;
+    }
+    if (folder == folder.root_path()) break;
+  }
+  if (open) return absolute;
+  const fs::path shared =
+      tools::temporaryBase() /
+      ("sortbench-tests-" +
+       std::to_string(std::hash<std::string>{}(absolute.string())));
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  return shared / absolute.filename();
+}
+
 }  // namespace sbtest

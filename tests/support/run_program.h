@@ -22,6 +22,13 @@ class TempDir {
   tools::TempFolder folder_;
 };
 
+// A folder kept from one run of the tests to the next, where every user
+// can pass through the folders above it (user nobody, who runs a roster's
+// tasks for root, must reach it): preferred itself when they all can, else
+// a folder of the same name under the temporary directory, named for
+// preferred, open to all as well.
+std::filesystem::path reachableByAll(const std::filesystem::path& preferred);
+
 // Where the program's standard output goes: a pipe read to its end, a pipe
 // whose reader closes it after the first line, /dev/full, or nowhere.
 enum class StdoutTarget { kCapture, kFirstLineOnly, kDevFull, kClosed };

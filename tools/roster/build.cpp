@@ -98,7 +98,7 @@ std::string cmakeProgram() {
 // What a base folder is built for, as its stamp says it.
 std::string baseStamp(const BaseRequest& request) {
   const char* compiler = std::getenv("CXX");
-  return std::string("sortbench ") + SORTBENCH_VERSION + "\nsources " +
+  return std::string("sortbench ") + SORTBENCH_VERSION + "\ncopied sources " +
          sortbenchSources().string() + "\nsanitize " +
          (request.sanitize ? "on" : "off") + "\ncompiler " +
          (compiler != nullptr ? compiler : "") + "\n";
@@ -247,8 +247,21 @@ fs::path sortbenchSources() {
   return fs::path(SORTBENCH_ROSTER_SOURCES);
 }
 
+fs::path baseSources(const fs::path& base) { return normal(base) / "sources"; }
+
+void copySources(const BaseRequest& request) {
+  const fs::path copy = baseSources(request.folder);
+  std::error_code ignored;
+  fs::remove_all(copy, ignored);
+  fs::create_directories(copy);
+  for (const char* part : {"cmake", "src", "tools"}) {
+    fs::copy(sortbenchSources() / part, copy / part,
+             fs::copy_options::recursive);
+  }
+}
+
 std::vector<std::string> baseConfigureArguments(const BaseRequest& request) {
-  const fs::path project = sortbenchSources() / "tools/roster/base";
+  const fs::path project = baseSources(request.folder) / "tools/roster/base";
   return {
       "-S",
       project.string(),
@@ -274,7 +287,12 @@ void buildBase(const BaseRequest& request) {
       fs::exists(folder / kBaseSettings)) {
     return;
   }
-  fs::remove(folder / kBaseStamp);
+  // What another build left (other sources, other options) goes: the
+  // folder is configured afresh.
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != ".lock") fs::remove_all(entry.path());
+  }
+  copySources(request);
   const std::string cmake = cmakeProgram();
   say(std::string("configuring the body-free code") +
       (request.sanitize ? " (sanitized)" : "") + " in " + folder.string());
@@ -318,7 +336,7 @@ BuildResult buildSubmission(const BuildRequest& request) {
   fs::create_directories(folder / ".home");
   fs::create_directories(folder / ".tmp");
   const std::string program = "sortbench-" + request.name;
-  const fs::path sources = sortbenchSources();
+  const fs::path sources = baseSources(base);
 
   std::vector<std::string> command;
   tools::ProcessRequest build;

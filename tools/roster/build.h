@@ -31,7 +31,20 @@ struct BaseRequest {
 // side by side build it once.
 void buildBase(const BaseRequest& request);
 
-// The arguments of cmake by which buildBase() configures request.folder.
+// The copy of sortbench's sources (cmake/, src/, tools/) that the body-free
+// code in base is built from, and every submission against it: inside the
+// base, so that whoever reaches the base (user nobody, who runs a roster's
+// tasks for root) reaches the sources too, and so that a base stays what
+// it was built from while the source tree changes.
+std::filesystem::path baseSources(const std::filesystem::path& base);
+
+// Copies the sources into baseSources(request.folder) afresh; buildBase()
+// does it before it configures. Throws std::filesystem::filesystem_error
+// where it cannot.
+void copySources(const BaseRequest& request);
+
+// The arguments of cmake by which buildBase() configures request.folder,
+// from the copy of the sources in it.
 std::vector<std::string> baseConfigureArguments(const BaseRequest& request);
 
 struct BuildRequest {

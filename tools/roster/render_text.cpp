@@ -125,7 +125,9 @@ std::string countsText(const Roster& roster) {
     text += separator;
     text += std::to_string(count);
     text += ' ';
-    text += outcomeWord(outcome);
+    text += outcome == Outcome::kDoesNotCompile && count > 1
+                ? std::string_view("do not compile")
+                : outcomeWord(outcome);
     separator = ", ";
   }
   return text;

@@ -160,12 +160,19 @@ Row rowOf(std::string_view name, const TaskResult& result,
     verdictFailure = std::string(lastText);
   } else if (last && result.verdictStatus == 0) {
     row.outcome = Outcome::kPassed;
-    // "passed up to N = 4096 (random)": a time limit that stopped the
-    // checks before the largest size.
-    row.verdict =
-        last->kind == Kind::kPassedUpTo
-            ? std::string(lastText.substr(protocol::kVerdictStart.size()))
-            : std::string("passed");
+    // "passed up to N = 4096 (the time limit)": a time limit that stopped
+    // the checks before the largest size; what was checked below it, which
+    // the verdict's line lists, is the verdict's whole output's to say.
+    row.verdict = "passed";
+    if (last->kind == Kind::kPassedUpTo) {
+      row.verdict =
+          std::string(lastText.substr(protocol::kVerdictStart.size()));
+      if (const size_t detail = row.verdict.find(" (");
+          detail != std::string::npos) {
+        row.verdict.resize(detail);
+        row.verdict += " (the time limit)";
+      }
+    }
     row.trace = std::move(trace);
   } else {
     // A verdict that said no last line: what it said on standard error.
