@@ -335,6 +335,8 @@ TEST_F(RosterTest, GivesEachSubmissionItsRow) {
       {"reads_other", "passed", true},
       {"writes_outside", "passed", true},
       {"opens_socket", "passed", true},
+      // Its trace for the page is made in a sandbox too.
+      {"traces_outside", "passed", true},
   };
   for (const Expected& e : expected) {
     ASSERT_EQ(rows.count(e.name), 1u) << e.name << "\n" << first_->out;
@@ -375,7 +377,7 @@ TEST_F(RosterTest, KeepsTheFirstErrorOfABuild) {
 // The progress on standard error, a line as each task ends, the last one
 // counting them all.
 TEST_F(RosterTest, SaysItsProgress) {
-  const size_t total = 10 + (forks_ ? 1 : 0);
+  const size_t total = 11 + (forks_ ? 1 : 0);
   const std::vector<std::string> lines = linesOf(first_->err);
   const std::string start = "sortbench-roster: " + std::to_string(total) +
                             " submissions, 0 kept, " + std::to_string(total) +
@@ -389,7 +391,7 @@ TEST_F(RosterTest, SaysItsProgress) {
   EXPECT_EQ(ends, static_cast<int>(total)) << first_->err;
   const std::string last = "sortbench-roster: " + std::to_string(total) +
                            " of " + std::to_string(total) + " judged, " +
-                           std::to_string(total - 5) +
+                           std::to_string(total - 6) +
                            " failed, 1 does not compile (";
   ASSERT_FALSE(lines.empty());
   bool seen = false;
@@ -411,7 +413,7 @@ TEST_F(RosterTest, LeavesNothingBehindOrOutside) {
   for (const auto& entry : fs::recursive_directory_iterator(classFolder_)) {
     files += entry.is_regular_file() ? 1u : 0u;
   }
-  EXPECT_EQ(files, 11u + (forks_ ? 1 : 0));
+  EXPECT_EQ(files, 12u + (forks_ ? 1 : 0));
 }
 
 // A second run with one submission changed builds and judges that one
@@ -423,7 +425,7 @@ TEST_F(RosterTest, RegradesOnlyWhatChanged) {
   const sbtest::RunResult again = runRoster();
   writeText(changed, before);
   ASSERT_EQ(again.exitStatus, 0) << again.err;
-  const size_t total = 10 + (forks_ ? 1 : 0);
+  const size_t total = 11 + (forks_ ? 1 : 0);
   const std::string start = "sortbench-roster: " + std::to_string(total) +
                             " submissions, " + std::to_string(total - 1) +
                             " kept, 1 to build and judge";

@@ -46,15 +46,10 @@ double since(std::chrono::steady_clock::time_point start) {
 std::string secondsWords(double seconds) { return secondsText(seconds) + " s"; }
 
 // The verdict's arguments of settings.
-std::vector<std::string> verdictArguments(const TaskSettings& settings) {
+// The limits of the verdict's sandboxes, as its options say them.
+std::vector<std::string> limitArguments(const TaskSettings& settings) {
   std::vector<std::string> args{
-      "--time-limit", secondsText(settings.timeLimit), "--memory-limit",
-      std::to_string(settings.limits.memory >> 20) + "M"};
-  if (settings.maxN > 0) {
-    args.insert(args.end(), {"--max-n", std::to_string(settings.maxN)});
-  }
-  if (!settings.seed.empty())
-    args.insert(args.end(), {"--seed", settings.seed});
+      "--memory-limit", std::to_string(settings.limits.memory >> 20) + "M"};
   if (settings.sandbox) {
     // Without the sandbox the verdict applies no process limit.
     args.insert(args.end(),
@@ -66,6 +61,19 @@ std::vector<std::string> verdictArguments(const TaskSettings& settings) {
               {"--cpu-limit", std::to_string(settings.limits.cpuSeconds),
                "--file-size-limit",
                std::to_string(settings.limits.fileSize >> 20) + "M"});
+  return args;
+}
+
+std::vector<std::string> verdictArguments(const TaskSettings& settings) {
+  std::vector<std::string> args{"--time-limit",
+                                secondsText(settings.timeLimit)};
+  if (settings.maxN > 0) {
+    args.insert(args.end(), {"--max-n", std::to_string(settings.maxN)});
+  }
+  if (!settings.seed.empty())
+    args.insert(args.end(), {"--seed", settings.seed});
+  const std::vector<std::string> limits = limitArguments(settings);
+  args.insert(args.end(), limits.begin(), limits.end());
   return args;
 }
 
@@ -134,11 +142,18 @@ TaskResult judge(const fs::path& folder, const TaskSettings& settings) {
       break;
   }
   if (result.end == TaskResult::End::kJudged && judged.status == 0) {
+    // Traced by the verdict, whose runner holds the body in its sandbox
+    // under the same limits: the counted program (which links the body,
+    // and whose --trace asks the verdict the same) runs nowhere outside
+    // one.
     tools::ProcessRequest trace;
-    trace.program = built.program.string();
-    trace.args = {"--trace", std::to_string(kTraceSize)};
+    trace.program = built.verdict.string();
+    trace.args = {"--trace", std::to_string(kTraceSize), "--time-limit",
+                  secondsText(kTraceTime)};
+    const std::vector<std::string> limits = limitArguments(settings);
+    trace.args.insert(trace.args.end(), limits.begin(), limits.end());
     trace.folder = folder;
-    trace.timeLimit = kTraceTime;
+    trace.timeLimit = kTraceTime + verdictWatchdog(kTraceTime);
     const tools::ProcessOutcome traced = tools::runProcess(trace);
     if (traced.end == End::kExited && traced.status == 0) {
       writeOrThrow(folder / kTraceFile, traced.output);
