@@ -92,6 +92,9 @@ Roster fixture() {
   stopped.outcome = Outcome::kStopped;
   stopped.verdict = "stopped: time limit (60 s)";
   stopped.compiles = true;
+  stopped.rules = {{"compiles", ""},
+                   {"order", ""},
+                   {"verdict", "stopped: time limit (60 s)"}};
   stopped.seconds = 61;
   roster.rows.push_back(stopped);
 
@@ -411,6 +414,8 @@ TEST(RosterRender, JunitIsValidAndCounted) {
       {"off_by_one", "values", "passed"},
       {"off_by_one", "verdict", "failure"},
       {"loops", "compiles", "passed"},
+      // Stopped by a limit: what it had not broken was not seen to its end.
+      {"loops", "order", "skipped"},
       {"loops", "verdict", "failure"},
       {"typo", "compiles", "failure"}};
   // clang-format on
@@ -441,7 +446,7 @@ TEST(RosterRender, JunitIsValidAndCounted) {
   }
   EXPECT_EQ(occurrences(xml, "<failure "), 5U);
   EXPECT_EQ(occurrences(xml, "<error "), 1U);
-  EXPECT_EQ(occurrences(xml, "<skipped "), protocol::kRules.size() + 2);
+  EXPECT_EQ(occurrences(xml, "<skipped "), protocol::kRules.size() + 3);
   // The verdict's own words as the message, its whole output as the text.
   EXPECT_NE(xml.find("<failure message=\"N = 3: out of order: values 2, 1, "
                      "3\" type=\"order\">verdict on the sort body "

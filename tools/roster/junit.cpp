@@ -104,6 +104,11 @@ std::vector<Case> casesOf(const Row& row) {
   }
   cases.push_back(compiles);
   const std::string notReached = "not reached: the submission does not compile";
+  const bool bodyEnded = std::any_of(
+      row.rules.begin(), row.rules.end(), [](const RuleOutcome& rule) {
+        return rule.name == protocol::ruleText(protocol::Rule::kEnded).name &&
+               !rule.failure.empty();
+      });
   bool said = !row.compiles;
   for (const RuleOutcome& rule : row.rules) {
     if (rule.name == kCompilesCase) continue;
@@ -117,8 +122,11 @@ std::vector<Case> casesOf(const Row& row) {
     } else if (!row.compiles) {
       ruled.end = Case::End::kSkipped;
       ruled.message = notReached;
-    } else if (row.outcome == Outcome::kEnded) {
-      // Held as far as the verdict got, which was not to its end.
+    } else if (row.outcome == Outcome::kEnded ||
+               row.outcome == Outcome::kStopped || bodyEnded) {
+      // Held as far as the verdict got, which was not to its end: a task
+      // that ended, a limit that stopped the body, or a body that ended
+      // its program, after which the verdict sorts nothing more.
       ruled.end = Case::End::kSkipped;
       ruled.message = "not reached: " + words();
     }
