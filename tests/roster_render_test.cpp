@@ -522,7 +522,7 @@ TEST(RosterRender, PageHoldsEachSection) {
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"note\">Built and judged in 12.5 s.</p>"),
             std::string::npos);
-  EXPECT_NE(html.find("<p class=\"note\">Kept from an earlier run (8.25 s "
+  EXPECT_NE(html.find("<p class=\"note\">Kept from an earlier run (8.2 s "
                       "then).</p>"),
             std::string::npos);
   EXPECT_EQ(occurrences(html, "<div class=\"player\""), 1U);

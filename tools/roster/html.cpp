@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "gnuplot.h"
@@ -164,11 +165,12 @@ std::string submissionSection(const Roster& roster, size_t k,
       "\">" +
       text(row.verdict.empty() ? outcomeWord(row.outcome) : row.verdict) +
       "</span></p>\n";
-  html += row.fromCache
-              ? "<p class=\"note\">Kept from an earlier run (" +
-                    tools::exactNumber(row.seconds) + " s then).</p>\n"
-              : "<p class=\"note\">Built and judged in " +
-                    tools::exactNumber(row.seconds) + " s.</p>\n";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", row.seconds);
+  html += row.fromCache ? "<p class=\"note\">Kept from an earlier run (" +
+                              std::string(seconds) + " s then).</p>\n"
+                        : "<p class=\"note\">Built and judged in " +
+                              std::string(seconds) + " s.</p>\n";
   if (!row.buildErrors.empty()) {
     html += "<h4>Build errors</h4>\n<pre class=\"build-errors\">";
     for (const std::string& line : row.buildErrors) html += text(line) + "\n";
