@@ -5,6 +5,7 @@
 // gets the verdict it deserves. What the rules say of a sort, and the
 // lines of a tally, are verdict_render_test's.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1234,13 +1235,33 @@ TEST(VerdictProgramTest, SaysWhereItCannotSandboxTheBody) {
 }
 
 // The processes whose command line starts with name.
+// Whether the process of /proc/<pid> descends from this test's process
+// (which is made the subreaper of what its children leave): a process of
+// the same name that a suite run beside this one left is not this test's.
+bool descendsFromThisTest(const std::filesystem::path& process) {
+  std::string pid = process.filename().string();
+  for (int depth = 0; depth < 64; ++depth) {
+    const std::string status =
+        sbtest::readFile(std::filesystem::path("/proc") / pid / "status");
+    const size_t at = status.find("\nPPid:\t");
+    if (at == std::string::npos) return false;
+    const long parent = std::strtol(status.c_str() + at + 7, nullptr, 10);
+    if (parent == getpid()) return true;
+    if (parent <= 1) return false;
+    pid = std::to_string(parent);
+  }
+  return false;
+}
+
 std::vector<std::string> processesNamed(const std::string& name) {
   std::vector<std::string> found;
   std::error_code error;
   for (const auto& entry :
        std::filesystem::directory_iterator("/proc", error)) {
     const std::string command = sbtest::readFile(entry.path() / "cmdline");
-    if (command.starts_with(name)) found.push_back(entry.path().string());
+    if (command.starts_with(name) && descendsFromThisTest(entry.path())) {
+      found.push_back(entry.path().string());
+    }
   }
   return found;
 }
@@ -1261,6 +1282,8 @@ TEST(VerdictProgramTest, LeavesNoProcessOfTheBodysBehind) {
       {"SIGINT", {}, SIGINT},
   };
   const std::string sleeper = "sortbench-test-sleeper";
+  // What the verdict's processes leave comes to this process, not to init.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   ASSERT_EQ(processesNamed(sleeper), std::vector<std::string>{});
   for (const Ending& ending : endings) {
     const sbtest::TempDir dir;
