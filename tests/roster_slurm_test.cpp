@@ -149,7 +149,7 @@ class SlurmArrayTest : public ::testing::Test {
 
   // A new task folder told what to do.
   fs::path addTask(std::string_view what) {
-    const fs::path task =
+    fs::path task =
         folder_.path() / ("it's task " + std::to_string(request_.tasks.size()));
     fs::create_directory(task);
     writeFile(task / "do", what);

@@ -220,7 +220,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 std::filesystem::path reachableByAll(const std::filesystem::path& preferred) {
   namespace fs = std::filesystem;
-  const fs::path absolute = fs::absolute(preferred).lexically_normal();
+  fs::path absolute = fs::absolute(preferred).lexically_normal();
   bool open = true;
   for (fs::path folder = absolute.parent_path();;
        folder = folder.parent_path()) {

@@ -86,7 +86,7 @@ std::string generator() {
 }
 
 std::string cmakeProgram() {
-  const std::string cmake = tools::findProgram("cmake");
+  std::string cmake = tools::findProgram("cmake");
   if (cmake.empty()) {
     throw std::runtime_error(
         "the roster builds with cmake, which is not installed: install it "
@@ -238,7 +238,7 @@ fs::path sortbenchSources() {
   std::error_code ignored;
   const fs::path program = fs::read_symlink("/proc/self/exe", ignored);
   if (!program.empty()) {
-    const fs::path installed =
+    fs::path installed =
         program.parent_path().parent_path() / "share" / "sortbench";
     if (fs::exists(installed / "tools/roster/base/CMakeLists.txt", ignored)) {
       return installed;

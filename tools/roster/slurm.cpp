@@ -322,7 +322,7 @@ std::string submitArray(const SlurmRequest& request) {
   }
   // --parsable: "<job id>" or "<job id>;<cluster>".
   const std::string said = trimmed(outcome.output);
-  const std::string job = said.substr(0, said.find(';'));
+  std::string job = said.substr(0, said.find(';'));
   if (!isJobId(job)) {
     throw std::runtime_error("sbatch said '" + said +
                              "' where it gives the job's id");
@@ -346,7 +346,7 @@ std::string keptJob(const fs::path& work) {
       !problem.empty()) {
     throw std::runtime_error("cannot read " + file.string() + ": " + problem);
   }
-  const std::string job = trimmed(content);
+  std::string job = trimmed(content);
   if (!isJobId(job)) {
     throw std::runtime_error(file.string() + " holds no job id");
   }

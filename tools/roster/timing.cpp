@@ -116,9 +116,10 @@ void timeAgainst(Roster& roster, const TimingRequest& request) {
   std::vector<std::pair<size_t, fs::path>> timed;
   for (const auto& [index, program] : request.programs) {
     Row& row = roster.rows[index];
+    const size_t at = index;
     const bool again =
         std::any_of(timed.begin(), timed.end(),
-                    [index](const auto& t) { return t.first == index; });
+                    [at](const auto& t) { return t.first == at; });
     row.times.clear();
     if (row.outcome == Outcome::kPassed && !again) {
       timed.emplace_back(index, program);

@@ -549,7 +549,7 @@ std::optional<ChildEnd> Supervisor::finish() {
   // The child ends at the end of its requests: what it still writes, and
   // then its end, as the replies close.
   char none = 0;
-  const std::optional<ChildEnd> end = receive(&none, 1);
+  std::optional<ChildEnd> end = receive(&none, 1);
   if (end && end->kind == ChildEnd::Kind::kExited && end->status == 0 &&
       !end->sanitizerReport) {
     return std::nullopt;
