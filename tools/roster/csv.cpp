@@ -38,7 +38,8 @@ std::string csvRoster(const Roster& roster) {
       "submission",   "outcome",        "verdict",     "rule",    "compiles",
       "sizes_passed", "largest_passed", "first_error", "seconds", "from_cache"};
   for (const int64_t N : roster.sizes) {
-    const std::string at = "_" + std::to_string(N);
+    std::string at = "_";
+    at += std::to_string(N);
     header.push_back("ratio" + at);
     header.push_back("low" + at);
     header.push_back("high" + at);

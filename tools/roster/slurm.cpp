@@ -124,7 +124,10 @@ std::string arrayScript(const std::vector<std::string>& command,
       ")\n"
       "task=${tasks[$SLURM_ARRAY_TASK_ID]:?no task folder at this index}\n"
       "exec";
-  for (const std::string& word : command) script += " " + bashWord(word);
+  for (const std::string& word : command) {
+    script += ' ';
+    script += bashWord(word);
+  }
   return script + " \"$task\"\n";
 }
 

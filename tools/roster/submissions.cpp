@@ -31,7 +31,13 @@ bool hidden(const fs::path& path) {
   return path.filename().string().starts_with(".");
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Appended piece by piece: GCC 12 takes "x" + a string for an overlap.
+std::string quoted(const fs::path& path) {
+  std::string text = "'";
+  text += path.string();
+  text += '\'';
+  return text;
+}
 
 // The entries of folder, sorted by name.
 std::vector<fs::directory_entry> entriesOf(const fs::path& folder) {
