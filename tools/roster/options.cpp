@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 const cli::Synopsis kSynopsis{kTool, "SUBMISSION... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"jobs", 'j', "N",
-     "build and judge N submissions at once\n(default: the machine's cores)"},
+     "build and judge N submissions at once\n(default: the cores it may run "
+     "on)"},
     {"no-sanitize", 0, "",
      "build the submissions without the check's\nsanitizers (faster, misses "
      "memory errors)"},
@@ -231,8 +233,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.jobs == 0) {
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    options.jobs = cores > 0 ? static_cast<int>(cores) : 1;
+    // The cores this process may run on (taskset, a Slurm allocation), not
+    // all the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : 0;
+    options.jobs = cores > 0 ? cores : 1;
   }
   if (options.cache.empty()) options.cache = defaultCache(options);
   return std::nullopt;
