@@ -74,7 +74,8 @@ const tools::Help kHelp{
     "on standard output: passed, or\nFAILED with the first rule broken, does "
     "not compile, or the limit that\nstopped it. Results are kept in the "
     "cache by the hash of each submission's\nfiles and the options: a "
-    "second run judges only what changed.",
+    "second run judges only what changed.\nA symbolic link, or a "
+    "submission folder holding one, is skipped, never\nfollowed.",
     kOptions,
     "As root, each submission's task runs as user nobody, under whom the "
     "process\nlimit holds; every folder above the cache must let it pass.\n"
