@@ -215,6 +215,8 @@ TEST(RosterRefusal, SaysWhyInOneLine) {
   writeText(dir.path() / "a/heap.cpp", "");
   writeText(dir.path() / "b/heap.cpp", "");
   writeText(dir.path() / "b/notes.md", "");
+  fs::create_directories(dir.path() / "class");
+  fs::create_symlink("/etc/passwd", dir.path() / "class/passwd.cpp");
   struct Case {
     std::vector<std::string> args;
     bool emptyPath;
@@ -230,6 +232,16 @@ TEST(RosterRefusal, SaysWhyInOneLine) {
        "sortbench-roster: two submissions are named 'heap': '" + a +
            "/heap.cpp' and '" + b + "/heap.cpp'\n"},
       {{}, false, 2, "sortbench-roster: no submission given\n"},
+      {{a + "/heap.cpp", a + "/heap.cpp"},
+       false,
+       2,
+       "sortbench-roster: '" + a + "/heap.cpp' is given twice\n"},
+      // A symbolic link is skipped, never read; here nothing is left.
+      {{"class/passwd.cpp"},
+       false,
+       2,
+       "sortbench-roster: skipped 'class/passwd.cpp': a symbolic link\n"
+       "sortbench-roster: no submission left to grade\n"},
       {{a, "--memory-limit", "2T"},
        false,
        2,
@@ -252,6 +264,12 @@ TEST(RosterRefusal, SaysWhyInOneLine) {
        "bubblewrap) and allow unprivileged user namespaces (sysctl "
        "kernel.unprivileged_userns_clone=1 and user.max_user_namespaces "
        "above 0), or give --no-sandbox\n"},
+      // The others go on past a skipped link.
+      {{"class/passwd.cpp", a, "--cache", (dir.path() / "cache").string()},
+       true,
+       1,
+       "sortbench-roster: skipped 'class/passwd.cpp': a symbolic link\n"
+       "sortbench-roster: no bwrap on PATH"},
   };
   const auto refused = [&](const Case& c) {
     sbtest::RunOptions options;

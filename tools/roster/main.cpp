@@ -56,7 +56,11 @@ std::optional<fs::path> referenceProgram(const roster::Options& options,
   if (fs::path(options.reference).extension() != ".cpp") {
     return fs::absolute(options.reference);
   }
-  const auto found = roster::findSubmissions({options.reference});
+  std::vector<std::string> skipped;
+  const auto found = roster::findSubmissions({options.reference}, skipped);
+  for (const std::string& line : skipped) {
+    std::cerr << kTool << ": --time: " << line << "\n";
+  }
   if (!found) throw std::runtime_error("--time: " + found.error());
   const roster::Plan plan = roster::planRoster(options, *found);
   for (const roster::PlannedTask& task : plan.tasks) {
@@ -80,7 +84,12 @@ int run(int argc, char** argv) {
   }
   tools::catchInterrupts();
   if (!options.task.empty()) return roster::runTask(options.task);
-  const auto submissions = roster::findSubmissions(options.submissions);
+  std::vector<std::string> skipped;
+  const auto submissions =
+      roster::findSubmissions(options.submissions, skipped);
+  for (const std::string& line : skipped) {
+    std::cerr << kTool << ": " << line << "\n";
+  }
   if (!submissions) {
     return tools::report(kTool, {tools::kBadUsage, submissions.error()});
   }

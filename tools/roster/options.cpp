@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 const cli::Synopsis kSynopsis{kTool, "SUBMISSION... [OPTION]..."};
 constexpr cli::Option kOptions[] = {
     {"jobs", 'j', "N",
-     "build and judge N submissions at once\n(default: the machine's cores)"},
+     "build and judge N submissions at once\n(default: the cores it may run "
+     "on)"},
     {"no-sanitize", 0, "",
      "build the submissions without the check's\nsanitizers (faster, misses "
      "memory errors)"},
@@ -72,7 +74,8 @@ const tools::Help kHelp{
     "on standard output: passed, or\nFAILED with the first rule broken, does "
     "not compile, or the limit that\nstopped it. Results are kept in the "
     "cache by the hash of each submission's\nfiles and the options: a "
-    "second run judges only what changed.",
+    "second run judges only what changed.\nA symbolic link, or a "
+    "submission folder holding one, is skipped, never\nfollowed.",
     kOptions,
     "As root, each submission's task runs as user nobody, under whom the "
     "process\nlimit holds; every folder above the cache must let it pass.\n"
@@ -231,8 +234,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.jobs == 0) {
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    options.jobs = cores > 0 ? static_cast<int>(cores) : 1;
+    // The cores this process may run on (taskset, a Slurm allocation), not
+    // all the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : 0;
+    options.jobs = cores > 0 ? cores : 1;
   }
   if (options.cache.empty()) options.cache = defaultCache(options);
   return std::nullopt;

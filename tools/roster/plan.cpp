@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -43,6 +44,35 @@ bool resultWhole(const fs::path& folder) {
   std::string text;
   if (!tools::readFile(folder / kResultFile, text).empty()) return false;
   return readResult(text).ok();
+}
+
+// Whether copy (a task's submission/) holds the submission's files as they
+// are now, and nothing else: the same names and the same bytes. The hash
+// that names a task's folder can be made to collide; this cannot.
+bool sameFiles(const Submission& submission, const fs::path& copy) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(copy, error);
+       !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::file_type type = it->symlink_status().type();
+    if (type == fs::file_type::directory) continue;
+    if (type != fs::file_type::regular) return false;
+    names.push_back(it->path().lexically_relative(copy).string());
+  }
+  if (error) return false;
+  std::sort(names.begin(), names.end());
+  if (names != submission.files) return false;
+  for (const std::string& file : submission.files) {
+    std::string kept;
+    std::string given;
+    if (!readSubmissionFile(copy / file, kept).empty() ||
+        !readSubmissionFile(submission.folder / file, given).empty() ||
+        kept != given) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ownAll(const fs::path& folder) {
@@ -95,7 +125,8 @@ Plan planRoster(const Options& options,
     task.submission = submission;
     task.hash = submissionHash(submission, salt);
     task.folder = plan.cache / "tasks" / (submission.name + "-" + task.hash);
-    task.kept = resultWhole(task.folder);
+    task.kept = resultWhole(task.folder) &&
+                sameFiles(submission, task.folder / kSubmissionFolder);
     plan.tasks.push_back(std::move(task));
   }
   return plan;
@@ -141,7 +172,16 @@ void prepareTask(const Options& options, const Plan& plan,
     for (const std::string& file : task.submission.files) {
       const fs::path to = task.folder / kSubmissionFolder / file;
       fs::create_directories(to.parent_path());
-      fs::copy_file(task.submission.folder / file, to);
+      // Read as the hash read it, never through a link.
+      std::string content;
+      std::string why =
+          readSubmissionFile(task.submission.folder / file, content);
+      if (why.empty()) why = tools::writeNewFile(to, content);
+      if (!why.empty()) {
+        throw std::runtime_error(
+            "cannot copy '" + (task.submission.folder / file).string() +
+            "' into the task folder '" + task.folder.string() + "': " + why);
+      }
     }
     if (const std::string why = tools::writeNewFile(
             task.folder / kTaskFile, taskText(taskSpec(options, plan, task)));

@@ -55,7 +55,7 @@ struct Tallied {
   void count(const Row& row) {
     ++judged;
     if (row.outcome == Outcome::kDoesNotCompile) ++broken;
-    if (row.outcome != Outcome::kPassed) ++failed;
+    if (countsAsFailed(row.outcome)) ++failed;
   }
   void say(const Row& row) {
     count(row);
@@ -69,6 +69,14 @@ struct Tallied {
 };
 
 }  // namespace
+
+bool countsAsFailed(Outcome outcome) {
+  return outcome != Outcome::kPassed && outcome != Outcome::kDoesNotCompile;
+}
+
+std::string submissionCount(size_t count) {
+  return std::to_string(count) + (count == 1 ? " submission" : " submissions");
+}
 
 std::string progressLine(size_t judged, size_t total, size_t failed,
                          size_t broken) {
@@ -116,7 +124,7 @@ bool runTasks(const Options& options, const Plan& plan,
     running.push_back(&task);
     requests.push_back(std::move(request));
   }
-  std::cerr << kTool << ": " << plan.tasks.size() << " submissions, "
+  std::cerr << kTool << ": " << submissionCount(plan.tasks.size()) << ", "
             << tallied.judged << " kept, " << requests.size()
             << " to build and judge\n";
   bool stopped = false;
@@ -172,10 +180,10 @@ bool runTasksOnSlurm(const Options& options, const Plan& plan,
                                "' to resume: submit one with --slurm");
     }
     std::cerr << kTool << ": gathering the Slurm job " << job << ", "
-              << plan.tasks.size() << " submissions\n";
+              << submissionCount(plan.tasks.size()) << "\n";
   } else {
     job = submitArray(request);
-    std::cerr << kTool << ": " << plan.tasks.size() << " submissions, "
+    std::cerr << kTool << ": " << submissionCount(plan.tasks.size()) << ", "
               << tallied.judged << " kept, " << request.tasks.size()
               << " submitted as the Slurm job array " << job << "\n";
   }

@@ -15,9 +15,16 @@
 
 namespace roster {
 
+// Whether a row of outcome counts among the failed of the progress line:
+// it compiled and did not pass.
+bool countsAsFailed(Outcome outcome);
+
+// "1 submission", "30 submissions".
+std::string submissionCount(size_t count);
+
 // "12 of 30 judged, 2 failed, 1 does not compile": the progress of a
-// roster of total submissions, judged of them done, of which failed did
-// not pass and broken do not compile.
+// roster of total submissions, judged of them done, of which failed
+// compiled and did not pass and broken do not compile.
 std::string progressLine(size_t judged, size_t total, size_t failed,
                          size_t broken);
 

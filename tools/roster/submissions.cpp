@@ -1,13 +1,17 @@
 #include "submissions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <system_error>
-
-#include "files.h"
 
 namespace roster {
 
@@ -18,8 +22,6 @@ namespace fs = std::filesystem;
 constexpr size_t kLongestName = 64;
 constexpr std::array<std::string_view, 5> kHeaderExtensions{".h", ".hh", ".hpp",
                                                             ".hxx", ".inc"};
-// A submission's file larger than this is not a sort body's.
-constexpr size_t kLargestFile = size_t{4} << 20;
 
 bool isHeader(const fs::path& path) {
   const std::string extension = path.extension().string();
@@ -79,15 +81,18 @@ std::string folderSubmission(const fs::path& folder, Submission& submission) {
   std::vector<std::string> bodies;
   for (auto it = fs::recursive_directory_iterator(folder);
        it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path relative = fs::relative(it->path(), folder);
+    const fs::path relative = it->path().lexically_relative(folder);
     if (hidden(it->path())) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
     const fs::file_type type = it->symlink_status().type();
     if (type == fs::file_type::directory) continue;
+    if (type == fs::file_type::symlink) {
+      return "it holds a symbolic link, " + quoted(relative);
+    }
     if (type != fs::file_type::regular) {
-      return quoted(it->path()) +
+      return quoted(relative) +
              " is not a regular file (a submission "
              "holds files and folders alone)";
     }
@@ -96,10 +101,9 @@ std::string folderSubmission(const fs::path& folder, Submission& submission) {
   }
   std::sort(submission.files.begin(), submission.files.end());
   if (bodies.size() != 1) {
-    return "the submission " + quoted(folder) + " holds " +
-           (bodies.empty()
-                ? std::string("no .cpp body")
-                : std::to_string(bodies.size()) + " .cpp files, not one body");
+    return "it holds " + (bodies.empty() ? std::string("no .cpp body")
+                                         : std::to_string(bodies.size()) +
+                                               " .cpp files, not one body");
   }
   submission.body = bodies.front();
   return "";
@@ -114,42 +118,61 @@ Submission fileSubmission(const fs::path& file) {
   return submission;
 }
 
-// The submissions of one path into found; "" or why not.
-std::string findIn(const fs::path& given, std::vector<Submission>& found) {
+// Where the submissions of the paths go: the ones found, and a line for
+// each left out, saying why.
+struct Finding {
+  std::vector<Submission> found;
+  std::vector<std::string> skipped;
+  void skip(const fs::path& path, const std::string& why) {
+    skipped.push_back("skipped " + quoted(path) + ": " + why);
+  }
+  // A folder's submission, or the line that says why it is none.
+  void addFolder(const fs::path& folder, const fs::path& given) {
+    Submission submission;
+    if (std::string why = folderSubmission(folder, submission); !why.empty()) {
+      skip(given, why);
+      return;
+    }
+    found.push_back(std::move(submission));
+  }
+};
+
+// The submissions of one path into finding; "" or why not. A symbolic
+// link is never followed: it is skipped, given or in a class folder.
+std::string findIn(const std::string& given, Finding& finding) {
   std::error_code error;
   const fs::path path = fs::absolute(given, error).lexically_normal();
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::regular && path.extension() == ".cpp") {
-    found.push_back(fileSubmission(path));
+  // A folder named "class/" is the folder class.
+  const fs::path named = path.filename().empty() ? path.parent_path() : path;
+  const fs::file_status status = fs::symlink_status(named, error);
+  if (status.type() == fs::file_type::symlink) {
+    finding.skip(given, "a symbolic link");
+    return "";
+  }
+  if (status.type() == fs::file_type::regular && named.extension() == ".cpp") {
+    finding.found.push_back(fileSubmission(named));
     return "";
   }
   if (status.type() != fs::file_type::directory) {
-    return quoted(given) + (fs::exists(status)
-                                ? " is neither a .cpp body nor a folder"
-                                : ": no such file or folder");
+    return quoted(fs::path(given)) +
+           (fs::exists(status) ? " is neither a .cpp body nor a folder"
+                               : ": no such file or folder");
   }
-  // A folder named "class/" is the folder class.
-  const fs::path folder = path.filename().empty() ? path.parent_path() : path;
-  if (singleSubmission(folder)) {
-    Submission submission;
-    if (std::string why = folderSubmission(folder, submission); !why.empty()) {
-      return why;
-    }
-    found.push_back(std::move(submission));
+  if (singleSubmission(named)) {
+    finding.addFolder(named, given);
     return "";
   }
-  for (const fs::directory_entry& entry : entriesOf(folder)) {
+  for (const fs::directory_entry& entry : entriesOf(named)) {
     if (hidden(entry.path())) continue;
+    const fs::path shown = fs::path(given) / entry.path().filename();
     const fs::file_type type = entry.symlink_status().type();
-    if (type == fs::file_type::regular && entry.path().extension() == ".cpp") {
-      found.push_back(fileSubmission(entry.path()));
+    if (type == fs::file_type::symlink) {
+      finding.skip(shown, "a symbolic link");
+    } else if (type == fs::file_type::regular &&
+               entry.path().extension() == ".cpp") {
+      finding.found.push_back(fileSubmission(entry.path()));
     } else if (type == fs::file_type::directory) {
-      Submission submission;
-      if (std::string why = folderSubmission(entry.path(), submission);
-          !why.empty()) {
-        return why;
-      }
-      found.push_back(std::move(submission));
+      finding.addFolder(entry.path(), shown);
     }
   }
   return "";
@@ -170,11 +193,11 @@ bool goodName(std::string_view name) {
 }
 
 tools::Expected<std::vector<Submission>, std::string> findSubmissions(
-    const std::vector<std::string>& paths) {
-  std::vector<Submission> found;
+    const std::vector<std::string>& paths, std::vector<std::string>& skipped) {
+  Finding finding;
   for (const std::string& path : paths) {
     try {
-      if (std::string why = findIn(path, found); !why.empty()) {
+      if (std::string why = findIn(path, finding); !why.empty()) {
         return tools::Unexpected{why};
       }
     } catch (const fs::filesystem_error& error) {
@@ -182,26 +205,74 @@ tools::Expected<std::vector<Submission>, std::string> findSubmissions(
                                error.code().message()};
     }
   }
+  std::vector<Submission> found;
   std::map<std::string, const Submission*> byName;
-  for (const Submission& submission : found) {
+  for (Submission& submission : finding.found) {
     const fs::path where = submission.folder / submission.body;
     if (!goodName(submission.name)) {
-      return tools::Unexpected{
-          "the submission " + quoted(where) + " is named '" + submission.name +
-          "', which cannot name a program: letters, digits, '_', '-' and "
-          "'.' only, a letter or digit first, at most 64"};
+      finding.skip(where,
+                   "its name '" + submission.name +
+                       "' cannot name a program: letters, digits, '_', '-' "
+                       "and '.' only, a letter or digit first, at most 64");
+      continue;
     }
     const auto [other, added] = byName.emplace(submission.name, &submission);
     if (!added) {
-      return tools::Unexpected{
-          "two submissions are named '" + submission.name +
-          "': " + quoted(other->second->folder / other->second->body) +
-          " and " + quoted(where)};
+      const fs::path first = other->second->folder / other->second->body;
+      if (first == where) {
+        return tools::Unexpected{quoted(where) + " is given twice"};
+      }
+      return tools::Unexpected{"two submissions are named '" + submission.name +
+                               "': " + quoted(first) + " and " + quoted(where)};
     }
   }
-  if (found.empty())
-    return tools::Unexpected{std::string("no submission found")};
+  for (Submission& submission : finding.found) {
+    if (goodName(submission.name)) found.push_back(std::move(submission));
+  }
+  skipped = std::move(finding.skipped);
+  if (found.empty()) {
+    return tools::Unexpected{std::string(skipped.empty()
+                                             ? "no submission found"
+                                             : "no submission left to grade")};
+  }
   return found;
+}
+
+std::string readSubmissionFile(const fs::path& path, std::string& content) {
+  content.clear();
+  // O_NONBLOCK: a fifo put in a file's place does not hold the roster.
+  const int fd = open(
+      path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return errno == ELOOP ? std::string("a symbolic link")
+                          : std::string(std::strerror(errno));
+  }
+  std::string error;
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = "not a regular file";
+  }
+  char buffer[65536];
+  while (error.empty()) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+    } else if (got == 0) {
+      break;
+    } else if (content.size() + static_cast<size_t>(got) >
+               kLargestSubmissionFile) {
+      error = "larger than " + std::to_string(kLargestSubmissionFile >> 20) +
+              " MiB, more than a sort body's";
+    } else {
+      content.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  if (!error.empty()) content.clear();
+  return error;
 }
 
 std::string hash16(std::string_view text) {
@@ -224,7 +295,7 @@ std::string submissionHash(const Submission& submission,
   for (const std::string& file : submission.files) {
     std::string content;
     if (const std::string why =
-            tools::readFile(submission.folder / file, content, kLargestFile);
+            readSubmissionFile(submission.folder / file, content);
         !why.empty()) {
       throw std::runtime_error("'" + (submission.folder / file).string() +
                                "': " + why);

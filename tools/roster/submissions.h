@@ -2,6 +2,7 @@
 // named, and each known by a hash of its files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,9 @@
 #include "expected.h"
 
 namespace roster {
+
+// A submission's file larger than this is not a sort body's.
+inline constexpr size_t kLargestSubmissionFile = size_t{4} << 20;
 
 struct Submission {
   std::string name;              // its file's stem or its folder's name
@@ -27,11 +31,14 @@ struct Submission {
 // submission; any other folder holds one submission per entry (a .cpp
 // file, or a folder with exactly one .cpp in it and its headers), other
 // files and hidden entries left out. Returns them in the order given, each
-// folder's by name, or why it cannot: a path that is none of these, a
-// folder submission with no .cpp or several, a symbolic link in one, a
-// name that is not a program's, two submissions of one name.
+// folder's by name. A symbolic link (given, an entry of a folder, or in a
+// submission's folder), a folder submission with no .cpp or several, and
+// a name that is not a program's are left out, never read, with a line
+// each in skipped ("skipped 'class/x.cpp': a symbolic link"). Returns why
+// it cannot: a path that is none of these, two submissions of one name,
+// one file given twice, nothing left to grade.
 tools::Expected<std::vector<Submission>, std::string> findSubmissions(
-    const std::vector<std::string>& paths);
+    const std::vector<std::string>& paths, std::vector<std::string>& skipped);
 
 // Whether name can name a program (sortbench-<name>): letters, digits,
 // '_', '-' and '.', starting with a letter or digit, at most 64.
@@ -41,6 +48,12 @@ bool goodName(std::string_view name);
 // (what else changes its result), as 16 hexadecimal digits; throws
 // std::runtime_error when a file cannot be read.
 std::string submissionHash(const Submission& submission, std::string_view salt);
+
+// Reads the submission's file at path into content, never through a
+// symbolic link in its place, and only a regular file of at most
+// kLargestSubmissionFile; returns "" or why it cannot.
+std::string readSubmissionFile(const std::filesystem::path& path,
+                               std::string& content);
 
 // The 64-bit FNV-1a hash of text, as 16 hexadecimal digits.
 std::string hash16(std::string_view text);
