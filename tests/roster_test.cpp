@@ -409,7 +409,7 @@ TEST_F(RosterTest, SaysItsProgress) {
   EXPECT_EQ(ends, static_cast<int>(total)) << first_->err;
   const std::string last = "sortbench-roster: " + std::to_string(total) +
                            " of " + std::to_string(total) + " judged, " +
-                           std::to_string(total - 6) +
+                           std::to_string(total - 7) +
                            " failed, 1 does not compile (";
   ASSERT_FALSE(lines.empty());
   bool seen = false;
