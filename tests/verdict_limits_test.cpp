@@ -305,6 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "verdict: FAILED: the body ended the program at N = 64 (sorted)",
              kMemoryStopped},
+        // Touches 64 MiB more at every call: stopped at the limit, on its
+        // address space, or, under AddressSanitizer, on the resident
+        // memory of its sandbox, said alike.
+        Case{"TouchesPastTheMemoryLimit",
+             SORTBENCH_VERDICT_touches_too_much,
+             {"--memory-limit", "256M", "--input", "sorted", "--max-n", "64",
+              "--seed", "1"},
+             1,
+             {kEnded + "stopped: memory limit (256 MiB); reproduce: ",
+              " --memory-limit 256M "},
+             "verdict: FAILED: the body ended the program at N = ",
+             "stopped: memory limit (256 MiB)"},
         // What it read of /etc/passwd, /root or the verdict's folder would
         // make it sort wrongly: in its sandbox there is nothing to read.
         Case{"ReadsOutsideItsSandbox",

@@ -459,6 +459,38 @@ int64_t sandboxTasks(pid_t first) {
   return tasks;
 }
 
+int64_t sandboxResident(pid_t first) {
+  static const int64_t page = sysconf(_SC_PAGESIZE);
+  int64_t resident = 0;
+  std::vector<std::string> processes = {std::to_string(first)};
+  // A process that ends meanwhile is passed over: it no longer counts.
+  while (!processes.empty()) {
+    const std::string process = std::move(processes.back());
+    processes.pop_back();
+    if (std::FILE* statm =
+            std::fopen(("/proc/" + process + "/statm").c_str(), "r")) {
+      long size = 0;
+      long pages = 0;
+      if (std::fscanf(statm, "%ld %ld", &size, &pages) == 2) {
+        resident += pages * page;
+      }
+      std::fclose(statm);
+    }
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(
+             "/proc/" + process + "/task", error)) {
+      std::FILE* children = std::fopen((task.path() / "children").c_str(), "r");
+      if (children == nullptr) continue;
+      long child = 0;
+      while (std::fscanf(children, "%ld", &child) == 1) {
+        processes.push_back(std::to_string(child));
+      }
+      std::fclose(children);
+    }
+  }
+  return resident;
+}
+
 void endRunner(pid_t process, bool group, int space) {
   endNow(process, group, space);
 }

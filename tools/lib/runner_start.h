@@ -134,6 +134,11 @@ StartedRunner startRunner(const RunnerStart& start, const RunnerEnds& ends,
 // What a process limit counts, read from /proc only when it is called.
 int64_t sandboxTasks(pid_t first);
 
+// The resident memory of a sandbox's processes together, in bytes, found
+// as sandboxTasks finds its tasks (each process counted once, not per
+// thread); 0 once it is gone.
+int64_t sandboxResident(pid_t first);
+
 // Ends the runner at once: its sandbox's namespace (space, a pidfd, when
 // not -1) and process (bubblewrap), or without the sandbox its process
 // group (group).

@@ -38,6 +38,10 @@ void applyProcessLimits(const SandboxLimits& limits) {
   }
 }
 
+bool watchesResidentMemory(const SandboxLimits& limits) {
+  return kAddressSanitizer && limits.memory > 0;
+}
+
 std::vector<std::string> processLimitPrefix(const SandboxLimits& limits) {
   if (limits.processes <= 0) return {};
   return {"/usr/bin/prlimit", "--nproc=" + std::to_string(limits.processes),

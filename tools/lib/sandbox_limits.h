@@ -26,6 +26,12 @@ struct SandboxLimits {
 // nothing but setrlimit().
 void applyProcessLimits(const SandboxLimits& limits);
 
+// Whether the supervisor of a sandbox watches its resident memory against
+// the memory limit: under AddressSanitizer, where the limit is no address
+// space, and the sanitizer's own watch of resident memory, a thread, does
+// not live on in the runner's forked processes.
+bool watchesResidentMemory(const SandboxLimits& limits);
+
 // What runs a sandbox's program under the process limit, put before it
 // inside the sandbox: the system's prlimit with --nproc, or nothing for no
 // limit. Set from inside the sandbox's new user namespace, the limit counts

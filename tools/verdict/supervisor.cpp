@@ -242,8 +242,23 @@ bool Supervisor::atProcessLimit(bool now) {
   return tools::sandboxTasks(first_) >= limits_.processes;
 }
 
+bool Supervisor::atMemoryLimit() {
+  if (!tools::watchesResidentMemory(limits_)) return false;
+  const pid_t root = sandbox_ ? first_ : child_;
+  if (root <= 0) return false;
+  const double time = monotonic_clock::seconds();
+  if (time < measured_ + kMemoryWatch) return false;
+  measured_ = time;
+  return tools::sandboxResident(root) > limits_.memory;
+}
+
 Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   const bool writing = written < out.size();
+  if (!memoryLimited_ && child_ > 0 && atMemoryLimit()) {
+    memoryLimited_ = true;
+    endRunner(child_, !sandbox_, space_);
+    return Turn::kEnded;
+  }
   if (!processLimited_ && child_ > 0 && atProcessLimit(false)) {
     processLimited_ = true;
     endRunner(child_, !sandbox_, space_);
@@ -281,6 +296,10 @@ Supervisor::Turn Supervisor::turn(std::span<const char> out, size_t& written) {
   }
   if (sandbox_ && limits_.processes > 0) {
     const int watch = static_cast<int>(kProcessWatch * 1000);
+    timeout = timeout < 0 ? watch : std::min(timeout, watch);
+  }
+  if (tools::watchesResidentMemory(limits_)) {
+    const int watch = static_cast<int>(kMemoryWatch * 1000);
     timeout = timeout < 0 ? watch : std::min(timeout, watch);
   }
   const int ready = poll(fds, 5, timeout);
@@ -410,6 +429,8 @@ ChildEnd Supervisor::ended(bool timeLimit) {
   };
   if (processLimited_) {
     stoppedBy(protocol::Limit::kProcesses);
+  } else if (memoryLimited_) {
+    stoppedBy(protocol::Limit::kMemory);
   } else if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
     end.moving = moving_;

@@ -174,6 +174,10 @@ class Supervisor {
   // Whether the sandbox's processes have reached the process limit,
   // counted at most every kProcessWatch seconds unless now.
   bool atProcessLimit(bool now);
+  // Whether the sandbox's processes together hold more resident memory
+  // than the memory limit, where that is watched (sandbox_limits.h),
+  // looked at most every kMemoryWatch seconds.
+  bool atMemoryLimit();
 
   bool sandbox_ = true;
   tools::SandboxLimits limits_;
@@ -182,6 +186,10 @@ class Supervisor {
   static constexpr double kProcessWatch = 0.2;
   double counted_ = 0;  // when they were last counted
   bool processLimited_ = false;
+  // How often the resident memory of a sandbox is looked at, where it is.
+  static constexpr double kMemoryWatch = 0.1;
+  double measured_ = 0;  // when it was last looked at
+  bool memoryLimited_ = false;
   std::string logs_;  // the folder of the sanitizers' reports
   bool reference_ = false;
   bool nonComparison_ = false;
