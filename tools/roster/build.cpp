@@ -426,6 +426,15 @@ BuildResult buildSubmission(const BuildRequest& request) {
     checks += readWhole(folder / log);
   }
   result.stopped = stoppingLimit(result.log, request.limits, checks);
+  // A tool that cannot start the next one may end without a word: a build
+  // that failed under a process limit and says no error at all was
+  // stopped by that limit, which is all that stood in its way.
+  if (result.stopped.empty() && request.limits.processes > 0 &&
+      result.errors.empty() && !contains(result.log, "CMake Error") &&
+      !contains(result.log, "error")) {
+    result.stopped =
+        "process limit (" + std::to_string(request.limits.processes) + ")";
+  }
   result.end = result.stopped.empty() ? BuildResult::End::kDoesNotCompile
                                       : BuildResult::End::kStopped;
   if (result.errors.empty()) {
