@@ -214,6 +214,21 @@ std::string sanitizerOptions(const char* variable, std::string_view folder,
          std::string(kSanitizerLog);
 }
 
+void appendSystemBinds(std::vector<std::string>& arguments) {
+  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
+  for (const char* top : {"/bin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    char target[4096];
+    const ssize_t length = readlink(top, target, sizeof target - 1);
+    if (length > 0) {
+      arguments.insert(
+          arguments.end(),
+          {"--symlink", std::string(target, static_cast<size_t>(length)), top});
+    } else {
+      arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
+    }
+  }
+}
+
 std::vector<std::string> sandboxArguments(const std::string& bwrap,
                                           std::string_view logFolder,
                                           int64_t memoryLimit) {
@@ -233,21 +248,8 @@ std::vector<std::string> sandboxArguments(const std::string& bwrap,
                      {"--setenv", variable,
                       sanitizerOptions(variable, logFolder, limits.memory)});
   }
-  // The system, read-only: the libraries the runner loads, and the
-  // folders that lead to them as this system has them (a folder or a
-  // link into /usr).
-  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
-  for (const char* top : {"/bin", "/lib", "/lib32", "/lib64", "/libx32"}) {
-    char target[4096];
-    const ssize_t length = readlink(top, target, sizeof target - 1);
-    if (length > 0) {
-      arguments.insert(
-          arguments.end(),
-          {"--symlink", std::string(target, static_cast<size_t>(length)), top});
-    } else {
-      arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
-    }
-  }
+  // The system, read-only: the libraries the runner loads.
+  appendSystemBinds(arguments);
   arguments.insert(arguments.end(),
                    {"--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
                     "--proc", "/proc", "--dev", "/dev"});

@@ -86,6 +86,11 @@ std::string programOnPath(std::string_view name);
 std::string sanitizerOptions(const char* variable, std::string_view folder,
                              int64_t memoryLimit);
 
+// Appends bubblewrap's arguments that bind the system's programs and
+// libraries read-only (/usr) and the folders that lead to them as this
+// system has them (a folder, or a link into /usr): for every sandbox.
+void appendSystemBinds(std::vector<std::string>& arguments);
+
 // bubblewrap's arguments (bwrap first) for a sandbox as the runner's, up
 // to what it binds and runs: its own namespaces, dying with the judge, an
 // environment of the sanitizers' options alone (their reports into

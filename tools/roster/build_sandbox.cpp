@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runner_start.h"
+
 namespace roster {
 
 namespace {
@@ -41,21 +43,9 @@ std::vector<std::string> buildSandboxArguments(const std::string& bwrap,
     arguments.insert(arguments.end(), {"--setenv", variable.substr(0, equals),
                                        variable.substr(equals + 1)});
   }
-  // The system's programs and libraries, read-only, and the folders that
-  // lead to them as this system has them (a folder or a link into /usr).
-  // The compiler, cmake and the build tools need nothing of /etc.
-  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
-  for (const char* top : {"/bin", "/lib", "/lib32", "/lib64", "/libx32"}) {
-    char target[4096];
-    const ssize_t length = readlink(top, target, sizeof target - 1);
-    if (length > 0) {
-      arguments.insert(
-          arguments.end(),
-          {"--symlink", std::string(target, static_cast<size_t>(length)), top});
-    } else {
-      arguments.insert(arguments.end(), {"--ro-bind-try", top, top});
-    }
-  }
+  // The system's programs and libraries, read-only. The compiler, cmake
+  // and the build tools need nothing of /etc.
+  tools::appendSystemBinds(arguments);
   arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev"});
   const std::string sources = normal(sandbox.sources);
   for (const char* folder : kSourceFolders) {
