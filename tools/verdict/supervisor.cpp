@@ -427,9 +427,13 @@ ChildEnd Supervisor::ended(bool timeLimit) {
     end.limit = limit;
     end.amount = limitAmount(limit, limits_);
   };
+  // A limit the watch saw passed comes first: the end it caused (a kill
+  // at the time limit, say) is its doing.
   if (processLimited_) {
     stoppedBy(protocol::Limit::kProcesses);
-  } else if (memoryLimited_) {
+  } else if (memoryLimited_ ||
+             (!timeLimit && !flooded_ && progress_->pipesClosed == 0 &&
+              progress_->pastEnd == 0 && progress_->outOfMemory != 0)) {
     stoppedBy(protocol::Limit::kMemory);
   } else if (timeLimit) {
     end.kind = ChildEnd::Kind::kTimeLimit;
@@ -440,8 +444,6 @@ ChildEnd Supervisor::ended(bool timeLimit) {
     end.kind = ChildEnd::Kind::kPipesClosed;
   } else if (progress_->pastEnd != 0) {
     end.kind = ChildEnd::Kind::kPastEnd;
-  } else if (progress_->outOfMemory != 0) {
-    stoppedBy(protocol::Limit::kMemory);
   } else if (processorTime) {
     stoppedBy(protocol::Limit::kProcessorTime);
   } else if (fileSize) {
